@@ -1,0 +1,32 @@
+// LineStamp: the stamp one line of a note carries.
+#pragma once
+
+#include "tavrinol/Instant.h"
+#include "tavrinol/StampMode.h"
+
+#include <optional>
+
+namespace tavrinol {
+
+struct LineStamp {
+    /// Stores \a kind when given; otherwise the kind is countdown when \a remaining is present and
+    /// clock when it is absent. All three are always passed: there are no defaults.
+    LineStamp(std::optional<double> remaining, std::optional<Instant> wallClock,
+              std::optional<StampMode> kind)
+        : kind(kind.value_or(remaining ? StampMode::countdown : StampMode::clock)),
+          remaining(remaining), wallClock(wallClock)
+    {
+    }
+
+    /// Which of the two values the stamp is shown as.
+    StampMode kind;
+    /// Seconds left on the timer when the line was stamped; negative in overtime.
+    std::optional<double> remaining;
+    /// The moment the line was stamped.
+    std::optional<Instant> wallClock;
+
+    /// Field by field; a not-a-number `remaining` is never equal, not even to itself.
+    friend bool operator==(const LineStamp &, const LineStamp &) = default;
+};
+
+} // namespace tavrinol

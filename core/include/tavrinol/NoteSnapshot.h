@@ -1,0 +1,50 @@
+// NoteSnapshot: the complete saved state of one note, and its lines with their stamps.
+#pragma once
+
+#include "tavrinol/LineStamp.h"
+#include "tavrinol/StampFormat.h"
+#include "tavrinol/StampMode.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrinol {
+
+struct NoteSnapshot {
+    /// One line of a note: its text (no hard line break; soft breaks U+2028 allowed) and stamp.
+    struct Line {
+        Line(std::u16string text, std::optional<LineStamp> stamp)
+            : text(std::move(text)), stamp(std::move(stamp))
+        {
+        }
+
+        std::u16string text;
+        std::optional<LineStamp> stamp;
+
+        friend bool operator==(const Line &, const Line &) = default;
+    };
+
+    NoteSnapshot(std::int64_t version, double duration, std::optional<double> heldRemaining,
+                 StampFormat format, StampMode stampMode, std::vector<Line> lines)
+        : version(version), duration(duration), heldRemaining(heldRemaining), format(format),
+          stampMode(stampMode), lines(std::move(lines))
+    {
+    }
+
+    /// Layout version; 1 is the only one this program writes.
+    std::int64_t version;
+    /// Full length of the countdown timer, in seconds.
+    double duration;
+    /// Time to put back on the timer, which then starts paused; absent when it starts idle.
+    std::optional<double> heldRemaining;
+    StampFormat format;
+    StampMode stampMode;
+    std::vector<Line> lines;
+
+    friend bool operator==(const NoteSnapshot &, const NoteSnapshot &) = default;
+};
+
+} // namespace tavrinol

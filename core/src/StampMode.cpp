@@ -1,0 +1,20 @@
+// Text values of StampMode.
+#include "tavrinol/StampMode.h"
+
+namespace tavrinol {
+
+std::string_view rawValue(StampMode mode)
+{
+    return mode == StampMode::clock ? "clock" : "countdown";
+}
+
+std::optional<StampMode> stampModeFromRawValue(std::string_view text)
+{
+    for (StampMode mode : allStampModes) {
+        if (rawValue(mode) == text)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+} // namespace tavrinol
