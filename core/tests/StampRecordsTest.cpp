@@ -22,7 +22,8 @@ TEST(LineStamp, NotANumberIsNeverEqual)
 {
     const LineStamp a(std::nan(""), std::nullopt, std::nullopt);
     EXPECT_FALSE(a == a);
-    EXPECT_EQ(LineStamp(1.5, std::nullopt, std::nullopt), LineStamp(1.5, std::nullopt, std::nullopt));
+    EXPECT_EQ(LineStamp(1.5, std::nullopt, std::nullopt),
+              LineStamp(1.5, std::nullopt, std::nullopt));
 }
 
 TEST(StampFormat, DerivedFlags)

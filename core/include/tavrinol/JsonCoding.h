@@ -35,7 +35,8 @@ LineStamp lineStampFromJson(const nlohmann::json &json);
 NoteSnapshot::Line lineFromJson(const nlohmann::json &json);
 NoteSnapshot snapshotFromJson(const nlohmann::json &json);
 
-/// The snapshot as indented JSON text with sorted keys. Throws JsonCodingError for non-finite numbers.
+/// The snapshot as indented JSON text with sorted keys. Throws JsonCodingError for non-finite
+/// numbers.
 std::string encodeSnapshot(const NoteSnapshot &snapshot);
 /// Parses and decodes JSON text. Throws JsonCodingError on malformed text or any decode failure.
 NoteSnapshot decodeSnapshot(std::string_view text);

@@ -15,8 +15,7 @@ struct LineStamp {
               std::optional<StampMode> kind)
         : kind(kind.value_or(remaining ? StampMode::countdown : StampMode::clock)),
           remaining(remaining), wallClock(wallClock)
-    {
-    }
+    {}
 
     /// Which of the two values the stamp is shown as.
     StampMode kind;

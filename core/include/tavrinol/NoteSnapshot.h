@@ -18,8 +18,7 @@ struct NoteSnapshot {
     struct Line {
         Line(std::u16string text, std::optional<LineStamp> stamp)
             : text(std::move(text)), stamp(std::move(stamp))
-        {
-        }
+        {}
 
         std::u16string text;
         std::optional<LineStamp> stamp;
@@ -31,8 +30,7 @@ struct NoteSnapshot {
                  StampFormat format, StampMode stampMode, std::vector<Line> lines)
         : version(version), duration(duration), heldRemaining(heldRemaining), format(format),
           stampMode(stampMode), lines(std::move(lines))
-    {
-    }
+    {}
 
     /// Layout version; 1 is the only one this program writes.
     std::int64_t version;

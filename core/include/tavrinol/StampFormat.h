@@ -6,8 +6,7 @@ namespace tavrinol {
 struct StampFormat {
     constexpr StampFormat(bool hours, bool minutes, bool seconds, bool subseconds)
         : hours(hours), minutes(minutes), seconds(seconds), subseconds(subseconds)
-    {
-    }
+    {}
 
     bool hours;
     bool minutes;
