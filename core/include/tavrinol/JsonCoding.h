@@ -21,8 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Values. Dates ("wallClock") are ISO 8601 date-times; they are written in UTC with the
-// fractional seconds the instant has, and read with any offset ("Z", "+05:30").
+// Values. Dates ("wallClock") are ISO 8601 internet date-times in UTC with whole seconds and the
+// designator "Z" ("2024-03-05T09:15:02Z"): written with any fraction of a second dropped, and read
+// only in exactly that form (a fraction, or another zone designator, fails the decode).
 nlohmann::json toJson(StampMode mode);
 nlohmann::json toJson(const StampFormat &format);
 nlohmann::json toJson(const LineStamp &stamp);
