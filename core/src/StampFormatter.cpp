@@ -34,14 +34,14 @@ void appendSeparated(std::string &text, double value)
     appendField(text, value);
 }
 
-// Removes whole units of \a unit from \a rest and returns their count. Near the limits of double
-// precision the product can overshoot the rest; the remainder is then held at zero so that no
-// later field turns negative.
+// Removes whole units of \a unit from \a rest and returns their count. Far beyond the range of
+// exact whole numbers the product misses the rest by more than a unit, either way; the remainder
+// is then taken as zero so that later fields stay two digits and never turn negative.
 double takeUnits(double &rest, double unit)
 {
     const double count = std::floor(rest / unit);
     rest -= unit * count;
-    if (!(rest >= 0) || !std::isfinite(rest))
+    if (!(rest >= 0 && rest < unit))
         rest = 0;
     return count;
 }
@@ -112,8 +112,7 @@ std::u16string StampFormatter::string(double seconds, StampFormat format)
         text += '.';
         text += static_cast<char>('0' + digit);
     }
-    // Tested on the value itself: negative zero and a negative value that truncates to zero
-    // digits keep what they are.
+    // The sign is tested on the value itself: -0.04 keeps it, negative zero gets none.
     return widen(seconds < 0 ? "-" + text : text);
 }
 
