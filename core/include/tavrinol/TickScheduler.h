@@ -1,0 +1,31 @@
+// TickScheduler: starts repeating ticks on the main thread; injected so tests can fire them by
+// hand.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tavrinol {
+
+/// Runs a callback repeatedly on the main thread, also while the user interface is in a nested
+/// event loop (menus, drags, modal dialogs).
+class TickScheduler {
+public:
+    /// Owns one repeating tick. Destroying it stops the ticks: no call of the callback begins
+    /// afterwards. It may be destroyed from within its own callback; the implementation keeps the
+    /// callback alive until that call has returned (with a QTimer: stop() and deleteLater()).
+    class Handle {
+    public:
+        virtual ~Handle();
+    };
+
+    virtual ~TickScheduler();
+
+    /// Calls \a tick every \a interval, first one interval from now, until the returned handle is
+    /// destroyed. Never returns null.
+    virtual std::unique_ptr<Handle> scheduleRepeating(std::chrono::milliseconds interval,
+                                                      std::function<void()> tick) = 0;
+};
+
+} // namespace tavrinol
