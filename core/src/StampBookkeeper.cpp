@@ -1,0 +1,143 @@
+// StampBookkeeper: applies each edit to the stamp table, and cuts the text into stamped lines.
+#include "tavrinol/StampBookkeeper.h"
+
+#include "tavrinol/StringTextSource.h"
+
+#include <algorithm>
+
+namespace tavrinol {
+
+StampBookkeeper::StampBookkeeper() = default;
+
+StampBookkeeper::StampBookkeeper(const std::vector<NoteSnapshot::Line> &lines)
+{
+    reset(lines);
+}
+
+void StampBookkeeper::reset(const std::vector<NoteSnapshot::Line> &lines)
+{
+    std::vector<std::optional<LineStamp>> stamps;
+    std::u16string joined;
+    stamps.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined.push_back(u'\n');
+        joined += lines[i].text;
+        stamps.push_back(lines[i].stamp);
+    }
+    // An empty list gives one unstamped entry, the table of the empty text.
+    m_table = LineStampTable::fromStamps(std::move(stamps));
+    m_paragraphs.update(joined);
+    m_table.ensureCount(m_paragraphs.count(), std::nullopt);
+}
+
+std::vector<NoteSnapshot::Line> StampBookkeeper::lines(std::u16string_view in) const
+{
+    return lines(StringTextSource(in));
+}
+
+std::vector<NoteSnapshot::Line> StampBookkeeper::lines(const TextSource &in) const
+{
+    const auto size = in.length();
+    const auto stamps = m_table.stamps();
+    std::vector<NoteSnapshot::Line> result;
+    result.reserve(static_cast<std::size_t>(lineCount()));
+    const auto ranges = m_paragraphs.ranges();
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto location = std::min(ranges[i].location, size);
+        const auto length = std::min(ranges[i].length, size - location);
+        result.emplace_back(in.copy(TextRange{location, length}),
+                            i < stamps.size() ? stamps[i] : std::nullopt);
+    }
+    return result;
+}
+
+std::vector<NoteSnapshot::Line> StampBookkeeper::lines(std::u16string_view in,
+                                                       TextRange clippedTo) const
+{
+    return lines(StringTextSource(in), clippedTo);
+}
+
+std::vector<NoteSnapshot::Line> StampBookkeeper::lines(const TextSource &in,
+                                                       TextRange clippedTo) const
+{
+    std::vector<NoteSnapshot::Line> result;
+    if (clippedTo.length <= 0)
+        return result;
+    const auto size = in.length();
+    const auto start = clippedTo.location;
+    const auto end = start + clippedTo.length;
+    const auto first = m_paragraphs.index(start);
+    const auto last = std::max(first, m_paragraphs.index(end));
+    const auto upper = std::min(last + 1, lineCount());
+    for (auto i = first; i < upper; ++i) {
+        const auto line = m_paragraphs.range(i);
+        const auto lo = std::max(line.location, start);
+        const auto hi = std::min(end, line.end());
+        const bool included =
+            hi >= lo && hi <= size && (lo != hi || (line.length == 0 && line.location < end));
+        if (included)
+            result.emplace_back(in.copy(TextRange{lo, hi - lo}), m_table.stamp(i));
+    }
+    return result;
+}
+
+void StampBookkeeper::prepareEdit(std::u16string_view currentText, TextRange affectedRange,
+                                  std::u16string_view replacement,
+                                  const std::optional<LineStamp> &stamp)
+{
+    prepareEdit(StringTextSource(currentText), affectedRange, replacement, stamp);
+}
+
+void StampBookkeeper::prepareEdit(const TextSource &currentText, TextRange affectedRange,
+                                  std::u16string_view replacement,
+                                  const std::optional<LineStamp> &stamp)
+{
+    const auto size = currentText.length();
+    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    const auto length = std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+
+    const auto startLine = m_paragraphs.index(location);
+    const auto removedBreaks =
+        ParagraphIndex::lineBreakCount(currentText.copy(TextRange{location, length}));
+
+    // Only whether the tail (the rest of the line the replacement's last line continues) holds
+    // text matters, so its length is enough.
+    const auto end = location + length;
+    const auto tailEnd = std::min(m_paragraphs.range(m_paragraphs.index(end)).end(), size);
+    const bool tailHasText = tailEnd > end;
+
+    const ParagraphIndex pieces(replacement);
+    std::vector<std::optional<LineStamp>> inserted;
+    if (pieces.count() > 1) {
+        inserted.reserve(static_cast<std::size_t>(pieces.count() - 1));
+        for (std::int64_t i = 1; i < pieces.count(); ++i) {
+            const bool isLast = i == pieces.count() - 1;
+            const bool hasText = pieces.range(i).length > 0 || (isLast && tailHasText);
+            inserted.push_back(hasText ? stamp : std::nullopt);
+        }
+    }
+    m_table.applyEdit(startLine, removedBreaks, std::move(inserted));
+
+    // Writing text into an empty unstamped line stamps it.
+    const bool writesText = pieces.range(0).length > 0;
+    const bool lineIsEmpty =
+        startLine >= m_paragraphs.count() || m_paragraphs.range(startLine).length == 0;
+    if (writesText && stamp && lineIsEmpty && !m_table.stamp(startLine))
+        m_table.setStamp(stamp, startLine);
+}
+
+void StampBookkeeper::commitEdit(std::u16string_view newText)
+{
+    m_paragraphs.update(newText);
+    m_table.ensureCount(m_paragraphs.count(), std::nullopt);
+}
+
+void StampBookkeeper::commitEdit(const TextSource &newText, TextRange editedRange,
+                                 std::int64_t removedLength)
+{
+    m_paragraphs.update(newText, editedRange, removedLength);
+    m_table.ensureCount(m_paragraphs.count(), std::nullopt);
+}
+
+} // namespace tavrinol
