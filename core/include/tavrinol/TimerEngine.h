@@ -8,7 +8,8 @@
 #include "tavrinol/TickScheduler.h"
 
 #include <chrono>
-#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,8 +19,9 @@ namespace tavrinol {
 /// new duration at any moment and restored from a saved note. The time left is always computed
 /// from a deadline and the injected clock, so late or irregular ticks never make it drift.
 /// Main thread only. Operations called in a phase where they do not act change nothing and notify
-/// nobody. If an observer calls another operation while being notified, that operation takes over
-/// and the interrupted one sends no further notifications.
+/// nobody. An operation that an observer calls while the engine is notifying is queued and runs as
+/// soon as the current operation has sent all its notifications, so every operation sees, and
+/// leaves, the engine in a consistent state.
 class TimerEngine : public std::enable_shared_from_this<TimerEngine> {
 public:
     enum class Phase {
@@ -111,15 +113,15 @@ private:
     TimerEngine(double duration, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<TickScheduler> scheduler);
 
+    // Runs body at once, or queues it while observers are being notified (see the class comment).
+    template <typename Body> void perform(Body body);
     void tick();
     void startTicker();
     double secondsUntil(Instant instant) const;
-    // Assign a property and notify; false when an observer started another operation meanwhile,
-    // in which case the caller stops.
-    bool assignPhase(Phase phase, std::uint64_t operation);
-    bool assignRemaining(double remaining, std::uint64_t operation);
-    bool assignDuration(double duration, std::uint64_t operation);
-    std::uint64_t beginOperation() { return ++operation_; }
+    // Each assignment sends objectWillChange, stores the value, then sends the property's signal.
+    void assignPhase(Phase phase);
+    void assignRemaining(double remaining);
+    void assignDuration(double duration);
 
     std::shared_ptr<const Clock> clock_;
     std::shared_ptr<TickScheduler> scheduler_;
@@ -129,7 +131,8 @@ private:
     std::optional<Instant> deadline_;
     std::optional<double> heldRemaining_;
     std::unique_ptr<TickScheduler::Handle> ticker_;
-    std::uint64_t operation_ = 0;
+    int notifying_ = 0;
+    std::deque<std::function<void()>> deferred_;
 };
 
 } // namespace tavrinol
