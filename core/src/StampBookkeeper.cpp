@@ -94,8 +94,39 @@ void StampBookkeeper::prepareEdit(const TextSource &currentText, TextRange affec
                                   const std::optional<LineStamp> &stamp)
 {
     const auto size = currentText.length();
-    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
-    const auto length = std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+    auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    auto length = std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+
+    // An edit whose border falls inside a carriage return plus line feed, or that makes such a
+    // pair, changes the line count by one more or less than the breaks it removes and inserts, so
+    // the stamps after it would slide onto the wrong lines. Widening the edit over the carriage
+    // return or line feed at that border (and writing them back in the replacement) leaves the
+    // new text as it is and keeps the borders between breaks.
+    const auto unitAt = [&currentText, size](std::int64_t position) -> char16_t {
+        if (position < 0 || position >= size)
+            return 0;
+        return currentText.copy(TextRange{position, 1})[0];
+    };
+    std::u16string widened;
+    const auto firstNewUnit = [&] {
+        return !replacement.empty() ? replacement.front() : unitAt(location + length);
+    };
+    if (unitAt(location - 1) == u'\r' && (unitAt(location) == u'\n' || firstNewUnit() == u'\n')) {
+        widened = u"\r";
+        widened += replacement;
+        replacement = widened;
+        --location;
+        ++length;
+    }
+    const auto end = location + length;
+    const auto lastNewUnit = !replacement.empty() ? replacement.back() : unitAt(location - 1);
+    if (unitAt(end) == u'\n' && (unitAt(end - 1) == u'\r' || lastNewUnit == u'\r')) {
+        if (widened.empty())
+            widened = replacement;
+        widened += u'\n';
+        replacement = widened;
+        ++length;
+    }
 
     const auto startLine = m_paragraphs.index(location);
     const auto removedBreaks =
@@ -103,9 +134,9 @@ void StampBookkeeper::prepareEdit(const TextSource &currentText, TextRange affec
 
     // Only whether the tail (the rest of the line the replacement's last line continues) holds
     // text matters, so its length is enough.
-    const auto end = location + length;
-    const auto tailEnd = std::min(m_paragraphs.range(m_paragraphs.index(end)).end(), size);
-    const bool tailHasText = tailEnd > end;
+    const auto tailStart = location + length;
+    const auto tailEnd = std::min(m_paragraphs.range(m_paragraphs.index(tailStart)).end(), size);
+    const bool tailHasText = tailEnd > tailStart;
 
     const ParagraphIndex pieces(replacement);
     std::vector<std::optional<LineStamp>> inserted;
