@@ -4,6 +4,7 @@
 #include "tavrinol/StringTextSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrinol {
 
@@ -76,8 +77,12 @@ std::vector<NoteSnapshot::Line> StampBookkeeper::lines(const TextSource &in,
         const auto hi = std::min(end, line.end());
         const bool included =
             hi >= lo && hi <= size && (lo != hi || (line.length == 0 && line.location < end));
-        if (included)
-            result.emplace_back(in.copy(TextRange{lo, hi - lo}), m_table.stamp(i));
+        if (included) {
+            // Filled in place: moving the copied text into a new record trips a false
+            // "maybe uninitialized" warning of GCC 12 at -O3.
+            result.emplace_back(std::u16string(), m_table.stamp(i));
+            in.copy(TextRange{lo, hi - lo}).swap(result.back().text);
+        }
     }
     return result;
 }
