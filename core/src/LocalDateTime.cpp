@@ -1,0 +1,159 @@
+// LocalDateTime: local date-times on the C library's zone data, with UTC offsets remembered per
+// hour.
+#include "tavrinol/LocalDateTime.h"
+
+#include "CivilTime.h"
+
+#include <ctime>
+
+namespace tavrinol {
+
+namespace {
+
+using civil::floorDiv;
+
+void appendDigits(std::u16string &out, std::int64_t value, int width)
+{
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += u'0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+// Reads exactly \a width ASCII digits at \a at; -1 when any is not a digit.
+int readDigits(std::u16string_view text, std::size_t at, int width)
+{
+    int value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char16_t c = text[at + static_cast<std::size_t>(i)];
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+std::int64_t offsetFromLibrary(std::int64_t unixSeconds)
+{
+    const auto t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    if (localtime_r(&t, &tm) == nullptr)
+        return 0;
+    return tm.tm_gmtoff;
+}
+
+} // namespace
+
+LocalDateTime::LocalDateTime()
+{
+    // localtime_r need not look at TZ again by itself; the object follows the zone of its making.
+    tzset();
+}
+
+std::int64_t LocalDateTime::utcOffset(std::int64_t unixSeconds)
+{
+    // Zones change their offset at most once an hour in practice, so an hour whose first and last
+    // second share an offset is taken to have it throughout. Hours with a change inside are asked
+    // of the C library second by second.
+    const std::int64_t hour = floorDiv(unixSeconds, 3600);
+    CachedHour &slot = m_hours[static_cast<std::size_t>(hour & 63)];
+    if (slot.hour == hour)
+        return slot.offset;
+    const std::int64_t first = offsetFromLibrary(hour * 3600);
+    const std::int64_t last = offsetFromLibrary(hour * 3600 + 3599);
+    if (first != last)
+        return offsetFromLibrary(unixSeconds);
+    slot = {hour, first};
+    return first;
+}
+
+void LocalDateTime::append(Instant instant, std::u16string &out)
+{
+    using namespace std::chrono;
+    const std::int64_t ms = floor<milliseconds>(instant.time_since_epoch()).count();
+    const std::int64_t utcSeconds = floorDiv(ms, 1000);
+    const std::int64_t local = utcSeconds + utcOffset(utcSeconds);
+    const std::int64_t days = floorDiv(local, 86400);
+    const std::int64_t secondOfDay = local - days * 86400;
+    const civil::Date date = civil::civilFromDays(days);
+
+    appendDigits(out, date.year, 4);
+    out += u'-';
+    appendDigits(out, date.month, 2);
+    out += u'-';
+    appendDigits(out, date.day, 2);
+    out += u'T';
+    appendDigits(out, secondOfDay / 3600, 2);
+    out += u':';
+    appendDigits(out, secondOfDay / 60 % 60, 2);
+    out += u':';
+    appendDigits(out, secondOfDay % 60, 2);
+    out += u'.';
+    appendDigits(out, ms - utcSeconds * 1000, 3);
+}
+
+std::optional<Instant> LocalDateTime::parse(std::u16string_view text,
+                                            std::optional<Instant> neighbour)
+{
+    // yyyy-MM-ddTHH:mm:ss.SSS
+    // 0    5  8  11 14 17 20
+    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':' || text[19] != u'.')
+        return std::nullopt;
+    const int year = readDigits(text, 0, 4);
+    const int month = readDigits(text, 5, 2);
+    const int day = readDigits(text, 8, 2);
+    const int hour = readDigits(text, 11, 2);
+    const int minute = readDigits(text, 14, 2);
+    const int second = readDigits(text, 17, 2);
+    const int millisecond = readDigits(text, 20, 3);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59 || millisecond < 0)
+        return std::nullopt;
+    if (static_cast<unsigned>(day) > civil::daysInMonth(year, static_cast<unsigned>(month)))
+        return std::nullopt;
+
+    const std::int64_t local =
+        civil::daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
+            86400 +
+        hour * 3600 + minute * 60 + second;
+
+    // The instants t with t + offset(t) == local. Offsets a day before and after cover both sides
+    // of any one change; each is a solution only if it is the offset in force at its own instant.
+    const std::int64_t before = utcOffset(local - 86400);
+    const std::int64_t after = utcOffset(local + 86400);
+    std::optional<std::int64_t> earlier;
+    std::optional<std::int64_t> later;
+    for (const std::int64_t offset : {before, after}) {
+        if (utcOffset(local - offset) != offset)
+            continue;
+        const std::int64_t candidate = local - offset;
+        if (!earlier || candidate == *earlier)
+            earlier = candidate;
+        else
+            later = candidate;
+    }
+    if (earlier && later && *later < *earlier)
+        std::swap(earlier, later);
+
+    std::int64_t utc;
+    if (!earlier) {
+        utc = local - before; // skipped: read with the offset before the change
+    } else if (!later || !neighbour) {
+        utc = *earlier;
+    } else {
+        using namespace std::chrono;
+        const std::int64_t near = floor<seconds>(neighbour->time_since_epoch()).count();
+        const auto distance = [near](std::int64_t t) { return t > near ? t - near : near - t; };
+        utc = distance(*later) < distance(*earlier) ? *later : *earlier;
+    }
+    return civil::instantFrom(utc, std::int64_t{millisecond} * 1'000'000);
+}
+
+} // namespace tavrinol

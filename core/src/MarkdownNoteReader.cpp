@@ -1,0 +1,381 @@
+// MarkdownNote reader: any text to the snapshot it holds.
+//
+// Reading a note file (the grammar the writer documents in MarkdownNoteWriter.cpp)
+// -------------------------------------------------------------------------------
+// The text is cut into physical lines at line feeds; a carriage return right before a line feed
+// goes with it, a lone one stays in the text. One empty piece after the final line feed is dropped.
+//
+// Header: when the first line, trimmed, is "---", every line up to the next "---" is a setting
+// "key: value" (key and value trimmed, keys case-sensitive, later lines win):
+//   timer      a time "H:M:S" (below) sets the duration; anything else keeps 3600 seconds
+//   remaining  a time sets the held time; anything else leaves none
+//   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
+//              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
+//   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
+// A header that is never closed takes the whole text. Defaults: 3600 s, no held time, h:m:s,
+// countdown.
+//
+// A time is "[-]H:M:S", three parts each a floating-point number in the C locale's syntax (decimal,
+// hexadecimal, "inf", "infinity", "nan"), no white space inside; its value is H*3600 + M*60 + S.
+//
+// Body: a line beginning "[" whose text up to the first "]" is one of the stamp forms is a stamped
+// line; one space after the "]" is dropped. A stamp's date-time is read as the local form, else as
+// an ISO 8601 internet date-time with a zone. The clock form "[@ date time]" needs the date and
+// keeps the time only when it parses; the countdown form "[time @ date]" needs the time and keeps
+// the date only when it parses. Any other line beginning with two or more spaces continues the line
+// before it after a soft line break, losing as many leading spaces as that line's text was indented
+// (its stamp width plus one, or 2 when the header named a known key, else 0). Blank lines before
+// the first line of text are skipped. A text with no line at all gives one empty line.
+#include "tavrinol/MarkdownNote.h"
+
+#include "tavrinol/InternetDateTime.h"
+#include "tavrinol/LocalDateTime.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace tavrinol {
+
+namespace {
+
+using View = std::u16string_view;
+
+constexpr char16_t softLineBreak = u'\u2028';
+
+// Tab and the Unicode space separators (category Zs).
+bool isWhiteSpace(char16_t c)
+{
+    return c == u'\t' || c == u' ' || c == u'\u00A0' || c == u'\u1680' ||
+           (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+View trimmed(View text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isWhiteSpace(text[begin]))
+        ++begin;
+    while (end > begin && isWhiteSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+char16_t lowered(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool equalsIgnoringCase(View text, std::u16string_view lowerWord)
+{
+    if (text.size() != lowerWord.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lowered(text[i]) != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+bool isDigit(char16_t c, bool hex)
+{
+    if (c >= u'0' && c <= u'9')
+        return true;
+    return hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+}
+
+// Cuts the pieces of a text at line feeds, without copying.
+class PieceCursor {
+public:
+    explicit PieceCursor(View text) : m_text(text) {}
+
+    std::optional<View> next()
+    {
+        if (m_done)
+            return std::nullopt;
+        const std::size_t feed = m_text.find(u'\n', m_at);
+        if (feed == View::npos) {
+            m_done = true;
+            View last = m_text.substr(m_at);
+            return last.empty() ? std::nullopt : std::optional<View>(last);
+        }
+        View piece = m_text.substr(m_at, feed - m_at);
+        if (!piece.empty() && piece.back() == u'\r')
+            piece.remove_suffix(1);
+        m_at = feed + 1;
+        return piece;
+    }
+
+private:
+    View m_text;
+    std::size_t m_at = 0;
+    bool m_done = false;
+};
+
+// Numbers and the other values of the file; keeps one scratch buffer for number conversions and
+// the instant of the last stamp read, which settles local times that occur twice.
+class ValueReader {
+public:
+    // A whole text that is a floating-point number: see the grammar above.
+    std::optional<double> number(View text)
+    {
+        if (text.empty())
+            return std::nullopt;
+        const bool negative = text[0] == u'-';
+        if (text[0] == u'+' || text[0] == u'-')
+            text.remove_prefix(1);
+        const double sign = negative ? -1.0 : 1.0;
+        if (equalsIgnoringCase(text, u"inf") || equalsIgnoringCase(text, u"infinity"))
+            return sign * std::numeric_limits<double>::infinity();
+        if (equalsIgnoringCase(text, u"nan"))
+            return std::numeric_limits<double>::quiet_NaN();
+
+        const bool hex = text.size() >= 2 && text[0] == u'0' && lowered(text[1]) == u'x';
+        if (hex)
+            text.remove_prefix(2);
+        // Mantissa: digits with at most one point, at least one digit. Where the first non-zero
+        // digit stands tells, when the conversion is out of range, whether it overflowed.
+        std::size_t at = 0;
+        std::int64_t digits = 0;
+        std::int64_t integerDigits = 0;
+        std::optional<std::int64_t> firstNonZero;
+        bool seenPoint = false;
+        for (; at < text.size(); ++at) {
+            const char16_t c = text[at];
+            if (c == u'.' && !seenPoint) {
+                seenPoint = true;
+                continue;
+            }
+            if (!isDigit(c, hex))
+                break;
+            if (c != u'0' && !firstNonZero)
+                firstNonZero = digits;
+            ++digits;
+            if (!seenPoint)
+                ++integerDigits;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        std::int64_t exponent = 0;
+        if (at < text.size()) {
+            if (lowered(text[at]) != (hex ? u'p' : u'e'))
+                return std::nullopt;
+            ++at;
+            bool negativeExponent = false;
+            if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) {
+                negativeExponent = text[at] == u'-';
+                ++at;
+            }
+            const std::size_t exponentStart = at;
+            for (; at < text.size() && isDigit(text[at], false); ++at)
+                exponent = std::min<std::int64_t>(exponent * 10 + (text[at] - u'0'), 1'000'000'000);
+            if (at == exponentStart || at != text.size())
+                return std::nullopt;
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+
+        m_scratch.assign(text.begin(), text.end());
+        double value = 0;
+        const auto result =
+            std::from_chars(m_scratch.data(), m_scratch.data() + m_scratch.size(), value,
+                            hex ? std::chars_format::hex : std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            const std::int64_t leading = integerDigits - *firstNonZero - 1;
+            const std::int64_t magnitude = (hex ? 4 * leading : leading) + exponent;
+            value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (result.ec != std::errc() || result.ptr != m_scratch.data() + m_scratch.size()) {
+            return std::nullopt;
+        }
+        return sign * value;
+    }
+
+    // "[-]H:M:S" as seconds.
+    std::optional<double> time(View text)
+    {
+        text = trimmed(text);
+        double sign = 1;
+        if (!text.empty() && text[0] == u'-') {
+            sign = -1;
+            text.remove_prefix(1);
+        }
+        const std::size_t first = text.find(u':');
+        if (first == View::npos)
+            return std::nullopt;
+        const std::size_t second = text.find(u':', first + 1);
+        if (second == View::npos || text.find(u':', second + 1) != View::npos)
+            return std::nullopt;
+        const auto hours = number(text.substr(0, first));
+        const auto minutes =
+            hours ? number(text.substr(first + 1, second - first - 1)) : std::nullopt;
+        const auto seconds = minutes ? number(text.substr(second + 1)) : std::nullopt;
+        if (!seconds)
+            return std::nullopt;
+        return sign * ((*minutes * 60 + *hours * 3600) + *seconds);
+    }
+
+    std::optional<Instant> date(View text)
+    {
+        std::optional<Instant> instant = m_dates.parse(text, m_lastInstant);
+        if (!instant)
+            instant = InternetDateTime::parse(text);
+        if (instant)
+            m_lastInstant = instant;
+        return instant;
+    }
+
+private:
+    std::string m_scratch;
+    LocalDateTime m_dates;
+    std::optional<Instant> m_lastInstant;
+};
+
+StampFormat parsedDetail(View value)
+{
+    StampFormat format(false, false, false, false);
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find(u':', start);
+        if (end == View::npos)
+            end = value.size();
+        const View part = trimmed(value.substr(start, end - start));
+        if (equalsIgnoringCase(part, u"h"))
+            format.hours = true;
+        else if (equalsIgnoringCase(part, u"m"))
+            format.minutes = true;
+        if (!part.empty() && lowered(part[0]) == u's')
+            format.seconds = true;
+        if (equalsIgnoringCase(part, u"s.1"))
+            format.subseconds = true;
+        start = end + 1;
+    }
+    return format;
+}
+
+struct StampedPiece {
+    LineStamp stamp;
+    View text;
+    std::size_t indent;
+};
+
+// Characters before \a end, a surrogate pair counting as one.
+std::size_t characterCount(View text)
+{
+    std::size_t count = 0;
+    for (const char16_t c : text)
+        count += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
+    return count;
+}
+
+std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
+{
+    if (piece.empty() || piece[0] != u'[')
+        return std::nullopt;
+    const std::size_t close = piece.find(u']');
+    if (close == View::npos)
+        return std::nullopt;
+    const View inner = piece.substr(1, close - 1);
+    View text = piece.substr(close + 1);
+    if (!text.empty() && text[0] == u' ')
+        text.remove_prefix(1);
+    const std::size_t indent = characterCount(piece.substr(0, close)) + 2;
+
+    const std::size_t at = inner.find(u'@');
+    if (at == View::npos) {
+        const auto remaining = values.time(inner);
+        if (!remaining)
+            return std::nullopt;
+        return StampedPiece{LineStamp(remaining, std::nullopt, StampMode::countdown), text, indent};
+    }
+    const View before = trimmed(inner.substr(0, at));
+    const View after = trimmed(inner.substr(at + 1));
+    if (before.empty()) {
+        if (after.empty())
+            return std::nullopt;
+        const std::size_t space = after.find(u' ');
+        const auto wallClock = values.date(after.substr(0, space));
+        if (!wallClock)
+            return std::nullopt;
+        const auto remaining =
+            space == View::npos ? std::nullopt : values.time(after.substr(space + 1));
+        return StampedPiece{LineStamp(remaining, wallClock, StampMode::clock), text, indent};
+    }
+    const auto remaining = values.time(before);
+    if (!remaining)
+        return std::nullopt;
+    return StampedPiece{LineStamp(remaining, values.date(after), StampMode::countdown), text,
+                        indent};
+}
+
+std::size_t leadingSpaces(View piece)
+{
+    std::size_t count = 0;
+    while (count < piece.size() && piece[count] == u' ')
+        ++count;
+    return count;
+}
+
+} // namespace
+
+NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
+{
+    NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, {});
+    ValueReader values;
+    PieceCursor pieces(text);
+    bool knownKey = false;
+
+    std::optional<View> piece = pieces.next();
+    if (piece && trimmed(*piece) == u"---") {
+        while ((piece = pieces.next()) && trimmed(*piece) != u"---") {
+            const std::size_t colon = piece->find(u':');
+            const View key = trimmed(piece->substr(0, colon));
+            const View value = colon == View::npos ? View() : trimmed(piece->substr(colon + 1));
+            if (key == u"timer") {
+                if (const auto duration = values.time(value))
+                    note.duration = *duration;
+            } else if (key == u"remaining") {
+                note.heldRemaining = values.time(value);
+            } else if (key == u"detail") {
+                note.format = parsedDetail(value);
+            } else if (key == u"stamps") {
+                const bool clock =
+                    equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
+                note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+            } else {
+                continue;
+            }
+            knownKey = true;
+        }
+        piece = pieces.next(); // the first piece after the closing line, if any
+    }
+
+    const std::size_t floor = knownKey ? 2 : 0;
+    std::size_t lastIndent = 0;
+    std::vector<NoteSnapshot::Line> &lines = note.lines;
+    for (; piece; piece = pieces.next()) {
+        if (auto stamped = parsedStampedLine(*piece, values)) {
+            lines.emplace_back(std::u16string(stamped->text), std::move(stamped->stamp));
+            lastIndent = stamped->indent;
+            continue;
+        }
+        const std::size_t lead = leadingSpaces(*piece);
+        if (lead >= 2 && !lines.empty()) {
+            const std::size_t cut = std::min(std::max(floor, lastIndent), lead);
+            std::u16string &last = lines.back().text;
+            last += softLineBreak;
+            last.append(piece->substr(cut));
+            continue;
+        }
+        if (lines.empty() && trimmed(*piece).empty())
+            continue;
+        lines.emplace_back(std::u16string(*piece), std::nullopt);
+        lastIndent = floor;
+    }
+    if (lines.empty())
+        lines.emplace_back(std::u16string(), std::nullopt);
+    return note;
+}
+
+} // namespace tavrinol

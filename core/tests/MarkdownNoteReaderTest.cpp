@@ -1,0 +1,242 @@
+// Tests of the note file reader: header settings, stamp forms, continuation lines, hostile input.
+#include "NoteTestSupport.h"
+
+#include "tavrinol/MarkdownNote.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tavrinol {
+namespace {
+
+using testing::localInstant;
+using testing::printable;
+using testing::u16;
+using testing::utcInstant;
+using Line = NoteSnapshot::Line;
+
+NoteSnapshot read(std::string_view text)
+{
+    return MarkdownNote::snapshot(u16(text));
+}
+
+std::vector<std::string> texts(const NoteSnapshot &note)
+{
+    std::vector<std::string> out;
+    for (const Line &line : note.lines)
+        out.push_back(printable(line.text));
+    return out;
+}
+
+TEST(MarkdownNoteReader, ReadsTheWorkedExample)
+{
+    const NoteSnapshot note = read("---\n"
+                                   "timer: 00:25:00\n"
+                                   "remaining: 00:12:30.500\n"
+                                   "detail: h:m:s\n"
+                                   "---\n"
+                                   "\n"
+                                   "[00:24:50.200 @ 2024-03-05T10:15:02.250] Agenda\n"
+                                   "[00:22:55.000] first point\n"
+                                   "               second part\n"
+                                   "\n"
+                                   "notes\n"
+                                   "  more\n"
+                                   "[@ 2024-03-05T10:20:00.000] call back\n");
+    const NoteSnapshot expected(
+        1, 1500, 750.5, StampFormat::clock, StampMode::countdown,
+        {Line(u"Agenda",
+              LineStamp(1490.2, localInstant(2024, 3, 5, 10, 15, 2, 250), StampMode::countdown)),
+         Line(u"first point\u2028second part", LineStamp(1375, std::nullopt, StampMode::countdown)),
+         Line(u"", std::nullopt), Line(u"notes\u2028more", std::nullopt),
+         Line(u"call back",
+              LineStamp(std::nullopt, localInstant(2024, 3, 5, 10, 20, 0), StampMode::clock))});
+    EXPECT_EQ(note, expected);
+}
+
+TEST(MarkdownNoteReader, FallsBackToOneEmptyLineAndTheDefaults)
+{
+    const NoteSnapshot defaults(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown,
+                                {Line(u"", std::nullopt)});
+    for (const char *text : {"", "\n", "\n\n \t\n", "---", "---\n", " --- \n\n", "\r\n\r\n"})
+        EXPECT_EQ(read(text), defaults) << printable(u16(text));
+}
+
+TEST(MarkdownNoteReader, AnUnclosedHeaderSwallowsTheFile)
+{
+    const NoteSnapshot note = read("---\ntimer: 00:10:00\nstamps: clock\n[00:01:00.000] lost\n");
+    EXPECT_EQ(note.duration, 600);
+    EXPECT_EQ(note.stampMode, StampMode::clock);
+    EXPECT_EQ(texts(note), std::vector<std::string>{""});
+}
+
+TEST(MarkdownNoteReader, ReadsHeaderSettings)
+{
+    const struct {
+        const char *header;
+        double duration;
+        std::optional<double> held;
+        StampFormat format;
+        StampMode mode;
+    } cases[] = {
+        {"timer: 00:30:00", 1800, {}, StampFormat::clock, StampMode::countdown},
+        {"Timer: 00:30:00", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: soon", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 0:90:00", 5400, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 1.5:00:00", 5400, {}, StampFormat::clock, StampMode::countdown},
+        {"timer:  -00:00:05.5 ", -5.5, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 00:01", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 00:00:01:00", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 00: 00:01", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 0x1p1:0:1e1", 7210, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: +1:.5:2.", 3632, {}, StampFormat::clock, StampMode::countdown},
+        {"timer: 1:00:00\ntimer: 2:00:00", 7200, {}, StampFormat::clock, StampMode::countdown},
+        {"remaining: 00:12:30.500", 3600, 750.5, StampFormat::clock, StampMode::countdown},
+        {"remaining: -00:00:00.250", 3600, -0.25, StampFormat::clock, StampMode::countdown},
+        {"remaining: 1:0:0\nremaining: soon", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"detail: h:m:s.1", 3600, {}, StampFormat::exact, StampMode::countdown},
+        {"detail: m", 3600, {}, StampFormat::minutesOnly, StampMode::countdown},
+        {"detail: H : M", 3600, {}, {true, true, false, false}, StampMode::countdown},
+        {"detail: seconds", 3600, {}, {false, false, true, false}, StampMode::countdown},
+        {"detail: none", 3600, {}, {false, false, false, false}, StampMode::countdown},
+        {"detail:", 3600, {}, {false, false, false, false}, StampMode::countdown},
+        {"detail: s.1::x:h", 3600, {}, {true, false, true, true}, StampMode::countdown},
+        {"stamps: clock", 3600, {}, StampFormat::clock, StampMode::clock},
+        {"stamps: JOURNAL", 3600, {}, StampFormat::clock, StampMode::clock},
+        {"stamps: countdown", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"stamps: anything", 3600, {}, StampFormat::clock, StampMode::countdown},
+        {"stamps: clock\nstamps: other", 3600, {}, StampFormat::clock, StampMode::countdown},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(std::string("---\n") + c.header + "\n---\n\nx\n");
+        EXPECT_EQ(note.duration, c.duration) << c.header;
+        EXPECT_EQ(note.heldRemaining, c.held) << c.header;
+        EXPECT_EQ(note.format, c.format) << c.header;
+        EXPECT_EQ(note.stampMode, c.mode) << c.header;
+        EXPECT_EQ(note.version, 1);
+        EXPECT_EQ(texts(note), std::vector<std::string>{"x"}) << c.header;
+    }
+}
+
+TEST(MarkdownNoteReader, ReadsNonFiniteTimes)
+{
+    EXPECT_TRUE(std::isinf(read("---\ntimer: INF:0:0\n---\n").duration));
+    EXPECT_TRUE(std::isnan(read("---\ntimer: 0:nan:0\n---\n").duration));
+    EXPECT_EQ(read("---\nremaining: -00:00:Infinity\n---\n").heldRemaining,
+              -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("---\ntimer: 1e400:0:0\n---\n").duration,
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("---\ntimer: 0:0:1e-400\n---\n").duration, 0);
+    EXPECT_EQ(read("---\ntimer: 0:0:0x1p99999\n---\n").duration,
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("---\ntimer: 0:0:0.00001e99999999999999999999\n---\n").duration,
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("---\ntimer: 0:0:infinit\n---\n").duration, 3600);
+    EXPECT_EQ(read("---\ntimer: 0:0:nan(1)\n---\n").duration, 3600);
+}
+
+struct StampCase {
+    const char *piece;
+    std::optional<LineStamp> stamp;
+    const char *text;
+};
+
+TEST(MarkdownNoteReader, ReadsStampForms)
+{
+    const Instant local = localInstant(2024, 3, 5, 10, 15, 2, 250);
+    const Instant utc = utcInstant(2024, 3, 5, 9, 15, 2);
+    const StampCase cases[] = {
+        {"[00:29:58.100] hi", LineStamp(1798.1, std::nullopt, StampMode::countdown), "hi"},
+        {"[@ 2024-03-05T10:15:02.250] call", LineStamp(std::nullopt, local, StampMode::clock),
+         "call"},
+        {"[@ 2024-03-05T09:15:02Z 00:05:00.000] call", LineStamp(300, utc, StampMode::clock),
+         "call"},
+        {"[@ 2024-03-05T09:15:02Z later] call", LineStamp(std::nullopt, utc, StampMode::clock),
+         "call"},
+        {"[@ 2024-03-05T10:15:02.250+01:00] x",
+         LineStamp(std::nullopt, utcInstant(2024, 3, 5, 9, 15, 2, 250), StampMode::clock), "x"},
+        {"[@2024-03-05T07:45:02.5-01:30] x",
+         LineStamp(std::nullopt, utcInstant(2024, 3, 5, 9, 15, 2, 500), StampMode::clock), "x"},
+        {"[00:01:00.000 @ tomorrow] x", LineStamp(60, std::nullopt, StampMode::countdown), "x"},
+        {"[00:01:00.000 @ 2024-03-05T10:15:02.250] x", LineStamp(60, local, StampMode::countdown),
+         "x"},
+        {"[ -00:01:00.000 @ ] x", LineStamp(-60, std::nullopt, StampMode::countdown), "x"},
+        {"[00:01:00.000]x", LineStamp(60, std::nullopt, StampMode::countdown), "x"},
+        {"[00:01:00.000]  x", LineStamp(60, std::nullopt, StampMode::countdown), " x"},
+        {"[00:01:00.000]", LineStamp(60, std::nullopt, StampMode::countdown), ""},
+        {"[00:01:00.000] a ] b", LineStamp(60, std::nullopt, StampMode::countdown), "a ] b"},
+        {"[@ tomorrow] x", std::nullopt, "[@ tomorrow] x"},
+        {"[soon] x", std::nullopt, "[soon] x"},
+        {"[@] x", std::nullopt, "[@] x"},
+        {"[--:--:--.---] x", std::nullopt, "[--:--:--.---] x"},
+        {"[00:01:00.000 x", std::nullopt, "[00:01:00.000 x"},
+        {" [00:01:00.000] x", std::nullopt, " [00:01:00.000] x"},
+        {"[@ 2024-02-30T10:15:02.250] x", std::nullopt, "[@ 2024-02-30T10:15:02.250] x"},
+        {"[@ 2024-03-05T24:00:00.000] x", std::nullopt, "[@ 2024-03-05T24:00:00.000] x"},
+        {"[@ 2024-03-05T10:15:02.25] x", std::nullopt, "[@ 2024-03-05T10:15:02.25] x"},
+        {"[@ 9999-03-05T10:15:02.250] x", std::nullopt, "[@ 9999-03-05T10:15:02.250] x"},
+        {"[@ 2024-03-05T09:15:02z] x", std::nullopt, "[@ 2024-03-05T09:15:02z] x"},
+    };
+    for (const StampCase &c : cases) {
+        const NoteSnapshot note = read(std::string("a\n") + c.piece + "\n");
+        ASSERT_EQ(note.lines.size(), 2u) << c.piece;
+        EXPECT_EQ(note.lines[1].stamp, c.stamp) << c.piece;
+        EXPECT_EQ(printable(note.lines[1].text), c.text) << c.piece;
+    }
+}
+
+TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
+{
+    const struct {
+        const char *file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Title\n    indented\nplain", {"Title\\u2028    indented", "plain"}},
+        {"---\ndetail: h:m:s\n---\n\nnotes\n  more\n", {"notes\\u2028more"}},
+        {"---\nother: 1\n---\n\nnotes\n  more\n", {"notes\\u2028  more"}},
+        {"---\ntimer: 0:0:1\n---\n\n[00:22:55.000] first point\n               second part\n",
+         {"first point\\u2028second part"}},
+        {"---\ntimer: 0:0:1\n---\n\n[00:22:55.000] a\n                 b\n", {"a\\u2028  b"}},
+        {"---\ntimer: 0:0:1\n---\n\n[00:22:55.000] a\n    b\n", {"a\\u2028b"}},
+        {"---\ntimer: 0:0:1\n---\n\n[00:22:55.000] a\n\n    b\n", {"a", "\\u2028  b"}},
+        {"  first\n  second\n", {"  first\\u2028  second"}},
+        {"\n \n\t\n  \n x\n", {" x"}},
+        {"a\n \tb\n\tc\n", {"a", " \\u0009b", "\\u0009c"}},
+        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c\\u000Dd\\u000D"}},
+        {"a\n\n", {"a", ""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(texts(read(c.file)), c.lines) << printable(u16(c.file));
+}
+
+// Each of these is megabytes long; a reader that is quadratic anywhere would not finish.
+TEST(MarkdownNoteReader, ReadsHostileTextsInLinearTime)
+{
+    const std::size_t size = 10'000'000;
+    for (const char16_t fill : {u'[', u':', u'x', u'@', u'-', u' ', u'0'}) {
+        const NoteSnapshot note = MarkdownNote::snapshot(std::u16string(size, fill));
+        ASSERT_EQ(note.lines.size(), 1u);
+        EXPECT_EQ(note.lines[0].text.size(), fill == u' ' ? 0 : size);
+    }
+    std::u16string longStamp = u"[00:00:" + std::u16string(size, u'1') + u"] x";
+    EXPECT_TRUE(MarkdownNote::snapshot(longStamp).lines[0].stamp);
+    std::u16string header = u"---\ntimer: " + std::u16string(size, u':') + u"\n---\n";
+    EXPECT_EQ(MarkdownNote::snapshot(header).duration, 3600);
+
+    std::u16string continued = u"---\ntimer: 0:0:1\n---\n\n[00:00:01.000] start\n";
+    for (int i = 0; i < 200'000; ++i)
+        continued += u"               more\n";
+    const NoteSnapshot note = MarkdownNote::snapshot(continued);
+    ASSERT_EQ(note.lines.size(), 1u);
+    EXPECT_EQ(note.lines[0].text.size(), 5u + 200'000u * 5u);
+
+    std::u16string brackets;
+    for (int i = 0; i < 1'000'000; ++i)
+        brackets += u"[[:@\n";
+    EXPECT_EQ(MarkdownNote::snapshot(brackets).lines.size(), 1'000'000u);
+}
+
+} // namespace
+} // namespace tavrinol
