@@ -1,0 +1,202 @@
+// CommandLine: what the program's arguments ask for, and the commands that need no display.
+#include "CommandLine.h"
+
+#include "DetailArgument.h"
+#include "HeadlessCommands.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tavrinol {
+
+namespace {
+
+constexpr QLatin1String exportOption("export-text");
+constexpr QLatin1String detailOption("detail");
+constexpr QLatin1String normalizeOption("normalize");
+
+// QGuiApplication reads these from the same arguments (with one dash or two); they must not count
+// as unknown here, and they are not ours to show in the usage.
+const char *const qtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",   "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "display",       "geometry", "session",
+    "style",       "stylesheet"};
+const char *const qtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
+
+// One parser for parsing and for the usage text, so the two cannot drift apart.
+class Parser {
+public:
+    Parser()
+    {
+        parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser_.setApplicationDescription(
+            QStringLiteral("Tavrinol, a note editor that stamps every line with the time."));
+        parser_.addHelpOption();
+        parser_.addVersionOption();
+        parser_.addOption({exportOption,
+                           QStringLiteral("Print the note FILE as plain text with its stamps, as "
+                                          "\"Export as Text…\" writes it, and exit."),
+                           QStringLiteral("FILE")});
+        parser_.addOption(
+            {detailOption,
+             QStringLiteral("With --export-text: show the stamps in DETAIL instead of "
+                            "the note's own format, written as in a note file's "
+                            "\"detail:\" line (h:m:s.1, h:m:s, m, none, …)."),
+             QStringLiteral("DETAIL")});
+        parser_.addOption(
+            {normalizeOption,
+             QStringLiteral("Print the note FILE as Tavrinol would save it, and exit."),
+             QStringLiteral("FILE")});
+        for (const char *name : qtOptionsWithValue)
+            addHidden(
+                QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+        for (const char *name : qtFlags)
+            addHidden(QCommandLineOption(QString::fromLatin1(name)));
+        parser_.addPositionalArgument(QStringLiteral("FILE"),
+                                      QStringLiteral("Note files to open in windows."),
+                                      QStringLiteral("[FILE…]"));
+    }
+
+    CommandLine::Request parse(const QStringList &arguments)
+    {
+        using Action = CommandLine::Action;
+        CommandLine::Request request;
+        if (!parser_.parse(arguments))
+            return bad(parser_.errorText());
+        if (parser_.isSet(QStringLiteral("help")) || parser_.isSet(QStringLiteral("help-all"))) {
+            request.action = Action::showHelp;
+            return request;
+        }
+        if (parser_.isSet(QStringLiteral("version"))) {
+            request.action = Action::showVersion;
+            return request;
+        }
+
+        const QStringList exports = parser_.values(exportOption);
+        const QStringList normalizes = parser_.values(normalizeOption);
+        const QStringList details = parser_.values(detailOption);
+        const QStringList positional = parser_.positionalArguments();
+        if (exports.size() + normalizes.size() > 1)
+            return bad(QStringLiteral("Give one of --export-text and --normalize, once."));
+        if (!details.isEmpty() && exports.isEmpty())
+            return bad(QStringLiteral("--detail goes with --export-text."));
+        if (details.size() > 1)
+            return bad(QStringLiteral("Give --detail once."));
+        if (exports.size() + normalizes.size() == 1 && !positional.isEmpty())
+            return bad(QStringLiteral("Unexpected argument '%1'.").arg(positional.first()));
+
+        if (!exports.isEmpty()) {
+            request.action = Action::exportText;
+            request.file = exports.first();
+            if (!details.isEmpty()) {
+                request.detail = DetailArgument::parse(details.first());
+                if (!request.detail)
+                    return bad(QStringLiteral("Unknown detail '%1'.").arg(details.first()));
+            }
+        } else if (!normalizes.isEmpty()) {
+            request.action = Action::normalize;
+            request.file = normalizes.first();
+        } else {
+            for (const QString &file : positional)
+                request.files.append(QFileInfo(file).absoluteFilePath());
+        }
+        return request;
+    }
+
+    QString helpText() const
+    {
+        // Qt names the program by argv[0], or by a stand-in without an application object; the
+        // usage should read the same however the program was started.
+        const QString text = parser_.helpText();
+        return QStringLiteral("Usage: Tavrinol [options] [FILE…]") +
+               text.mid(text.indexOf(QLatin1Char('\n')));
+    }
+
+private:
+    static CommandLine::Request bad(const QString &error)
+    {
+        CommandLine::Request request;
+        request.action = CommandLine::Action::badArguments;
+        request.error = error;
+        return request;
+    }
+
+    void addHidden(QCommandLineOption option)
+    {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser_.addOption(option);
+    }
+
+    QCommandLineParser parser_;
+};
+
+// Writes all of \a bytes; false when the stream refuses them (a full disk, a closed pipe).
+bool writeAll(std::FILE *stream, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty() &&
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) !=
+            static_cast<std::size_t>(bytes.size()))
+        return false;
+    return std::fflush(stream) == 0;
+}
+
+HeadlessCommands::Output run(const CommandLine::Request &request)
+{
+    using Action = CommandLine::Action;
+    switch (request.action) {
+    case Action::showHelp:
+        return {0, CommandLine::usage().toUtf8(), QByteArray()};
+    case Action::showVersion:
+        return {0, QByteArrayLiteral("Tavrinol " TAVRINOL_VERSION "\n"), QByteArray()};
+    case Action::exportText:
+        return HeadlessCommands::exportText(request.file, request.detail);
+    case Action::normalize:
+        return HeadlessCommands::normalize(request.file);
+    case Action::badArguments:
+    case Action::openWindows:
+        break;
+    }
+    return {CommandLine::usageError, QByteArray(),
+            QStringLiteral("Tavrinol: %1\n\n%2").arg(request.error, CommandLine::usage()).toUtf8()};
+}
+
+} // namespace
+
+CommandLine::Request CommandLine::parse(const QStringList &arguments)
+{
+    return Parser().parse(arguments);
+}
+
+QString CommandLine::usage()
+{
+    return Parser().helpText();
+}
+
+std::optional<int> CommandLine::runHeadless(int argc, char **argv)
+{
+    QStringList arguments;
+    // The same decoding QCoreApplication::arguments() uses, so file names mean the same files.
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const Request request = parse(arguments);
+    if (request.action == Action::openWindows)
+        return std::nullopt;
+
+    const HeadlessCommands::Output output = run(request);
+    if (!writeAll(stdout, output.standardOutput)) {
+        // Output that did not arrive must not end in a status that says it did.
+        writeAll(stderr, QByteArrayLiteral("Tavrinol: cannot write to standard output\n"));
+        return HeadlessCommands::fileError;
+    }
+    writeAll(stderr, output.standardError);
+    return output.exitStatus;
+}
+
+QStringList CommandLine::filesToOpen(const QStringList &arguments)
+{
+    return parse(arguments).files;
+}
+
+} // namespace tavrinol

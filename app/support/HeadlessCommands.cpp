@@ -1,0 +1,73 @@
+// HeadlessCommands: the command-line commands that work on a note file without a window.
+#include "HeadlessCommands.h"
+
+#include <tavrinol/MarkdownNote.h>
+#include <tavrinol/NoteExporter.h>
+#include <tavrinol/NoteSnapshot.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <variant>
+
+namespace tavrinol {
+
+namespace {
+
+// The note's text, or the one-line message that says why there is none.
+using NoteText = std::variant<std::u16string, QString>;
+
+NoteText readNoteText(const QString &path)
+{
+    const QString shown = QFileInfo(path).filePath();
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("Tavrinol: cannot read %1: it is a folder").arg(shown);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Tavrinol: cannot read %1: %2").arg(shown, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("Tavrinol: cannot read %1: %2").arg(shown, file.errorString());
+
+    // Stateless: the whole file is one chunk, so a sequence cut off at the end is an error too.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("Tavrinol: cannot read %1: it is not valid UTF-8 text").arg(shown);
+    return text.toStdU16String();
+}
+
+HeadlessCommands::Output failure(const QString &message)
+{
+    return {HeadlessCommands::fileError, QByteArray(), message.toUtf8() + '\n'};
+}
+
+QByteArray utf8(const std::u16string &text)
+{
+    return QString::fromStdU16String(text).toUtf8();
+}
+
+} // namespace
+
+HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
+                                                      std::optional<StampFormat> detail)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    const NoteSnapshot snapshot = MarkdownNote::snapshot(std::get<std::u16string>(text));
+    return {0, utf8(NoteExporter::plainText(snapshot.lines, detail.value_or(snapshot.format))),
+            QByteArray()};
+}
+
+HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    return {0, utf8(MarkdownNote::text(MarkdownNote::snapshot(std::get<std::u16string>(text)))),
+            QByteArray()};
+}
+
+} // namespace tavrinol

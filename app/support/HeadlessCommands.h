@@ -1,0 +1,36 @@
+// HeadlessCommands: the command-line commands that work on a note file without a window.
+#pragma once
+
+#include <tavrinol/StampFormat.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tavrinol {
+
+/// Each command reads one note file and yields the bytes for standard output and standard error
+/// and the exit status, leaving the writing to the caller so the commands are testable as values.
+class HeadlessCommands {
+public:
+    /// What a command produced.
+    struct Output {
+        int exitStatus = 0;
+        QByteArray standardOutput;
+        QByteArray standardError;
+    };
+
+    /// The note at \a path as "Export as Text…" writes it: its lines with their stamps in
+    /// \a detail, by default the note's own stamp format, as UTF-8.
+    static Output exportText(const QString &path, std::optional<StampFormat> detail);
+
+    /// The note at \a path as the program saves it, as UTF-8.
+    static Output normalize(const QString &path);
+
+    /// Both commands fail with exit status 1 and a one-line message on standard error naming the
+    /// file when it cannot be read or is not valid UTF-8.
+    static constexpr int fileError = 1;
+};
+
+} // namespace tavrinol

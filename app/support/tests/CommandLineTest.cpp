@@ -1,0 +1,325 @@
+// Tests of the command line: how arguments are understood, and the display-free commands run as a
+// child process (the driver, or the program named by $TAVRINOL_CLI), checked byte for byte.
+#include "CommandLine.h"
+#include "DetailArgument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tavrinol::CommandLine;
+using tavrinol::DetailArgument;
+using tavrinol::StampFormat;
+using Action = CommandLine::Action;
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(std::optional<StampFormat>)
+
+namespace {
+
+constexpr StampFormat noFields{false, false, false, false};
+
+// A note with a header, countdown stamps with and without an instant, a plain line and a clock
+// stamp given in UTC (read in the local zone, which the tests fix to UTC).
+const QByteArray meetingNote = "---\n"
+                               "timer: 00:30:00\n"
+                               "---\n"
+                               "\n"
+                               "[00:29:58.100] hi\n"
+                               "[00:25:00.000 @ 2024-03-05T10:15:02.250] second\n"
+                               "plain\n"
+                               "[@ 2024-03-05T09:15:02Z] call\n";
+
+struct Run {
+    int exitStatus = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+QString program()
+{
+    const QString override = qEnvironmentVariable("TAVRINOL_CLI");
+    return override.isEmpty() ? QStringLiteral(TAVRINOL_CLI_DRIVER) : override;
+}
+
+Run run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program(), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesArguments_data();
+    void parsesArguments();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
+    void readsDetail_data();
+    void readsDetail();
+    void printsCommandOutput_data();
+    void printsCommandOutput();
+    void reportsUnreadableFile_data();
+    void reportsUnreadableFile();
+    void printsUsageForBadArguments_data();
+    void printsUsageForBadArguments();
+    void printsHelpAndVersion();
+
+private:
+    QString write(const QString &name, const QByteArray &contents);
+
+    QTemporaryDir folder_;
+};
+
+QString CommandLineTest::write(const QString &name, const QByteArray &contents)
+{
+    QFile file(folder_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
+void CommandLineTest::parsesArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<std::optional<StampFormat>>("detail");
+    QTest::addColumn<QStringList>("files");
+
+    const QString cwd = QDir::currentPath();
+    const std::optional<StampFormat> none;
+    QTest::newRow("nothing") << QStringList{} << Action::openWindows << QString() << none
+                             << QStringList{};
+    QTest::newRow("files, made absolute")
+        << QStringList{"a.md", "/tmp/b.md"} << Action::openWindows << QString() << none
+        << QStringList{cwd + "/a.md", "/tmp/b.md"};
+    QTest::newRow("Qt's options pass")
+        << QStringList{"-platform", "offscreen", "--reverse", "a.md"} << Action::openWindows
+        << QString() << none << QStringList{cwd + "/a.md"};
+    QTest::newRow("a file after --") << QStringList{"--", "--normalize"} << Action::openWindows
+                                     << QString() << none << QStringList{cwd + "/--normalize"};
+    QTest::newRow("export") << QStringList{"--export-text", "n.md"} << Action::exportText << "n.md"
+                            << none << QStringList{};
+    QTest::newRow("export with detail")
+        << QStringList{"--detail=h:m:s.1", "--export-text=n.md"} << Action::exportText << "n.md"
+        << std::optional(StampFormat::exact) << QStringList{};
+    QTest::newRow("export without fields")
+        << QStringList{"--export-text", "n.md", "--detail", "none"} << Action::exportText << "n.md"
+        << std::optional(noFields) << QStringList{};
+    QTest::newRow("normalize") << QStringList{"--normalize", "n.md"} << Action::normalize << "n.md"
+                               << none << QStringList{};
+    QTest::newRow("help") << QStringList{"--help"} << Action::showHelp << QString() << none
+                          << QStringList{};
+    QTest::newRow("short help wins over files")
+        << QStringList{"a.md", "-h"} << Action::showHelp << QString() << none << QStringList{};
+    QTest::newRow("help with Qt's options")
+        << QStringList{"--help-all"} << Action::showHelp << QString() << none << QStringList{};
+    QTest::newRow("version") << QStringList{"--version"} << Action::showVersion << QString() << none
+                             << QStringList{};
+}
+
+void CommandLineTest::parsesArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, file);
+    QFETCH(std::optional<StampFormat>, detail);
+    QFETCH(QStringList, files);
+
+    const CommandLine::Request request =
+        CommandLine::parse(QStringList{QStringLiteral("Tavrinol")} + arguments);
+    QCOMPARE(request.action, action);
+    QCOMPARE(request.file, file);
+    QVERIFY(request.detail == detail);
+    QCOMPARE(request.files, files);
+    QCOMPARE(request.error, QString());
+    QCOMPARE(CommandLine::filesToOpen(QStringList{QStringLiteral("Tavrinol")} + arguments), files);
+}
+
+void CommandLineTest::refusesBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("unknown option") << QStringList{"--bogus", "a.md"};
+    QTest::newRow("export without file") << QStringList{"--export-text"};
+    QTest::newRow("normalize without file") << QStringList{"--normalize"};
+    QTest::newRow("detail alone") << QStringList{"--detail", "m", "a.md"};
+    QTest::newRow("detail with normalize") << QStringList{"--normalize", "a.md", "--detail", "m"};
+    QTest::newRow("bad detail") << QStringList{"--export-text", "a.md", "--detail", "hours"};
+    QTest::newRow("empty detail") << QStringList{"--export-text", "a.md", "--detail="};
+    QTest::newRow("two details") << QStringList{"--export-text", "a.md", "--detail", "m",
+                                                "--detail",      "h"};
+    QTest::newRow("two commands") << QStringList{"--export-text", "a.md", "--normalize", "b.md"};
+    QTest::newRow("two exports") << QStringList{"--export-text", "a.md", "--export-text", "b.md"};
+    QTest::newRow("command and file") << QStringList{"--normalize", "a.md", "b.md"};
+}
+
+void CommandLineTest::refusesBadArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    const CommandLine::Request request =
+        CommandLine::parse(QStringList{QStringLiteral("Tavrinol")} + arguments);
+    QCOMPARE(request.action, Action::badArguments);
+    QVERIFY(!request.error.isEmpty());
+    QVERIFY(!request.error.contains(QLatin1Char('\n')));
+}
+
+void CommandLineTest::readsDetail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<StampFormat>>("format");
+
+    const std::optional<StampFormat> refused;
+    QTest::newRow("exact") << "h:m:s.1" << std::optional(StampFormat::exact);
+    QTest::newRow("clock") << "h:m:s" << std::optional(StampFormat::clock);
+    QTest::newRow("minutes only") << "m" << std::optional(StampFormat::minutesOnly);
+    QTest::newRow("any order, case, spaces")
+        << " S : H " << std::optional(StampFormat(true, false, true, false));
+    QTest::newRow("tenths imply seconds")
+        << "s.1" << std::optional(StampFormat(false, false, true, true));
+    QTest::newRow("none") << "None" << std::optional(noFields);
+    QTest::newRow("empty") << "" << refused;
+    QTest::newRow("word the note reader would take") << "seconds" << refused;
+    QTest::newRow("empty field") << "h::m" << refused;
+    QTest::newRow("trailing colon") << "h:m:" << refused;
+    QTest::newRow("none with fields") << "none:h" << refused;
+    QTest::newRow("tenths spelled out") << "s.10" << refused;
+}
+
+void CommandLineTest::readsDetail()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<StampFormat>, format);
+
+    QVERIFY(DetailArgument::parse(text) == format);
+}
+
+void CommandLineTest::printsCommandOutput_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("export in the note's format")
+        << meetingNote << QStringList{"--export-text"}
+        << QByteArray("[00:29:58] hi\n[00:25:00] second\nplain\n[09:15:02] call");
+    QTest::newRow("export exact") << meetingNote
+                                  << QStringList{"--detail", "h:m:s.1", "--export-text"}
+                                  << QByteArray("[00:29:58.1] hi\n[00:25:00.0] second\nplain\n"
+                                                "[09:15:02.0] call");
+    QTest::newRow("export minutes") << meetingNote << QStringList{"--detail", "m", "--export-text"}
+                                    << QByteArray("[29] hi\n[25] second\nplain\n[15] call");
+    QTest::newRow("export without stamps")
+        << meetingNote << QStringList{"--detail", "none", "--export-text"}
+        << QByteArray("hi\nsecond\nplain\ncall");
+    QTest::newRow("export in the file's own detail")
+        << QByteArray("---\ndetail: m\n---\n\n[00:02:30.000] a\n  b\n")
+        << QStringList{"--export-text"} << QByteArray("[02] a\n     b");
+    QTest::newRow("export of an empty file")
+        << QByteArray() << QStringList{"--export-text"} << QByteArray();
+    QTest::newRow("normalize")
+        << meetingNote << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 00:30:00\ndetail: h:m:s\n---\n\n[00:29:58.100] hi\n"
+                      "[00:25:00.000 @ 2024-03-05T10:15:02.250] second\nplain\n"
+                      "[@ 2024-03-05T09:15:02.000] call\n");
+    QTest::newRow("normalize plain text, line ends and all")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                      "e \xe2\x9c\x93  \r\nnext\n")
+        << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n"
+                      "Gr\xc3\xbc\xc3\x9f"
+                      "e \xe2\x9c\x93\nnext\n");
+}
+
+void CommandLineTest::printsCommandOutput()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, expected);
+
+    const Run result = run(options + QStringList{write(QStringLiteral("note.md"), note)});
+    QCOMPARE(result.standardError, QByteArray());
+    QCOMPARE(result.exitStatus, 0);
+    QCOMPARE(result.standardOutput, expected);
+}
+
+void CommandLineTest::reportsUnreadableFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("contents"); // a null array: no file at all
+
+    QTest::newRow("missing") << "--normalize" << QByteArray();
+    QTest::newRow("a folder") << "--export-text" << QByteArray();
+    QTest::newRow("overlong encoding") << "--normalize" << QByteArray("a\xc0\xaf");
+    QTest::newRow("surrogate") << "--export-text" << QByteArray("a\xed\xa0\x80z");
+    QTest::newRow("cut-off sequence") << "--normalize" << QByteArray("a\xe2\x82");
+    QTest::newRow("Latin-1") << "--export-text" << QByteArray("caf\xe9\n");
+}
+
+void CommandLineTest::reportsUnreadableFile()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, contents);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    QString path = folder_.filePath(QStringLiteral("no such note.md"));
+    if (tag == QLatin1String("a folder"))
+        path = folder_.path();
+    else if (!contents.isNull())
+        path = write(tag + QStringLiteral(".md"), contents);
+
+    const Run result = run({command, path});
+    QCOMPARE(result.exitStatus, 1);
+    QCOMPARE(result.standardOutput, QByteArray());
+    QVERIFY2(result.standardError.contains(path.toUtf8()), result.standardError.constData());
+    QVERIFY(result.standardError.endsWith('\n'));
+    QCOMPARE(result.standardError.count('\n'), 1);
+}
+
+void CommandLineTest::printsUsageForBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("unknown option") << QStringList{"--bogus"};
+    QTest::newRow("missing file") << QStringList{"--export-text"};
+    QTest::newRow("bad detail") << QStringList{"--export-text", "a.md", "--detail", "x"};
+    QTest::newRow("detail without export") << QStringList{"--detail", "m"};
+}
+
+void CommandLineTest::printsUsageForBadArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    const Run result = run(arguments);
+    QCOMPARE(result.exitStatus, 2);
+    QCOMPARE(result.standardOutput, QByteArray());
+    QVERIFY(result.standardError.contains(CommandLine::usage().toUtf8()));
+}
+
+void CommandLineTest::printsHelpAndVersion()
+{
+    const Run help = run({QStringLiteral("--help")});
+    QCOMPARE(help.exitStatus, 0);
+    QCOMPARE(help.standardOutput, CommandLine::usage().toUtf8());
+    QVERIFY(help.standardOutput.contains("--export-text <FILE>"));
+    QVERIFY(!help.standardOutput.contains("platform"));
+    QCOMPARE(help.standardError, QByteArray());
+
+    const Run version = run({QStringLiteral("--version")});
+    QCOMPARE(version.exitStatus, 0);
+    QCOMPARE(version.standardOutput, QByteArray("Tavrinol " TAVRINOL_VERSION "\n"));
+    QCOMPARE(version.standardError, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
