@@ -1,0 +1,196 @@
+// NoteEditorController: the editor of one note: text, stamps, gutter, undo and published state.
+#pragma once
+
+#include "tavrinol/LineStamp.h"
+#include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/Signal.h"
+#include "tavrinol/StampBookkeeper.h"
+#include "tavrinol/StampFormat.h"
+#include "tavrinol/StampMode.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTextDocument;
+class QWidget;
+
+namespace tavrinol {
+
+class DocumentEditTracker;
+class NoteEditorContainerView;
+class StampGutterView;
+class TimedTextView;
+class TimerEngine;
+struct TextEdit;
+
+/// Owns a note's text system (a QTextDocument shown by a TimedTextView), its stamp gutter, the
+/// container placing both, an own undo stack and the StampBookkeeper that keeps the stamps on
+/// their lines. A window shows the note by placing `editorView()` directly; no bridging wrapper is
+/// needed. The timer and the window's undo stack are held weakly: when either goes away the
+/// controller carries on without it. Main thread only.
+///
+/// Every user edit (typing, paste, cut, drop of text, appendText) is stamped at the moment it
+/// happens: with the timer's time left in countdown mode (only while the timer is not idle), with
+/// the time of day in clock mode. Text and stamps undo and redo together, one step per edit, runs
+/// of typing merged into one step.
+///
+/// Observable properties notify on every assignment, also when the value does not change.
+class NoteEditorController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(tavrinol::StampFormat format READ format WRITE setFormat NOTIFY formatChanged)
+    Q_PROPERTY(
+        tavrinol::StampMode stampMode READ stampMode WRITE setStampMode NOTIFY stampModeChanged)
+    Q_PROPERTY(std::int64_t caretLine READ caretLine NOTIFY caretLineChanged)
+    Q_PROPERTY(
+        std::optional<tavrinol::LineStamp> caretStamp READ caretStamp NOTIFY caretStampChanged)
+    Q_PROPERTY(std::int64_t lineCount READ lineCount NOTIFY lineCountChanged)
+
+public:
+    /// A ready editor holding one empty, unstamped line; format clock, mode countdown, no timer,
+    /// no host undo stack, no callbacks.
+    explicit NoteEditorController(QObject *parent = nullptr);
+    /// Deletes the editor's widgets if a window has not already deleted them.
+    ~NoteEditorController() override;
+
+    /// The widget a window places for this note (gutter and text side by side). Owned by the
+    /// controller; a window may reparent it. Null once the window has deleted it.
+    QWidget *editorView() const;
+    /// The text view; null once the window has deleted the editor's widgets.
+    TimedTextView *textView() const;
+    /// The stamp gutter; null once the window has deleted the editor's widgets.
+    StampGutterView *gutter() const;
+    /// The note's text document, owned by the controller (its own undo is off).
+    QTextDocument *document() const;
+
+    /// How stamps are shown in the gutter and in stamped text. Assigning always notifies; a new
+    /// value also resizes and redraws the gutter.
+    StampFormat format() const { return m_format; }
+    void setFormat(StampFormat format);
+    /// What new lines are stamped with. Assigning always notifies; a new value also refreshes
+    /// the gutter.
+    StampMode stampMode() const { return m_stampMode; }
+    void setStampMode(StampMode mode);
+    /// The line holding the caret (the selection's start).
+    std::int64_t caretLine() const { return m_caretLine; }
+    /// The caret line's stamp.
+    std::optional<LineStamp> caretStamp() const { return m_caretStamp; }
+    /// The number of lines, at least 1.
+    std::int64_t lineCount() const { return m_lineCount; }
+
+    /// The note's timer, held weakly; null when none is set or it is gone.
+    std::shared_ptr<TimerEngine> timer() const { return m_timer.lock(); }
+    /// Sets (or with null clears) the timer and follows its phase and duration to keep the
+    /// gutter current. Always resizes and redraws the gutter, also for the same timer.
+    void setTimer(const std::shared_ptr<TimerEngine> &timer);
+
+    /// The window's undo stack, held weakly; null when none is set or it is gone.
+    QUndoStack *hostUndoStack() const { return m_hostUndoStack.data(); }
+    /// Later edits register their undo steps on \a stack (null: on the controller's own stack).
+    /// Steps already registered stay where they are.
+    void setHostUndoStack(QUndoStack *stack);
+    /// The stack edits go to now: the host stack while it is set and alive, else the own one.
+    /// The application's Edit menu acts on this stack.
+    QUndoStack *undoStack() const;
+
+    /// Run after every committed change: each edit, undo and redo (not after load()).
+    std::function<void()> onChange() const { return m_onChange; }
+    void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
+    /// Receives the first local file dropped on the text view.
+    std::function<void(const QUrl &)> onFileDrop() const { return m_onFileDrop; }
+    void setOnFileDrop(std::function<void(const QUrl &)> callback);
+
+    /// Gives the text view keyboard focus when it is in a window; otherwise nothing.
+    void focus();
+    /// One record per line: its text (soft breaks kept) and stamp.
+    std::vector<NoteSnapshot::Line> lines() const;
+    /// Replaces text and stamps with \a lines (texts joined by line feeds), puts the caret at the
+    /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.
+    /// An empty list changes nothing, history included.
+    void load(const std::vector<NoteSnapshot::Line> &lines);
+    /// Appends \a text (CR LF and CR made LF) at the end as a user edit, on a new line when the
+    /// text does not end with one: stamped like typing, undoable. Scrolls to the end and focuses
+    /// the text view. An empty \a text changes nothing.
+    void appendText(std::u16string_view text);
+    /// The plain text with stamps for copying and export, in the current format: of the lines
+    /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
+    std::u16string stampedText(bool selectionOnly) const;
+
+    /// Resizes the gutter for the widest stamp when \a resize (or while its width is 0), lets the
+    /// pending line blink when there is one, and redraws the gutter.
+    void refreshGutter(bool resize);
+    /// Redraws the gutter, nothing else.
+    void redrawGutter();
+
+    /// The stamp of line \a forLine; nothing outside the note.
+    std::optional<LineStamp> stamp(std::int64_t forLine) const;
+    /// The line paragraphs of the text as of the last change.
+    const ParagraphIndex &paragraphs() const { return m_bookkeeper.paragraphs(); }
+    /// True when new text is stamped now: in clock mode always, in countdown mode while the
+    /// timer runs or is in overtime.
+    bool isStampingLive() const;
+    /// The empty, unstamped caret line that the next typed character will stamp, while stamping
+    /// is live; nothing otherwise.
+    std::optional<std::int64_t> pendingStampLine() const;
+
+Q_SIGNALS:
+    /// After every assignment of `format`.
+    void formatChanged(tavrinol::StampFormat format);
+    /// After every assignment of `stampMode`.
+    void stampModeChanged(tavrinol::StampMode mode);
+    /// After every caret update (each edit, undo, redo, selection change and load).
+    void caretLineChanged(std::int64_t line);
+    /// After every caret update, with the caret line's stamp.
+    void caretStampChanged(std::optional<tavrinol::LineStamp> stamp);
+    /// After every caret update, with the number of lines.
+    void lineCountChanged(std::int64_t count);
+
+private:
+    friend class StampedEditCommand;
+
+    void buildWidgets();
+    void handleContentsChange(int position, int removed, int added);
+    void recordEdit(const TextEdit &edit);
+    void resynchronise();
+    std::optional<LineStamp> stampForEdit() const;
+    void updateCaretState();
+    // Undo and redo of a recorded edit: puts the text back and then the whole bookkeeper value.
+    bool applyHistoryStep(std::int64_t position, const std::u16string &expected,
+                          const std::u16string &replacement, const StampBookkeeper &bookkeeper);
+
+    QTextDocument *m_document;
+    std::unique_ptr<DocumentEditTracker> m_tracker;
+    StampBookkeeper m_bookkeeper;
+    QUndoStack *m_ownUndoStack;
+    QPointer<QUndoStack> m_hostUndoStack;
+    QPointer<NoteEditorContainerView> m_container;
+    QPointer<StampGutterView> m_gutter;
+    QPointer<TimedTextView> m_textView;
+
+    StampFormat m_format = StampFormat::clock;
+    StampMode m_stampMode = StampMode::countdown;
+    std::int64_t m_caretLine = 0;
+    std::optional<LineStamp> m_caretStamp;
+    std::int64_t m_lineCount = 1;
+
+    std::weak_ptr<TimerEngine> m_timer;
+    Connection m_timerPhaseConnection;
+    Connection m_timerDurationConnection;
+    std::function<void()> m_onChange;
+    std::function<void(const QUrl &)> m_onFileDrop;
+
+    bool m_isLoading = false;
+    bool m_isApplyingHistory = false;
+    bool m_isAppending = false;
+};
+
+} // namespace tavrinol

@@ -1,0 +1,65 @@
+// StampGutterView: the narrow strip left of the text that shows each line's stamp.
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+
+namespace tavrinol {
+
+class NoteEditorController;
+
+/// Paints, for every visible line, its stamp in the controller's format, right-aligned and level
+/// with the line's first visual row; on the controller's pending line a placeholder whose ':' and
+/// '.' blink. Reads only what the controller offers (text view, format, caret line, stamps,
+/// pending line) and walks only the visible blocks. Colours come from the palette: the caret
+/// line's stamp strongest, other stamps weaker, the placeholder weakest.
+class StampGutterView : public QWidget {
+    Q_OBJECT
+public:
+    /// The gap between a stamp and the right edge, in device-independent pixels.
+    static constexpr qreal horizontalPadding = 8;
+    /// The width asked for before any sample was measured.
+    static constexpr qreal initialPreferredWidth = 56;
+
+    /// A gutter reading from \a controller (held weakly; painting stops when it is gone).
+    explicit StampGutterView(NoteEditorController *controller, QWidget *parent = nullptr);
+    ~StampGutterView() override;
+
+    /// The width this gutter asks its container for.
+    qreal preferredWidth() const { return m_preferredWidth; }
+    /// The monospaced font all stamps are drawn in.
+    const QFont &stampFont() const { return m_font; }
+
+    /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of its width + 16
+    /// (rounded up) and 24. A change of 0.5 or less is ignored. Returns whether the width changed.
+    bool updatePreferredWidth(const QString &sample);
+
+    /// Starts (true) or stops (false) the 0.5 s blink of the pending line's separators. Starting
+    /// while blinking keeps the rhythm; stopping shows the separators again and repaints.
+    void setBlinking(bool blinking);
+    /// True while the blink timer runs.
+    bool isBlinking() const;
+    /// False during the blink's "off" half: the pending line's ':' and '.' are then not drawn.
+    bool showsSeparators() const { return m_showsSeparators; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor stampColor(std::int64_t line, bool stamped) const;
+    void drawStamp(QPainter &painter, QPointF origin, const QString &text,
+                   bool hideSeparators) const;
+
+    QPointer<NoteEditorController> m_controller;
+    qreal m_preferredWidth = initialPreferredWidth;
+    QFont m_font;
+    QTimer *m_blinkTimer = nullptr;
+    bool m_showsSeparators = true;
+};
+
+} // namespace tavrinol

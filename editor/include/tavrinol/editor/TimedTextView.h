@@ -1,0 +1,63 @@
+// TimedTextView: the note's text view; soft line breaks on Ctrl+Return, file drops, stack undo.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QUrl>
+
+#include <functional>
+
+class QUndoStack;
+
+namespace tavrinol {
+
+/// A QPlainTextEdit that adds what a stamped note needs:
+/// - Ctrl+Return and Ctrl+Enter (Ctrl alone) insert the soft line break U+2028 as a user edit, so
+///   the text breaks visually while the line keeps its one stamp. Shift+Return does the same
+///   through Qt's own handling. A read-only view consumes Ctrl+Return and inserts nothing.
+/// - Only file URLs can be dropped; the first one goes to `onFileDrop`. Text drags are refused,
+///   pasting still works (as plain text).
+/// - Undo and redo (keys and context menu) go to the stack that `undoStackProvider` returns,
+///   because the document's own undo is off.
+class TimedTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    /// The soft line break, U+2028 LINE SEPARATOR.
+    static constexpr char16_t softLineBreak = u'\u2028';
+
+    /// An empty view; `onFileDrop` and `undoStackProvider` are unset.
+    explicit TimedTextView(QWidget *parent = nullptr);
+
+    /// Receives the first local file of a drop, synchronously from the drop. May be empty.
+    std::function<void(const QUrl &)> onFileDrop;
+    /// Returns the stack that Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the context menu act on; may be
+    /// empty or return null, in which case they do nothing.
+    std::function<QUndoStack *()> undoStackProvider;
+
+    /// Replaces the selection with U+2028 as a user edit; does nothing when read-only.
+    void insertSoftLineBreak();
+
+    /// The first block at least partly inside the viewport.
+    QTextBlock topVisibleBlock() const;
+    /// \a block's bounding rectangle in viewport coordinates (y grows downwards, follows
+    /// scrolling).
+    QRectF blockGeometry(const QTextBlock &block) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    enum class UndoKey { none, undo, redo };
+    static bool isSoftBreakKey(const QKeyEvent *event);
+    static UndoKey undoKey(const QKeyEvent *event);
+    QUndoStack *undoStack() const;
+};
+
+} // namespace tavrinol

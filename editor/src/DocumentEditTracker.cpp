@@ -1,0 +1,42 @@
+// DocumentEditTracker: clamps Qt's change counts and reads the removed and inserted text.
+#include "DocumentEditTracker.h"
+
+#include <algorithm>
+
+namespace tavrinol {
+
+DocumentEditTracker::DocumentEditTracker(const QTextDocument &document)
+    : m_document(document), m_mirror(document), m_current(document)
+{}
+
+void DocumentEditTracker::reset()
+{
+    m_mirror.reset(m_document);
+}
+
+std::optional<TextEdit> DocumentEditTracker::translate(int position, int removed, int added) const
+{
+    const std::int64_t oldLength = m_mirror.length();
+    const std::int64_t newLength = m_current.length();
+    if (position < 0 || position > oldLength || removed < 0 || added < 0)
+        return std::nullopt;
+    const std::int64_t removedLength = std::min<std::int64_t>(removed, oldLength - position);
+    // Everything outside the range is unchanged, so the new length fixes the inserted length.
+    const std::int64_t insertedLength = newLength - (oldLength - removedLength);
+    if (insertedLength < 0 || insertedLength > added)
+        return std::nullopt;
+    TextEdit edit;
+    edit.position = position;
+    edit.removed = m_mirror.copy({position, removedLength});
+    edit.inserted = m_current.copy({position, insertedLength});
+    return edit;
+}
+
+void DocumentEditTracker::commit(const TextEdit &edit)
+{
+    if (edit.removed == edit.inserted)
+        return;
+    m_mirror.apply(edit.position, edit.removedLength(), m_document, edit.insertedLength());
+}
+
+} // namespace tavrinol

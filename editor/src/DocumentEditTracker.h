@@ -1,0 +1,44 @@
+// DocumentEditTracker: turns Qt's after-the-fact change reports into the edits the user made.
+#pragma once
+
+#include "DocumentMirror.h"
+#include "DocumentTextSource.h"
+#include "TextEdit.h"
+
+#include <optional>
+
+class QTextDocument;
+
+namespace tavrinol {
+
+/// Keeps the text as of the last commit beside the live document. A report of
+/// QTextDocument::contentsChange(position, removed, added) becomes the TextEdit it stands for:
+/// the counts may include the document's final block separator, so `removed` is clamped to the
+/// previous text and the inserted length is derived from the new length. The reported range is
+/// kept as it is (a paste over a selection replaces the whole selection, even where the texts
+/// agree), so the stamps follow exactly the user's edit.
+class DocumentEditTracker {
+public:
+    /// Tracks \a document (which must outlive the tracker), taking its current text as committed.
+    explicit DocumentEditTracker(const QTextDocument &document);
+
+    /// Takes the document's current text as committed, forgetting any pending report.
+    void reset();
+    /// The edit behind one report, read against the committed text; nothing when the report
+    /// cannot describe a change from the committed text to the document's text.
+    std::optional<TextEdit> translate(int position, int removed, int added) const;
+    /// Makes \a edit (from translate) part of the committed text.
+    void commit(const TextEdit &edit);
+
+    /// The text as of the last commit (before the reported change).
+    const TextSource &committedText() const { return m_mirror; }
+    /// The document's text now.
+    const TextSource &currentText() const { return m_current; }
+
+private:
+    const QTextDocument &m_document;
+    DocumentMirror m_mirror;
+    DocumentTextSource m_current;
+};
+
+} // namespace tavrinol

@@ -1,0 +1,325 @@
+// NoteEditorController: construction, published state, loading, reading and the gutter refresh.
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include "DocumentEditTracker.h"
+#include "StampedEditCommand.h"
+
+#if __has_include("tavrinol/NoteExporter.h")
+#include "tavrinol/NoteExporter.h"
+#define TAVRINOL_HAS_EXPORTER 1
+#endif
+#include "tavrinol/StampFormatter.h"
+#include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/NoteEditorContainerView.h"
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUndoStack>
+
+namespace tavrinol {
+
+namespace {
+
+// Without a timer the gutter is sized for the countdown a new note starts with.
+constexpr double defaultDuration = 3600;
+
+QString toQString(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+NoteEditorController::NoteEditorController(QObject *parent)
+    : QObject(parent), m_document(new QTextDocument(this)), m_ownUndoStack(new QUndoStack(this))
+{
+    m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
+    // Text and stamps share one history on our own stacks; the document's would split them.
+    m_document->setUndoRedoEnabled(false);
+    m_tracker = std::make_unique<DocumentEditTracker>(*m_document);
+    connect(m_document, &QTextDocument::contentsChange, this,
+            &NoteEditorController::handleContentsChange);
+    buildWidgets();
+    refreshGutter(true);
+}
+
+NoteEditorController::~NoteEditorController()
+{
+    // Stop following the document before the widgets and the tracker go.
+    disconnect(m_document, nullptr, this, nullptr);
+    delete m_container.data();
+}
+
+void NoteEditorController::buildWidgets()
+{
+    auto *textView = new TimedTextView;
+    textView->setDocument(m_document);
+    m_document->setUndoRedoEnabled(false);
+    QFont font = textView->font();
+    font.setPixelSize(14);
+    textView->setFont(font);
+    m_document->setDocumentMargin(8);
+    textView->setFrameShape(QFrame::NoFrame);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    textView->undoStackProvider = [self = QPointer(this)]() -> QUndoStack * {
+        return self ? self->undoStack() : nullptr;
+    };
+    auto *gutter = new StampGutterView(this);
+    m_textView = textView;
+    m_gutter = gutter;
+    m_container = new NoteEditorContainerView(gutter, textView);
+
+    connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_isLoading) {
+            updateCaretState();
+            refreshGutter(false);
+        }
+    });
+    connect(textView, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (!m_isLoading)
+            updateCaretState();
+    });
+    // Follows scrolling, resizing (which rewraps) and every repaint of the text.
+    connect(textView, &QPlainTextEdit::updateRequest, gutter, [this](const QRect &rect, int dy) {
+        if (!m_gutter || !m_textView)
+            return;
+        if (dy != 0 || rect.contains(m_textView->viewport()->rect())) {
+            m_gutter->update();
+            return;
+        }
+        const int top =
+            m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
+        m_gutter->update(0, top, m_gutter->width(), rect.height());
+    });
+}
+
+QWidget *NoteEditorController::editorView() const
+{
+    return m_container;
+}
+
+TimedTextView *NoteEditorController::textView() const
+{
+    return m_textView;
+}
+
+StampGutterView *NoteEditorController::gutter() const
+{
+    return m_gutter;
+}
+
+QTextDocument *NoteEditorController::document() const
+{
+    return m_document;
+}
+
+void NoteEditorController::setFormat(StampFormat format)
+{
+    const bool changed = format != m_format;
+    m_format = format;
+    Q_EMIT formatChanged(format);
+    if (changed)
+        refreshGutter(true);
+}
+
+void NoteEditorController::setStampMode(StampMode mode)
+{
+    const bool changed = mode != m_stampMode;
+    m_stampMode = mode;
+    Q_EMIT stampModeChanged(mode);
+    if (changed)
+        refreshGutter(true);
+}
+
+void NoteEditorController::setTimer(const std::shared_ptr<TimerEngine> &timer)
+{
+    m_timer = timer;
+    m_timerPhaseConnection = {};
+    m_timerDurationConnection = {};
+    if (timer) {
+        // The pending line's placeholder depends on the phase, the gutter's width on the duration.
+        m_timerPhaseConnection =
+            timer->phaseChanged.connect([this](TimerEngine::Phase) { refreshGutter(false); });
+        m_timerDurationConnection =
+            timer->durationChanged.connect([this](double) { refreshGutter(true); });
+    }
+    refreshGutter(true);
+}
+
+void NoteEditorController::setHostUndoStack(QUndoStack *stack)
+{
+    m_hostUndoStack = stack;
+}
+
+QUndoStack *NoteEditorController::undoStack() const
+{
+    return m_hostUndoStack ? m_hostUndoStack.data() : m_ownUndoStack;
+}
+
+void NoteEditorController::setOnFileDrop(std::function<void(const QUrl &)> callback)
+{
+    m_onFileDrop = std::move(callback);
+    if (m_textView)
+        m_textView->onFileDrop = m_onFileDrop;
+}
+
+void NoteEditorController::focus()
+{
+    if (m_textView && m_textView->window() && m_textView->isVisible())
+        m_textView->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
+{
+    return m_bookkeeper.lines(m_tracker->currentText());
+}
+
+void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
+{
+    if (lines.empty())
+        return;
+    m_isLoading = true;
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += toQString(lines[i].text);
+    }
+    m_document->setPlainText(text);
+    m_bookkeeper = StampBookkeeper(lines);
+    m_tracker->reset();
+    // A CR LF inside a line's text is two units to the bookkeeper but one block break in the
+    // document: index the text as the document holds it (the lines and stamps stay the same).
+    if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
+        m_bookkeeper.commitEdit(
+            m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
+    m_isLoading = false;
+    undoStack()->clear();
+    if (m_textView) {
+        QTextCursor cursor(m_document);
+        cursor.movePosition(QTextCursor::End);
+        m_textView->setTextCursor(cursor);
+    }
+    updateCaretState();
+    refreshGutter(true);
+}
+
+void NoteEditorController::appendText(std::u16string_view text)
+{
+    std::u16string normalised;
+    normalised.reserve(text.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            normalised.push_back(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            normalised.push_back(text[i]);
+        }
+    }
+    if (normalised.empty())
+        return;
+    const TextSource &current = m_tracker->currentText();
+    const std::int64_t length = current.length();
+    if (length > 0 && current.copy({length - 1, 1}) != u"\n")
+        normalised.insert(normalised.begin(), u'\n');
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    m_isAppending = true;
+    cursor.insertText(toQString(normalised));
+    m_isAppending = false;
+    if (m_textView) {
+        m_textView->setTextCursor(cursor);
+        m_textView->ensureCursorVisible();
+        focus();
+    }
+}
+
+std::u16string NoteEditorController::stampedText(bool selectionOnly) const
+{
+    const TextSource &text = m_tracker->currentText();
+    std::vector<NoteSnapshot::Line> selected;
+    if (selectionOnly && m_textView) {
+        const QTextCursor cursor = m_textView->textCursor();
+        const std::int64_t start = cursor.selectionStart();
+        selected = m_bookkeeper.lines(text, TextRange{start, cursor.selectionEnd() - start});
+    }
+    if (selected.empty())
+        selected = m_bookkeeper.lines(text);
+#ifdef TAVRINOL_HAS_EXPORTER
+    return NoteExporter::plainText(selected, m_format);
+#else
+    (void)selected;
+    return {};
+#endif
+}
+
+void NoteEditorController::refreshGutter(bool resize)
+{
+    if (!m_gutter)
+        return;
+    if (resize || m_gutter->preferredWidth() == 0) {
+        const std::shared_ptr<TimerEngine> engine = m_timer.lock();
+        const double duration = engine ? engine->duration() : defaultDuration;
+        const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
+        const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
+        if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)
+            m_container->layoutChildren();
+    }
+    m_gutter->setBlinking(pendingStampLine().has_value());
+    m_gutter->update();
+}
+
+void NoteEditorController::redrawGutter()
+{
+    if (m_gutter)
+        m_gutter->update();
+}
+
+std::optional<LineStamp> NoteEditorController::stamp(std::int64_t forLine) const
+{
+    return m_bookkeeper.stamp(forLine);
+}
+
+bool NoteEditorController::isStampingLive() const
+{
+    if (m_stampMode == StampMode::clock)
+        return true;
+    const std::shared_ptr<TimerEngine> engine = m_timer.lock();
+    return engine && TimerEngine::isActive(engine->phase());
+}
+
+std::optional<std::int64_t> NoteEditorController::pendingStampLine() const
+{
+    if (!isStampingLive() || m_bookkeeper.stamp(m_caretLine).has_value() ||
+        m_bookkeeper.paragraphs().range(m_caretLine).length != 0)
+        return std::nullopt;
+    return m_caretLine;
+}
+
+void NoteEditorController::updateCaretState()
+{
+    // While Qt is still inside an edit the index may describe the previous text; the edit's own
+    // handler updates the caret once the bookkeeper has caught up.
+    if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
+        return;
+    const std::int64_t position =
+        m_textView ? m_textView->textCursor().selectionStart() : m_tracker->currentText().length();
+    const std::int64_t line = m_bookkeeper.paragraphs().index(position);
+    m_caretLine = line;
+    Q_EMIT caretLineChanged(line);
+    m_caretStamp = m_bookkeeper.stamp(line);
+    Q_EMIT caretStampChanged(m_caretStamp);
+    m_lineCount = m_bookkeeper.lineCount();
+    Q_EMIT lineCountChanged(m_lineCount);
+    if (m_gutter)
+        m_gutter->setBlinking(pendingStampLine().has_value());
+}
+
+} // namespace tavrinol

@@ -1,0 +1,127 @@
+// NoteEditorController, edit handling: stamps each reported edit and records it for undo.
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include "DocumentEditTracker.h"
+#include "StampedEditCommand.h"
+
+#include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
+
+#include <chrono>
+
+namespace tavrinol {
+
+namespace {
+
+QString toQString(const std::u16string &text)
+{
+    return QString::fromStdU16String(text);
+}
+
+} // namespace
+
+std::optional<LineStamp> NoteEditorController::stampForEdit() const
+{
+    const std::shared_ptr<TimerEngine> engine = m_timer.lock();
+    if (m_stampMode == StampMode::clock) {
+        if (engine)
+            return engine->currentClockStamp();
+        return LineStamp(std::nullopt, std::chrono::system_clock::now(), StampMode::clock);
+    }
+    if (engine)
+        return engine->currentStamp();
+    return std::nullopt;
+}
+
+void NoteEditorController::handleContentsChange(int position, int removed, int added)
+{
+    if (m_isLoading)
+        return;
+    const std::optional<TextEdit> edit = m_tracker->translate(position, removed, added);
+    if (!edit) {
+        resynchronise();
+        return;
+    }
+    if (m_isApplyingHistory) {
+        // Undo and redo put the whole bookkeeper back themselves once the text is in place.
+        m_tracker->commit(*edit);
+        return;
+    }
+    recordEdit(*edit);
+}
+
+void NoteEditorController::recordEdit(const TextEdit &edit)
+{
+    if (edit.removed == edit.inserted) {
+        // An identical replacement (or a format-only change): nothing to stamp or to undo.
+        m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
+                                edit.removedLength());
+    } else {
+        StampBookkeeper before = m_bookkeeper;
+        m_bookkeeper.prepareEdit(m_tracker->committedText(), {edit.position, edit.removedLength()},
+                                 edit.inserted, stampForEdit());
+        m_tracker->commit(edit);
+        m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
+                                edit.removedLength());
+        undoStack()->push(
+            new StampedEditCommand(this, edit, std::move(before), m_bookkeeper, !m_isAppending));
+    }
+    updateCaretState();
+    refreshGutter(false);
+    if (m_onChange)
+        m_onChange();
+}
+
+void NoteEditorController::resynchronise()
+{
+    // A report that does not fit the previous text: take the document as it is. The stamps keep
+    // their line positions; steps recorded before stay safe, as they check the text they undo.
+    m_tracker->reset();
+    const TextSource &text = m_tracker->currentText();
+    if (!m_isApplyingHistory)
+        m_bookkeeper.commitEdit(text.copy({0, text.length()}));
+    if (!m_isApplyingHistory) {
+        updateCaretState();
+        refreshGutter(false);
+        if (m_onChange)
+            m_onChange();
+    }
+}
+
+bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u16string &expected,
+                                            const std::u16string &replacement,
+                                            const StampBookkeeper &bookkeeper)
+{
+    const TextSource &text = m_tracker->currentText();
+    const auto expectedLength = static_cast<std::int64_t>(expected.size());
+    if (position < 0 || position + expectedLength > text.length() ||
+        text.copy({position, expectedLength}) != expected)
+        return false;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(static_cast<int>(position));
+    cursor.setPosition(static_cast<int>(position + expectedLength), QTextCursor::KeepAnchor);
+    m_isApplyingHistory = true;
+    if (replacement.empty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(toQString(replacement));
+    m_isApplyingHistory = false;
+    m_bookkeeper = bookkeeper;
+    if (m_bookkeeper.paragraphs().textLength() != text.length())
+        m_bookkeeper.commitEdit(text.copy({0, text.length()}));
+    if (m_textView) {
+        m_textView->setTextCursor(cursor);
+        m_textView->ensureCursorVisible();
+    }
+    refreshGutter(false);
+    updateCaretState();
+    if (m_onChange)
+        m_onChange();
+    return true;
+}
+
+} // namespace tavrinol

@@ -1,0 +1,44 @@
+// QtTickScheduler: one QTimer per handle; destroying the handle stops the timer.
+#include "tavrinol/editor/QtTickScheduler.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace tavrinol {
+
+namespace {
+
+class QtTickHandle final : public TickScheduler::Handle {
+public:
+    QtTickHandle(std::chrono::milliseconds interval, std::function<void()> tick)
+        : timer_(new QTimer)
+    {
+        timer_->setTimerType(Qt::PreciseTimer);
+        timer_->setInterval(interval);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(tick)] { tick(); });
+        timer_->start();
+    }
+
+    // The handle may be destroyed from inside its own tick: deleting the timer later keeps the
+    // running slot (and the callback it holds) alive until that call returns.
+    ~QtTickHandle() override
+    {
+        if (timer_) {
+            timer_->stop();
+            timer_->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+} // namespace
+
+std::unique_ptr<TickScheduler::Handle>
+QtTickScheduler::scheduleRepeating(std::chrono::milliseconds interval, std::function<void()> tick)
+{
+    return std::make_unique<QtTickHandle>(interval, std::move(tick));
+}
+
+} // namespace tavrinol

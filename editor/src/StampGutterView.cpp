@@ -1,0 +1,187 @@
+// StampGutterView: paints the stamps of the visible lines beside the text.
+#include "tavrinol/editor/StampGutterView.h"
+
+#include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrinol {
+
+namespace {
+
+constexpr int blinkIntervalMs = 500;
+constexpr qreal smallestWidth = 24;
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(':') || c == QLatin1Char('.');
+}
+
+} // namespace
+
+StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller),
+      m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+{
+    m_font.setPixelSize(13);
+    m_font.setWeight(QFont::Normal);
+    setAutoFillBackground(false);
+}
+
+StampGutterView::~StampGutterView() = default;
+
+bool StampGutterView::updatePreferredWidth(const QString &sample)
+{
+    if (sample.isEmpty()) {
+        const bool changed = m_preferredWidth != 0;
+        m_preferredWidth = 0;
+        return changed;
+    }
+    const qreal width = QFontMetricsF(m_font).horizontalAdvance(sample);
+    const qreal candidate = std::max(std::ceil(width) + 2 * horizontalPadding, smallestWidth);
+    if (std::abs(candidate - m_preferredWidth) <= 0.5)
+        return false;
+    m_preferredWidth = candidate;
+    updateGeometry();
+    return true;
+}
+
+void StampGutterView::setBlinking(bool blinking)
+{
+    if (blinking) {
+        if (m_blinkTimer)
+            return;
+        m_showsSeparators = true;
+        m_blinkTimer = new QTimer(this);
+        m_blinkTimer->setInterval(blinkIntervalMs);
+        connect(m_blinkTimer, &QTimer::timeout, this, [this] {
+            m_showsSeparators = !m_showsSeparators;
+            update();
+        });
+        m_blinkTimer->start();
+        return;
+    }
+    if (!m_blinkTimer)
+        return;
+    delete m_blinkTimer;
+    m_blinkTimer = nullptr;
+    m_showsSeparators = true;
+    update();
+}
+
+bool StampGutterView::isBlinking() const
+{
+    return m_blinkTimer != nullptr;
+}
+
+QSize StampGutterView::sizeHint() const
+{
+    return {static_cast<int>(std::ceil(m_preferredWidth)), 0};
+}
+
+QColor StampGutterView::stampColor(std::int64_t line, bool stamped) const
+{
+    // Order of emphasis: caret line's stamp, other stamps, the placeholder. Alpha keeps it right
+    // on light and dark palettes alike.
+    QColor color = palette().color(QPalette::Text);
+    if (!stamped)
+        color.setAlphaF(0.3f);
+    else if (m_controller && line == m_controller->caretLine())
+        color.setAlphaF(0.85f);
+    else
+        color.setAlphaF(0.55f);
+    return color;
+}
+
+void StampGutterView::drawStamp(QPainter &painter, QPointF origin, const QString &text,
+                                bool hideSeparators) const
+{
+    if (!hideSeparators) {
+        painter.drawText(origin, text);
+        return;
+    }
+    // Draw the runs between separators where they would stand in the whole text, so the
+    // placeholder does not shift while its separators blink.
+    const QFontMetricsF metrics(m_font);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !isSeparator(text[end]))
+            ++end;
+        if (end > start) {
+            const qreal x = origin.x() + metrics.horizontalAdvance(text.left(start));
+            painter.drawText(QPointF(x, origin.y()), text.mid(start, end - start));
+        }
+        start = end + 1;
+    }
+}
+
+void StampGutterView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (width() <= 1)
+        return;
+    painter.fillRect(QRectF(width() - 1, 0, 1, height()), palette().color(QPalette::Mid));
+    TimedTextView *view = m_controller ? m_controller->textView() : nullptr;
+    if (!view)
+        return;
+    const StampFormat format = m_controller->format();
+    if (format.isEmpty())
+        return;
+
+    const QFontMetricsF metrics(m_font);
+    const qreal textHeight = metrics.height();
+    const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
+    const qreal viewportBottom = view->viewport()->height();
+    const qreal fallbackLineHeight = QFontMetricsF(view->font()).lineSpacing();
+    const QRect dirty = event->rect();
+    const std::optional<std::int64_t> pending = m_controller->pendingStampLine();
+    painter.setFont(m_font);
+
+    for (QTextBlock block = view->topVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF geometry = view->blockGeometry(block);
+        if (geometry.top() > viewportBottom || geometry.top() + viewportTop > dirty.bottom())
+            break;
+        if (!block.isVisible())
+            continue;
+        const std::int64_t line = block.blockNumber();
+        const std::optional<LineStamp> stamp = m_controller->stamp(line);
+        QString text;
+        if (stamp)
+            text = QString::fromStdU16String(StampFormatter::string(*stamp, format));
+        else if (pending == line)
+            text = QString::fromStdU16String(StampFormatter::placeholder(format));
+        if (text.isEmpty())
+            continue;
+
+        // Level with the block's first visual row, even when the line wraps.
+        qreal rowTop = geometry.top();
+        qreal rowHeight = fallbackLineHeight;
+        if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
+            const QTextLine first = layout->lineAt(0);
+            rowTop += first.y();
+            rowHeight = first.height();
+        }
+        const qreal y = rowTop + viewportTop + (rowHeight - textHeight) * 0.5;
+        if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
+            continue;
+        const qreal x = width() - horizontalPadding - metrics.horizontalAdvance(text);
+        painter.setPen(stampColor(line, stamp.has_value()));
+        const bool hide = pending == line && !m_showsSeparators;
+        drawStamp(painter, QPointF(x, y + metrics.ascent()), text, hide);
+    }
+}
+
+} // namespace tavrinol

@@ -1,0 +1,117 @@
+// StampedEditCommand: undo/redo of text and stamps in one step, with typing runs merged.
+#include "StampedEditCommand.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QObject>
+
+namespace tavrinol {
+
+namespace {
+
+// The edit is at most one character (a surrogate pair counts as one).
+bool isSingleCharacter(const std::u16string &text)
+{
+    if (text.size() == 1)
+        return true;
+    return text.size() == 2 && QChar::isHighSurrogate(text[0]) && QChar::isLowSurrogate(text[1]);
+}
+
+bool endsWithLineBreak(const std::u16string &text)
+{
+    return !text.empty() && text.back() == u'\n';
+}
+
+} // namespace
+
+StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextEdit edit,
+                                       StampBookkeeper before, StampBookkeeper after,
+                                       bool mergeable)
+    : m_controller(controller), m_edit(std::move(edit)), m_before(std::move(before)),
+      m_after(std::move(after)), m_kind(kindOf(m_edit, mergeable))
+{
+    switch (m_kind) {
+    case Kind::typing:
+        setText(QObject::tr("Typing"));
+        break;
+    case Kind::deletion:
+        setText(QObject::tr("Delete"));
+        break;
+    case Kind::other:
+        setText(QObject::tr("Edit"));
+        break;
+    }
+}
+
+StampedEditCommand::Kind StampedEditCommand::kindOf(const TextEdit &edit, bool mergeable)
+{
+    if (!mergeable)
+        return Kind::other;
+    if (isSingleCharacter(edit.inserted))
+        return Kind::typing;
+    if (edit.inserted.empty() && isSingleCharacter(edit.removed))
+        return Kind::deletion;
+    return Kind::other;
+}
+
+void StampedEditCommand::undo()
+{
+    if (!m_controller ||
+        !m_controller->applyHistoryStep(m_edit.position, m_edit.inserted, m_edit.removed, m_before))
+        setObsolete(true);
+}
+
+void StampedEditCommand::redo()
+{
+    if (m_alreadyDone) {
+        m_alreadyDone = false;
+        return;
+    }
+    if (!m_controller ||
+        !m_controller->applyHistoryStep(m_edit.position, m_edit.removed, m_edit.inserted, m_after))
+        setObsolete(true);
+}
+
+int StampedEditCommand::id() const
+{
+    switch (m_kind) {
+    case Kind::typing:
+        return 1;
+    case Kind::deletion:
+        return 2;
+    case Kind::other:
+        break;
+    }
+    return -1;
+}
+
+bool StampedEditCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *next = static_cast<const StampedEditCommand *>(other);
+    if (next->m_controller != m_controller)
+        return false;
+    const TextEdit &edit = next->m_edit;
+    if (m_kind == Kind::typing) {
+        // A typed line break ends the run; the next character starts a new step.
+        const bool continues =
+            edit.removed.empty() && edit.position == m_edit.position + m_edit.insertedLength();
+        if (endsWithLineBreak(m_edit.inserted) || !continues)
+            return false;
+        m_edit.inserted += edit.inserted;
+    } else if (m_kind == Kind::deletion) {
+        if (edit.position + edit.removedLength() == m_edit.position) { // Backspace
+            m_edit.removed.insert(0, edit.removed);
+            m_edit.position = edit.position;
+        } else if (edit.position == m_edit.position) { // Delete
+            m_edit.removed += edit.removed;
+        } else {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    m_after = next->m_after;
+    return true;
+}
+
+} // namespace tavrinol

@@ -1,0 +1,45 @@
+// StampedEditCommand: one undo step that puts back a text edit together with the stamps.
+#pragma once
+
+#include "TextEdit.h"
+
+#include "tavrinol/StampBookkeeper.h"
+
+#include <QPointer>
+#include <QUndoCommand>
+
+namespace tavrinol {
+
+class NoteEditorController;
+
+/// Stores an edit (position, removed and inserted text) and whole bookkeeper values from before
+/// and after it (cheap: they share storage). Undo puts the removed text back and then the stamps
+/// from before; redo the inserted text and the stamps from after. Typed characters merge into one
+/// step until a line break is typed; so do runs of Backspace or Delete. The controller is held
+/// weakly: once it is gone, or when the text no longer holds what the step expects (a stale step
+/// on a stack the note has left), the step does nothing and is dropped.
+class StampedEditCommand final : public QUndoCommand {
+public:
+    /// A step for \a edit, which has already happened; the first redo() (from QUndoStack::push)
+    /// therefore does nothing. \a mergeable false keeps the step apart from typing runs.
+    StampedEditCommand(NoteEditorController *controller, TextEdit edit, StampBookkeeper before,
+                       StampBookkeeper after, bool mergeable);
+
+    void undo() override;
+    void redo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand *other) override;
+
+private:
+    enum class Kind { typing, deletion, other };
+    static Kind kindOf(const TextEdit &edit, bool mergeable);
+
+    QPointer<NoteEditorController> m_controller;
+    TextEdit m_edit;
+    StampBookkeeper m_before;
+    StampBookkeeper m_after;
+    Kind m_kind;
+    bool m_alreadyDone = true;
+};
+
+} // namespace tavrinol

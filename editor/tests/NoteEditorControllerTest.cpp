@@ -1,0 +1,541 @@
+// Tests of NoteEditorController: stamping typed text, soft breaks, paste, undo, load and append.
+#include "ManualTime.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include "tavrinol/StampFormatter.h"
+#include "tavrinol/TimerEngine.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
+
+#include <cmath>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualTimer;
+
+namespace {
+
+QString q(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+// One entry per line: its text, then "@<seconds left>" for a countdown stamp, "@clock" or
+// "@clock/<seconds left>" for a clock stamp.
+QStringList summary(const NoteEditorController &controller)
+{
+    QStringList result;
+    for (const NoteSnapshot::Line &line : controller.lines()) {
+        QString entry = q(line.text);
+        if (line.stamp) {
+            const LineStamp &stamp = *line.stamp;
+            entry +=
+                stamp.kind == StampMode::clock ? QStringLiteral("@clock") : QStringLiteral("@");
+            if (stamp.kind == StampMode::clock && stamp.remaining)
+                entry += QLatin1Char('/');
+            if (stamp.remaining)
+                entry += QString::number(*stamp.remaining);
+        }
+        result << entry;
+    }
+    return result;
+}
+
+NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
+{
+    std::optional<LineStamp> stamp;
+    if (remaining)
+        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
+    return NoteSnapshot::Line(std::move(text), stamp);
+}
+
+void select(NoteEditorController &controller, int from, int to)
+{
+    QTextCursor cursor(controller.document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    controller.textView()->setTextCursor(cursor);
+}
+
+} // namespace
+
+class NoteEditorControllerTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A controller whose editor is shown, as in a window.
+    std::unique_ptr<NoteEditorController> makeEditor()
+    {
+        auto controller = std::make_unique<NoteEditorController>();
+        controller->editorView()->resize(480, 320);
+        controller->editorView()->show();
+        return controller;
+    }
+
+private Q_SLOTS:
+    void typedLinesAreStampedWhileStampingIsLive_data()
+    {
+        QTest::addColumn<StampMode>("mode");
+        QTest::addColumn<QString>("timerState"); // none, idle, running, paused
+        QTest::addColumn<QStringList>("expected");
+        // The timer was started 10 s before the first line; the second line comes 5 s later.
+        QTest::newRow("countdown, running")
+            << StampMode::countdown << "running" << QStringList{"ab@3590", "cd@3585"};
+        QTest::newRow("countdown, paused at 3590")
+            << StampMode::countdown << "paused" << QStringList{"ab@3590", "cd@3590"};
+        QTest::newRow("countdown, idle")
+            << StampMode::countdown << "idle" << QStringList{"ab", "cd"};
+        QTest::newRow("countdown, no timer")
+            << StampMode::countdown << "none" << QStringList{"ab", "cd"};
+        QTest::newRow("clock, no timer")
+            << StampMode::clock << "none" << QStringList{"ab@clock", "cd@clock"};
+        QTest::newRow("clock, idle")
+            << StampMode::clock << "idle" << QStringList{"ab@clock", "cd@clock"};
+        QTest::newRow("clock, running")
+            << StampMode::clock << "running" << QStringList{"ab@clock/3590", "cd@clock/3585"};
+    }
+
+    void typedLinesAreStampedWhileStampingIsLive()
+    {
+        QFETCH(StampMode, mode);
+        QFETCH(QString, timerState);
+        QFETCH(QStringList, expected);
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setStampMode(mode);
+        if (timerState != QLatin1String("none"))
+            editor->setTimer(timer.engine);
+        if (timerState == QLatin1String("running") || timerState == QLatin1String("paused")) {
+            timer.engine->start();
+            timer.advance(10);
+        }
+        if (timerState == QLatin1String("paused"))
+            timer.engine->pause();
+
+        QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        timer.advance(5);
+        QTest::keyClicks(editor->textView(), QStringLiteral("cd"));
+
+        QCOMPARE(summary(*editor), expected);
+        QCOMPARE(editor->lineCount(), 2);
+        QCOMPARE(editor->caretLine(), 1);
+        QCOMPARE(editor->caretStamp().has_value(), expected.last().contains(QLatin1Char('@')));
+    }
+
+    void softLineBreakKeepsOneStampedLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Shift+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void softLineBreakKeepsOneStampedLine()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setTimer(timer.engine);
+        timer.engine->start();
+        QTest::keyClicks(editor->textView(), QStringLiteral("first"));
+        QTest::keyClick(editor->textView(), Qt::Key(key), modifiers);
+        QTest::keyClicks(editor->textView(), QStringLiteral("second"));
+        QCOMPARE(summary(*editor), QStringList{QStringLiteral("first\u2028second@3600")});
+        QCOMPARE(editor->lineCount(), 1);
+    }
+
+    void pasteOverSelectionReplacesTheWholeSelection()
+    {
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setTimer(timer.engine);
+        editor->load({line(u"abc", 100), line(u"def", 90)});
+        timer.engine->start();
+        timer.advance(60);
+        select(*editor, 2, 5); // from after "b" to after "d"
+        QApplication::clipboard()->setText(QStringLiteral("X\nY"));
+        QTest::keyClick(editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(summary(*editor), (QStringList{"abX@100", "Yef@3540"}));
+
+        // A multi-line paste on an empty line stamps every line holding text.
+        QTest::keyClick(editor->textView(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        QApplication::clipboard()->setText(QStringLiteral("p\n\nq"));
+        QTest::keyClick(editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(summary(*editor), (QStringList{"abX@100", "Yef@3540", "p@3540", "", "q@3540"}));
+    }
+
+    void pastingTheSelectedTextOverItselfRecordsNothing()
+    {
+        auto editor = makeEditor();
+        editor->load({line(u"abc", 100)});
+        int changes = 0;
+        editor->setOnChange([&changes] { ++changes; });
+        select(*editor, 0, 3);
+        QApplication::clipboard()->setText(QStringLiteral("abc"));
+        QTest::keyClick(editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(summary(*editor), QStringList{"abc@100"});
+        QCOMPARE(editor->undoStack()->count(), 0);
+        QCOMPARE(changes, 1);
+    }
+
+    void undoAndRedoBringBackTextAndStampsTogether()
+    {
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setTimer(timer.engine);
+        editor->load({line(u"abc", 100)});
+        timer.engine->start();
+        int changes = 0;
+        editor->setOnChange([&changes] { ++changes; });
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        QCOMPARE(editor->undoStack()->count(), 1);
+        QTest::keyClicks(editor->textView(), QStringLiteral("hello world"));
+        QCOMPARE(summary(*editor), (QStringList{"abc@100", "hello world@3600"}));
+        // The typed words form one step.
+        QCOMPARE(editor->undoStack()->count(), 2);
+
+        changes = 0;
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(summary(*editor), (QStringList{"abc@100", ""}));
+        QCOMPARE(editor->lineCount(), 2);
+        QCOMPARE(changes, 1);
+
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(summary(*editor), (QStringList{"abc@100", "hello world@3600"}));
+        QCOMPARE(editor->caretLine(), 1);
+        QCOMPARE(changes, 2);
+
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor->textView(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(summary(*editor), (QStringList{"abc@100", "hello world@3600"}));
+    }
+
+    void undoStepsFollowTheUsersEdits()
+    {
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setTimer(timer.engine);
+        timer.engine->start();
+        TimedTextView *view = editor->textView();
+        QTest::keyClicks(view, QStringLiteral("one"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("two"));
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(summary(*editor), (QStringList{"one@3600", "t@3600"}));
+        // "one" + Return, "two", the two Backspaces.
+        QCOMPARE(editor->undoStack()->count(), 3);
+        editor->undoStack()->undo();
+        QCOMPARE(summary(*editor), (QStringList{"one@3600", "two@3600"}));
+        editor->undoStack()->undo();
+        QCOMPARE(summary(*editor), (QStringList{"one@3600", ""}));
+        editor->undoStack()->undo();
+        QCOMPARE(summary(*editor), QStringList{""});
+        // Typing after undoing drops the redo steps and starts over.
+        QTest::keyClicks(view, QStringLiteral("x"));
+        QCOMPARE(summary(*editor), QStringList{"x@3600"});
+        QCOMPARE(editor->undoStack()->count(), 1);
+    }
+
+    void hostUndoStackIsUsedWhileItLives()
+    {
+        auto editor = makeEditor();
+        auto host = std::make_unique<QUndoStack>();
+        editor->setHostUndoStack(host.get());
+        QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        QCOMPARE(editor->undoStack(), host.get());
+        QCOMPARE(host->count(), 1);
+        host->undo();
+        QCOMPARE(summary(*editor), QStringList{""});
+        host->redo();
+        QCOMPARE(summary(*editor), QStringList{"ab"});
+
+        host.reset();
+        QCOMPARE(editor->hostUndoStack(), nullptr);
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        QTest::keyClicks(editor->textView(), QStringLiteral("cd"));
+        QCOMPARE(editor->undoStack()->count(), 2);
+        editor->undoStack()->undo();
+        editor->undoStack()->undo();
+        QCOMPARE(summary(*editor), QStringList{"ab"});
+    }
+
+    void stepsOnAStackTheNoteHasLeftDoNotTouchChangedText()
+    {
+        auto editor = makeEditor();
+        QUndoStack host;
+        editor->setHostUndoStack(&host);
+        QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        editor->setHostUndoStack(nullptr);
+        select(*editor, 0, 2);
+        QTest::keyClicks(editor->textView(), QStringLiteral("xyz"));
+        host.undo(); // expects "ab" at 0, finds "xyz": does nothing
+        QCOMPARE(summary(*editor), QStringList{"xyz"});
+    }
+
+    void stepsOutliveTheController()
+    {
+        QUndoStack host;
+        {
+            auto editor = makeEditor();
+            editor->setHostUndoStack(&host);
+            QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        }
+        host.undo();
+        host.redo();
+        QCOMPARE(host.count() <= 1, true);
+    }
+
+    void timerMayGoAway()
+    {
+        auto editor = makeEditor();
+        {
+            ManualTimer timer;
+            editor->setTimer(timer.engine);
+            timer.engine->start();
+            QTest::keyClicks(editor->textView(), QStringLiteral("a"));
+        }
+        QCOMPARE(editor->timer(), nullptr);
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        QTest::keyClicks(editor->textView(), QStringLiteral("b"));
+        QCOMPARE(summary(*editor), (QStringList{"a@3600", "b"}));
+    }
+
+    void loadReplacesTextStampsAndHistory()
+    {
+        auto editor = makeEditor();
+        QTest::keyClicks(editor->textView(), QStringLiteral("typed"));
+        int changes = 0;
+        editor->setOnChange([&changes] { ++changes; });
+
+        editor->load({});
+        QCOMPARE(summary(*editor), QStringList{"typed"});
+        QCOMPARE(editor->undoStack()->count(), 1);
+
+        QSignalSpy caretLines(editor.get(), &NoteEditorController::caretLineChanged);
+        editor->load(
+            {line(u"soft\u2028break\u00a0here", 5), line(u"", std::nullopt), line(u"last", 7)});
+        QCOMPARE(summary(*editor), (QStringList{"soft\u2028break\u00a0here@5", "", "last@7"}));
+        QCOMPARE(editor->undoStack()->count(), 0);
+        QCOMPARE(editor->lineCount(), 3);
+        QCOMPARE(editor->caretLine(), 2);
+        QCOMPARE(editor->textView()->textCursor().position(),
+                 editor->document()->characterCount() - 1);
+        QCOMPARE(caretLines.count() >= 1, true);
+        QCOMPARE(changes, 0);
+
+        editor->load({line(u"", std::nullopt)});
+        QCOMPARE(summary(*editor), QStringList{""});
+        QCOMPARE(editor->lineCount(), 1);
+        QCOMPARE(editor->caretLine(), 0);
+    }
+
+    void loadedLineWithCrLfKeepsTheIndexInStepWithTheText()
+    {
+        // The document holds the CR LF as one break; the bookkeeper's index must agree, or the
+        // next edit lands one unit off. (Extra lines from breaks inside a line's text get no
+        // stamp, at the end of the table.)
+        auto editor = makeEditor();
+        editor->load({line(u"a\r\nb", 5), line(u"c", 6)});
+        QCOMPARE(editor->lineCount(), 3);
+        QCOMPARE(editor->paragraphs().textLength(), 5);
+        QTest::keyClicks(editor->textView(), QStringLiteral("d"));
+        QCOMPARE(summary(*editor), (QStringList{"a@5", "b@6", "cd"}));
+    }
+
+    void appendTextIsAUserEdit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("appended");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("after a line") << "x"
+                                      << "a\r\nb\rc"
+                                      << "x\na\nb\nc";
+        QTest::newRow("after a line break") << "x\n"
+                                            << "a\r\nb\rc"
+                                            << "x\na\nb\nc";
+        QTest::newRow("into an empty note") << ""
+                                            << "a\r\nb\rc"
+                                            << "a\nb\nc";
+        QTest::newRow("CR LF alone") << "x"
+                                     << "\r\n"
+                                     << "x\n\n";
+        QTest::newRow("nothing") << "x"
+                                 << ""
+                                 << "x";
+    }
+
+    void appendTextIsAUserEdit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, appended);
+        QFETCH(QString, after);
+        auto editor = makeEditor();
+        editor->setStampMode(StampMode::clock);
+        std::vector<NoteSnapshot::Line> lines;
+        for (const QString &text : before.split(QLatin1Char('\n')))
+            lines.push_back(line(text.toStdU16String(), std::nullopt));
+        editor->load(lines);
+        editor->appendText(appended.toStdU16String());
+
+        QStringList texts;
+        for (const NoteSnapshot::Line &l : editor->lines())
+            texts << q(l.text);
+        QCOMPARE(texts.join(QLatin1Char('\n')), after);
+        const bool changed = before != after;
+        QCOMPARE(editor->undoStack()->count(), changed ? 1 : 0);
+        if (changed) {
+            QCOMPARE(editor->caretLine(), editor->lineCount() - 1);
+            // Appended lines holding text carry the edit's stamp.
+            for (const NoteSnapshot::Line &l : editor->lines())
+                if (!l.text.empty() && l.text != u"x")
+                    QVERIFY(l.stamp.has_value());
+            editor->undoStack()->undo();
+            QCOMPARE(summary(*editor).join(QLatin1Char('\n')), before);
+        }
+    }
+
+    void stampedTextOfTheNoteOrTheSelection()
+    {
+        auto editor = makeEditor();
+        editor->load({line(u"Agenda", 1490.2), line(u"first\u2028second", 1375),
+                      line(u"", std::nullopt), line(u"over", -65)});
+        const std::u16string whole = u"[ 00:24:50] Agenda\n"
+                                     u"[ 00:22:55] first\n"
+                                     u"            second\n"
+                                     u"\n"
+                                     u"[-00:01:05] over";
+        QCOMPARE(q(editor->stampedText(false)), q(whole));
+        QCOMPARE(q(editor->stampedText(true)), q(whole)); // empty selection: the whole note
+
+        select(*editor, 2, 9); // "enda" and "fi"
+        QCOMPARE(q(editor->stampedText(true)), QStringLiteral("[00:24:50] enda\n[00:22:55] fi"));
+        QCOMPARE(q(editor->stampedText(false)), q(whole));
+
+        editor->setFormat(StampFormat{false, false, false, true});
+        QCOMPARE(q(editor->stampedText(false)), QStringLiteral("Agenda\nfirst\nsecond\n\nover"));
+    }
+
+    void everyAssignmentNotifies()
+    {
+        auto editor = makeEditor();
+        QSignalSpy formats(editor.get(), &NoteEditorController::formatChanged);
+        QSignalSpy modes(editor.get(), &NoteEditorController::stampModeChanged);
+        QSignalSpy lineCounts(editor.get(), &NoteEditorController::lineCountChanged);
+        editor->setFormat(StampFormat::clock);
+        editor->setFormat(StampFormat::exact);
+        editor->setStampMode(StampMode::countdown);
+        QCOMPARE(formats.count(), 2);
+        QCOMPARE(modes.count(), 1);
+        // Moving the caret without changing anything reassigns the caret state too.
+        QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        lineCounts.clear();
+        QTest::keyClick(editor->textView(), Qt::Key_Left);
+        QCOMPARE(lineCounts.count() >= 1, true);
+        QCOMPARE(lineCounts.last().at(0).value<std::int64_t>(), 1);
+    }
+
+    void gutterWidthComesFromTheWidestSample_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<StampFormat>("format");
+        QTest::addColumn<StampFormat>("sampleFormat");
+        QTest::newRow("an hour, h:m:s") << 3600.0 << StampFormat::clock << StampFormat::clock;
+        QTest::newRow("an hour, tenths") << 3600.0 << StampFormat::exact << StampFormat::exact;
+        QTest::newRow("1000 hours") << 3'600'000.0 << StampFormat::clock << StampFormat::clock;
+        QTest::newRow("minutes only")
+            << 3600.0 << StampFormat::minutesOnly << StampFormat::minutesOnly;
+        QTest::newRow("no fields: sized for h:m:s")
+            << 3600.0 << StampFormat{false, false, false, false} << StampFormat::clock;
+    }
+
+    void gutterWidthComesFromTheWidestSample()
+    {
+        QFETCH(double, duration);
+        QFETCH(StampFormat, format);
+        QFETCH(StampFormat, sampleFormat);
+        auto editor = makeEditor();
+        ManualTimer timer(duration);
+        editor->setTimer(timer.engine);
+        editor->setFormat(format);
+        const QString sample = q(StampFormatter::widestSample(duration, sampleFormat));
+        const qreal advance =
+            QFontMetricsF(editor->gutter()->stampFont()).horizontalAdvance(sample);
+        QCOMPARE(editor->gutter()->preferredWidth(), std::max(std::ceil(advance) + 16, 24.0));
+        QCOMPARE(editor->gutter()->width(), int(editor->gutter()->preferredWidth()));
+    }
+
+    void gutterFollowsTheTimersDuration()
+    {
+        auto editor = makeEditor();
+        const qreal withoutTimer = editor->gutter()->preferredWidth();
+        ManualTimer timer(3600);
+        editor->setTimer(timer.engine);
+        QCOMPARE(editor->gutter()->preferredWidth(), withoutTimer);
+        timer.engine->setDuration(3600.0 * 1000);
+        QVERIFY(editor->gutter()->preferredWidth() > withoutTimer);
+    }
+
+    void pendingLineWaitsForItsStamp_data()
+    {
+        QTest::addColumn<StampMode>("mode");
+        QTest::addColumn<QString>("timerState");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("countdown, idle") << StampMode::countdown << "idle" << false;
+        QTest::newRow("countdown, paused") << StampMode::countdown << "paused" << false;
+        QTest::newRow("countdown, running") << StampMode::countdown << "running" << true;
+        QTest::newRow("clock, no timer") << StampMode::clock << "none" << true;
+    }
+
+    void pendingLineWaitsForItsStamp()
+    {
+        QFETCH(StampMode, mode);
+        QFETCH(QString, timerState);
+        QFETCH(bool, pending);
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setStampMode(mode);
+        if (timerState != QLatin1String("none"))
+            editor->setTimer(timer.engine);
+        if (timerState != QLatin1String("idle") && timerState != QLatin1String("none"))
+            timer.engine->start();
+        if (timerState == QLatin1String("paused"))
+            timer.engine->pause();
+        QCOMPARE(editor->pendingStampLine().has_value(), pending);
+        QCOMPARE(editor->gutter()->isBlinking(), pending);
+        QTest::keyClicks(editor->textView(), QStringLiteral("a"));
+        QCOMPARE(editor->pendingStampLine().has_value(), false);
+        QCOMPARE(editor->gutter()->isBlinking(), false);
+    }
+
+    void widgetsDeletedByTheWindowLeaveAWorkingController()
+    {
+        NoteEditorController controller;
+        controller.load({line(u"abc", 5)});
+        delete controller.editorView();
+        QCOMPARE(controller.textView(), nullptr);
+        controller.appendText(u"def");
+        controller.refreshGutter(true);
+        QCOMPARE(summary(controller), (QStringList{"abc@5", "def"}));
+    }
+};
+
+QTEST_MAIN(NoteEditorControllerTest)
+#include "NoteEditorControllerTest.moc"
