@@ -4,10 +4,7 @@
 #include "DocumentEditTracker.h"
 #include "StampedEditCommand.h"
 
-#if __has_include("tavrinol/NoteExporter.h")
 #include "tavrinol/NoteExporter.h"
-#define TAVRINOL_HAS_EXPORTER 1
-#endif
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
@@ -252,12 +249,7 @@ std::u16string NoteEditorController::stampedText(bool selectionOnly) const
     }
     if (selected.empty())
         selected = m_bookkeeper.lines(text);
-#ifdef TAVRINOL_HAS_EXPORTER
     return NoteExporter::plainText(selected, m_format);
-#else
-    (void)selected;
-    return {};
-#endif
 }
 
 void NoteEditorController::refreshGutter(bool resize)
