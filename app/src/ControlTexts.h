@@ -1,0 +1,43 @@
+// ControlTexts: the words of the status bar, the toolbar's tooltips and the detail menu.
+#pragma once
+
+#include "tavrinol/LineStamp.h"
+#include "tavrinol/StampFormat.h"
+#include "tavrinol/StampMode.h"
+#include "tavrinol/TimerEngine.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace tavrinol {
+
+/// Pure functions from editor and timer state to the texts the window shows, kept apart from the
+/// widgets so that every text can be checked without building a window.
+struct ControlTexts {
+    /// "Line 3 of 10": \a caretLine counted from 0, shown from 1.
+    static QString lineStatus(std::int64_t caretLine, std::int64_t lineCount);
+    /// What the caret line's stamp says, always in the exact format: "started with 00:20:34.5
+    /// left", "started at 09:15:02.3", or why there is none.
+    static QString caretStampDescription(const std::optional<LineStamp> &caretStamp,
+                                         StampMode stampMode, TimerEngine::Phase phase);
+    /// The detail menu's label: "h:m:s.1", "m", or "stamps hidden".
+    static QString detailLabel(StampFormat format);
+    /// The copy button's tooltip, with a sample of the caret stamp in \a format.
+    static QString copyHelp(StampFormat format, const std::optional<LineStamp> &caretStamp);
+    /// The stamp mode picker's tooltip.
+    static QString stampModeHelp(StampMode stampMode);
+    /// "Pause Timer" while the timer ticks, else "Start Timer".
+    static QString playPauseTitle(TimerEngine::Phase phase);
+    /// The play/pause button's tooltip.
+    static QString playPauseHelp(TimerEngine::Phase phase);
+    /// The reset button's tooltip.
+    static QString resetHelp();
+    /// The timer clock's tooltip, which says what the shown time means in \a phase.
+    static QString timerClockHelp(TimerEngine::Phase phase);
+    /// The time-of-day clock's tooltip.
+    static QString wallClockHelp();
+};
+
+} // namespace tavrinol

@@ -1,0 +1,48 @@
+// CopyStampsButton: copies the selection with its stamps and briefly shows a check mark.
+#include "CopyStampsButton.h"
+
+#include "ControlTexts.h"
+#include "Icons.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QTimer>
+
+namespace tavrinol {
+
+CopyStampsButton::CopyStampsButton(NoteEditorController &editor, std::function<void()> copy,
+                                   QWidget *parent)
+    : QToolButton(parent), editor_(editor), copy_(std::move(copy))
+{
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setText(QStringLiteral("Copy with Timestamps"));
+    setIcon(Icons::copy());
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (copy_)
+            copy_();
+        setJustCopied(true);
+        // Each press ends its own wait: a second press soon after keeps the mark only until the
+        // first wait is over.
+        QTimer::singleShot(feedbackMilliseconds, this, [this] { setJustCopied(false); });
+    });
+    connect(&editor_, &NoteEditorController::formatChanged, this, [this] { showHelp(); });
+    connect(&editor_, &NoteEditorController::caretStampChanged, this, [this] { showHelp(); });
+    showHelp();
+}
+
+void CopyStampsButton::setJustCopied(bool justCopied)
+{
+    if (justCopied == justCopied_)
+        return;
+    justCopied_ = justCopied;
+    setIcon(justCopied ? Icons::checkmark() : Icons::copy());
+    emit justCopiedChanged(justCopied);
+}
+
+void CopyStampsButton::showHelp()
+{
+    setToolTip(ControlTexts::copyHelp(editor_.format(), editor_.caretStamp()));
+}
+
+} // namespace tavrinol

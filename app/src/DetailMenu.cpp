@@ -1,0 +1,61 @@
+// DetailMenu: the status bar's pull-down that chooses which fields the stamps show.
+#include "DetailMenu.h"
+
+#include "ControlTexts.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QMenu>
+
+namespace tavrinol {
+
+DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
+    : QToolButton(parent), editor_(editor)
+{
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto *menu = new QMenu(this);
+    const auto addFlag = [this, menu](const QString &title) {
+        QAction *action = menu->addAction(title);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this] { writeFlags(); });
+        return action;
+    };
+    hours_ = addFlag(QStringLiteral("Hours"));
+    minutes_ = addFlag(QStringLiteral("Minutes"));
+    seconds_ = addFlag(QStringLiteral("Seconds"));
+    tenths_ = addFlag(QStringLiteral("Tenths"));
+    menu->addSeparator();
+    exact_ = menu->addAction(QStringLiteral("Exact Time"));
+    connect(exact_, &QAction::triggered, this, [this] { editor_.setFormat(StampFormat::exact); });
+    minutesOnly_ = menu->addAction(QStringLiteral("Minutes Only"));
+    connect(minutesOnly_, &QAction::triggered, this,
+            [this] { editor_.setFormat(StampFormat::minutesOnly); });
+    setMenu(menu);
+
+    connect(&editor_, &NoteEditorController::formatChanged, this, [this] { showFormat(); });
+    showFormat();
+}
+
+void DetailMenu::showFormat()
+{
+    const StampFormat format = editor_.format();
+    setText(ControlTexts::detailLabel(format));
+    hours_->setChecked(format.hours);
+    minutes_->setChecked(format.minutes);
+    seconds_->setChecked(format.seconds);
+    tenths_->setChecked(format.subseconds);
+    // Tenths belong to the seconds: without them the flag keeps its value but cannot be changed.
+    tenths_->setEnabled(format.seconds);
+}
+
+void DetailMenu::writeFlags()
+{
+    editor_.setFormat(StampFormat(hours_->isChecked(), minutes_->isChecked(), seconds_->isChecked(),
+                                  tenths_->isChecked()));
+}
+
+} // namespace tavrinol

@@ -1,0 +1,17 @@
+// DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
+#pragma once
+
+#include "DocumentPrompts.h"
+
+namespace tavrinol {
+
+/// Modal QMessageBox and QFileDialog prompts, parented to the asking window.
+class DialogPrompts final : public DocumentPrompts {
+public:
+    SaveChoice askToSaveChanges(QWidget *window, const QString &documentName) override;
+    QStringList askForFilesToOpen(QWidget *window) override;
+    std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) override;
+    void showError(QWidget *window, const QString &message, const QString &reason) override;
+};
+
+} // namespace tavrinol

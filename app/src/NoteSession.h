@@ -1,0 +1,58 @@
+// NoteSession: the live timer and editor of one open note, and the report of its changes.
+#pragma once
+
+#include "SessionEnvironment.h"
+
+#include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/Signal.h"
+#include "tavrinol/TimerEngine.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavrinol {
+
+class NoteEditorController;
+
+/// Creates a note's TimerEngine and NoteEditorController, connects them, applies the snapshot
+/// read from the note's file, and calls `changed` once for every change of the note: every edit,
+/// and every change to a different phase, duration, stamp format or stamp mode. Loading reports
+/// nothing, and neither do the timer's ticks. Owned by its document; main thread only.
+class NoteSession final : public QObject {
+    Q_OBJECT
+public:
+    /// Called with the session after each reported change.
+    using Changed = std::function<void(NoteSession &)>;
+
+    /// A session with an idle timer of 3600 seconds and an empty editor; \a snapshot, when given,
+    /// is applied (format, stamp mode, timer restored idle or paused, lines) without a report.
+    NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed changed,
+                const SessionEnvironment &environment);
+    ~NoteSession() override;
+
+    /// The note's countdown timer.
+    TimerEngine &timer() const { return *timer_; }
+    /// The same timer as a shared pointer, for the editor's weak reference and the toolbar.
+    const std::shared_ptr<TimerEngine> &timerPointer() const { return timer_; }
+    /// The note's editor.
+    NoteEditorController &editor() const { return *editor_; }
+
+private:
+    void observe();
+    void apply(const NoteSnapshot &snapshot);
+    void notifyChanged();
+
+    std::shared_ptr<TimerEngine> timer_;
+    std::unique_ptr<NoteEditorController> editor_;
+    Changed changed_;
+    std::function<void()> beep_;
+    // Released before the timer and the editor, which ends the observations.
+    std::vector<Connection> cancellables_;
+    bool isApplyingFile_ = false;
+};
+
+} // namespace tavrinol

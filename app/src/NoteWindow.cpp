@@ -1,0 +1,228 @@
+// NoteWindow: the window of one note: editor, status bar, toolbar and the File and Edit menus.
+#include "NoteWindow.h"
+
+#include "CommandShortcuts.h"
+#include "CopyStampsButton.h"
+#include "StampClock.h"
+#include "StampModePicker.h"
+#include "StatusBar.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace tavrinol {
+
+NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *parent)
+    : QMainWindow(parent), document_(std::move(document)), undoStack_(new QUndoStack(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+    NoteEditorController &editor = document_->session().editor();
+    editor.setHostUndoStack(undoStack_);
+    // Files dropped on the text arrive here; they are taken in once the drop has finished.
+    editor.setOnFileDrop([this](const QUrl &url) {
+        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+    });
+    buildContent();
+    buildToolBar();
+    buildMenus();
+    setFile(QString(), true);
+    resize(720, 520);
+}
+
+NoteWindow::~NoteWindow()
+{
+    // The widgets refer to the session's editor and timer: they go first, then the document.
+    delete toolBar_;
+    delete takeCentralWidget();
+    document_.reset();
+}
+
+void NoteWindow::buildContent()
+{
+    NoteSession &session = document_->session();
+    auto *content = new QWidget(this);
+    content->setMinimumSize(420, 320);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(session.editor().editorView(), 1);
+    auto *divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+    statusBar_ = new StatusBar(session.editor(), session.timer(), content);
+    layout->addWidget(statusBar_);
+    setCentralWidget(content);
+}
+
+void NoteWindow::buildToolBar()
+{
+    NoteSession &session = document_->session();
+    toolBar_ = addToolBar(QStringLiteral("Note"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->toggleViewAction()->setEnabled(false);
+
+    picker_ = new StampModePicker(session.editor(), toolBar_);
+    stampClock_ =
+        new StampClock(session.editor(), session.timer(), document_->environment().clock, toolBar_);
+    copyButton_ = new CopyStampsButton(
+        session.editor(), [this] { copyWithTimestamps(); }, toolBar_);
+    const auto spacer = [this] {
+        auto *space = new QWidget(toolBar_);
+        space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        return space;
+    };
+    toolBar_->addWidget(picker_);
+    toolBar_->addWidget(spacer());
+    toolBar_->addWidget(stampClock_);
+    toolBar_->addWidget(spacer());
+    toolBar_->addWidget(copyButton_);
+}
+
+void NoteWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    const auto addFileAction = [this, file](const QString &title, QKeySequence::StandardKey key,
+                                            auto signal) {
+        QAction *action = file->addAction(title);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(); });
+        return action;
+    };
+    addFileAction(QStringLiteral("&New"), QKeySequence::New, &NoteWindow::newRequested);
+    addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, &NoteWindow::openRequested);
+    file->addSeparator();
+    addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
+    addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
+    file->addSeparator();
+    QAction *close = file->addAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addFileAction(QStringLiteral("&Quit"), QKeySequence::Quit, &NoteWindow::quitRequested);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction *undo = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    edit->addAction(undo);
+    QAction *redo = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    edit->addAction(redo);
+    edit->addSeparator();
+
+    NoteEditorController &editor = document_->session().editor();
+    const auto addTextAction = [this, edit, &editor](const QString &title,
+                                                     QKeySequence::StandardKey key,
+                                                     void (QPlainTextEdit::*slot)()) {
+        QAction *action = edit->addAction(title);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [&editor, slot] {
+            if (TimedTextView *view = editor.textView())
+                (view->*slot)();
+        });
+    };
+    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, &QPlainTextEdit::cut);
+    addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
+    addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
+    addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
+                  &QPlainTextEdit::selectAll);
+    edit->addSeparator();
+    QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
+    copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
+    connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+}
+
+void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
+{
+    filePath_ = path;
+    writesNoteFormat_ = writesNoteFormat;
+    setWindowFilePath(path);
+    setWindowTitle(displayName() + QStringLiteral("[*]"));
+}
+
+QString NoteWindow::displayName() const
+{
+    return filePath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(filePath_).fileName();
+}
+
+void NoteWindow::copyWithTimestamps()
+{
+    const std::u16string text = document_->session().editor().stampedText(true);
+    QApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+void NoteWindow::closeEvent(QCloseEvent *event)
+{
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void NoteWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyContentWidth(width());
+}
+
+void NoteWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    applyContentWidth(width());
+    document_->session().editor().focus();
+}
+
+void NoteWindow::applyContentWidth(int width)
+{
+    picker_->setShowsTitles(width >= pickerTitlesWidth);
+    stampClock_->setShowsReset(width >= resetButtonWidth);
+}
+
+void NoteWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data->hasUrls() || data->hasText())
+        event->acceptProposedAction();
+}
+
+void NoteWindow::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    // Only the first item counts; the work is done after the drop so no dialog or new window
+    // opens inside the drag.
+    if (data->hasUrls() && !data->urls().isEmpty()) {
+        const QUrl url = data->urls().constFirst();
+        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+    } else if (data->hasText()) {
+        const QString text = data->text();
+        QTimer::singleShot(0, this, [this, text] {
+            document_->session().editor().appendText(text.toStdU16String());
+        });
+    } else {
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+} // namespace tavrinol

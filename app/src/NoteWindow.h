@@ -1,0 +1,96 @@
+// NoteWindow: the window of one note: editor, status bar, toolbar and the File and Edit menus.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QToolBar;
+class QUndoStack;
+
+namespace tavrinol {
+
+class CopyStampsButton;
+class StampClock;
+class StampModePicker;
+class StatusBar;
+class TimedNoteDocument;
+
+/// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
+/// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
+/// File menu into requests that DocumentManager carries out. It knows the file it shows, but
+/// neither reads nor writes it.
+class NoteWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Content width from which the reset button shows.
+    static constexpr int resetButtonWidth = 620;
+    /// Content width from which the stamp mode picker shows titles beside its symbols.
+    static constexpr int pickerTitlesWidth = 700;
+
+    /// A window for \a document, not yet shown and without a file.
+    explicit NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *parent = nullptr);
+    ~NoteWindow() override;
+
+    /// The note shown here.
+    TimedNoteDocument &document() const { return *document_; }
+    /// The window's undo stack, which the editor records its steps on.
+    QUndoStack *undoStack() const { return undoStack_; }
+
+    /// The file the note was opened from or last saved to; empty for a new note.
+    QString filePath() const { return filePath_; }
+    /// False when the file is not a note file (a plain text file): saving must ask for a name.
+    bool writesNoteFormat() const { return writesNoteFormat_; }
+    /// Records the note's file and whether saving may write to it; updates the title.
+    void setFile(const QString &path, bool writesNoteFormat);
+    /// The file name, or "Untitled" for a new note.
+    QString displayName() const;
+
+    /// Asked before the window closes; closing goes ahead only when it returns true.
+    std::function<bool()> closeGuard;
+
+    /// Puts the stamped selection (the whole note when the selection yields no lines) on the
+    /// clipboard as plain text.
+    void copyWithTimestamps();
+
+    /// The toolbar and status bar parts, for tests.
+    StampModePicker *stampModePicker() const { return picker_; }
+    StampClock *stampClock() const { return stampClock_; }
+    CopyStampsButton *copyButton() const { return copyButton_; }
+    StatusBar *noteStatusBar() const { return statusBar_; }
+
+signals:
+    /// The File menu's requests, carried out by DocumentManager.
+    void newRequested();
+    void openRequested();
+    void saveRequested();
+    void saveAsRequested();
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildContent();
+    void buildToolBar();
+    void buildMenus();
+    void applyContentWidth(int width);
+
+    std::unique_ptr<TimedNoteDocument> document_;
+    QUndoStack *undoStack_;
+    QToolBar *toolBar_ = nullptr;
+    StampModePicker *picker_ = nullptr;
+    StampClock *stampClock_ = nullptr;
+    CopyStampsButton *copyButton_ = nullptr;
+    StatusBar *statusBar_ = nullptr;
+    QString filePath_;
+    bool writesNoteFormat_ = true;
+    bool shownOnce_ = false;
+};
+
+} // namespace tavrinol

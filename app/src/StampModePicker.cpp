@@ -1,0 +1,69 @@
+// StampModePicker: the toolbar's two-segment choice of what new lines are stamped with.
+#include "StampModePicker.h"
+
+#include "ControlTexts.h"
+#include "Icons.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace tavrinol {
+
+StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
+    : QWidget(parent), editor_(editor), countdown_(new QToolButton(this)),
+      clock_(new QToolButton(this))
+{
+    setAccessibleName(QStringLiteral("Stamps"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const auto setUp = [this, group](QToolButton *segment, const QString &title, const QIcon &icon,
+                                     StampMode mode) {
+        segment->setText(title);
+        segment->setIcon(icon);
+        segment->setCheckable(true);
+        segment->setAutoRaise(true);
+        group->addButton(segment);
+        connect(segment, &QToolButton::clicked, this, [this, mode] { editor_.setStampMode(mode); });
+    };
+    setUp(countdown_, QStringLiteral("Countdown"), Icons::timer(), StampMode::countdown);
+    setUp(clock_, QStringLiteral("Time of Day"), Icons::clock(), StampMode::clock);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(countdown_);
+    layout->addWidget(clock_);
+
+    connect(&editor_, &NoteEditorController::stampModeChanged, this, [this] { showMode(); });
+    setShowsTitles(false);
+    showMode();
+}
+
+void StampModePicker::setShowsTitles(bool showsTitles)
+{
+    if (showsTitles == showsTitles_)
+        return;
+    showsTitles_ = showsTitles;
+    for (QToolButton *segment : {countdown_, clock_}) {
+        segment->setToolButtonStyle(showsTitles ? Qt::ToolButtonTextBesideIcon
+                                                : Qt::ToolButtonIconOnly);
+        // Symbols alone keep one width, so the two segments line up as a pair.
+        segment->setMinimumWidth(showsTitles ? 0 : 22 + 2 * 4);
+    }
+}
+
+void StampModePicker::showMode()
+{
+    const StampMode mode = editor_.stampMode();
+    (mode == StampMode::clock ? clock_ : countdown_)->setChecked(true);
+    const QString help = ControlTexts::stampModeHelp(mode);
+    setToolTip(help);
+    countdown_->setToolTip(help);
+    clock_->setToolTip(help);
+}
+
+} // namespace tavrinol

@@ -1,0 +1,38 @@
+// StampModePicker: the toolbar's two-segment choice of what new lines are stamped with.
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace tavrinol {
+
+class NoteEditorController;
+
+/// Two exclusive segments, "Countdown" and "Time of Day", bound to the editor's stamp mode.
+/// Narrow windows show the symbols alone; wide ones add the titles.
+class StampModePicker final : public QWidget {
+    Q_OBJECT
+public:
+    /// A picker bound to \a editor's stamp mode, showing symbols only.
+    explicit StampModePicker(NoteEditorController &editor, QWidget *parent = nullptr);
+
+    /// Shows the segment titles beside the symbols when \a showsTitles.
+    void setShowsTitles(bool showsTitles);
+    /// True when the titles are shown.
+    bool showsTitles() const { return showsTitles_; }
+    /// The segment that chooses countdown stamps.
+    QToolButton *countdownSegment() const { return countdown_; }
+    /// The segment that chooses time-of-day stamps.
+    QToolButton *clockSegment() const { return clock_; }
+
+private:
+    void showMode();
+
+    NoteEditorController &editor_;
+    QToolButton *countdown_;
+    QToolButton *clock_;
+    bool showsTitles_ = true;
+};
+
+} // namespace tavrinol

@@ -1,0 +1,67 @@
+// StatusBar: the strip under the note: caret line, what its stamp says, and the detail menu.
+#include "StatusBar.h"
+
+#include "ControlTexts.h"
+#include "DetailMenu.h"
+
+#include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tavrinol {
+
+StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *parent)
+    : QWidget(parent), editor_(editor), timer_(timer), line_(new QLabel(this)),
+      stamp_(new QLabel(this)), detailMenu_(new DetailMenu(editor, this))
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    QPalette secondary = palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    secondary.setColor(QPalette::ButtonText, secondary.color(QPalette::PlaceholderText));
+    for (QWidget *item : {static_cast<QWidget *>(line_), static_cast<QWidget *>(stamp_),
+                          static_cast<QWidget *>(detailMenu_)}) {
+        item->setFont(caption);
+        item->setPalette(secondary);
+    }
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 5, 12, 5);
+    layout->setSpacing(12);
+    layout->addWidget(line_);
+    layout->addWidget(stamp_);
+    layout->addStretch(1);
+    layout->addWidget(detailMenu_);
+
+    const auto update = [this] { refresh(); };
+    connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
+    connect(&editor_, &NoteEditorController::caretStampChanged, this, update);
+    connect(&editor_, &NoteEditorController::lineCountChanged, this, update);
+    connect(&editor_, &NoteEditorController::stampModeChanged, this, update);
+    // The description depends on whether the timer is idle, so it follows every phase.
+    phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { refresh(); });
+    refresh();
+}
+
+QString StatusBar::lineText() const
+{
+    return line_->text();
+}
+
+QString StatusBar::stampText() const
+{
+    return stamp_->text();
+}
+
+void StatusBar::refresh()
+{
+    line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
+    stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
+                                                        timer_.phase()));
+}
+
+} // namespace tavrinol

@@ -1,0 +1,91 @@
+// TimedNoteDocument: one open note: the snapshot read from its file, its live session, and the
+// copy of its state that a save on another thread reads.
+#pragma once
+
+#include "NoteSession.h"
+#include "SessionEnvironment.h"
+
+#include "tavrinol/NoteSnapshot.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tavrinol {
+
+/// The state of one note window and its conversion from and to the bytes of a note file. Knows
+/// nothing of paths or dialogs: DocumentManager opens, saves and asks. The session is made on
+/// first use and kept for the document's lifetime. Main thread only, except snapshot(), which
+/// any thread may call, and fileContents(), which uses only its argument.
+class TimedNoteDocument final : public QObject {
+    Q_OBJECT
+public:
+    /// A new, empty note.
+    explicit TimedNoteDocument(SessionEnvironment environment = SessionEnvironment::system());
+    ~TimedNoteDocument() override;
+
+    /// The note held in \a contents, read as a Markdown note (plain text reads as lines without
+    /// stamps). Null when there are no contents (not a regular file) or they are not valid UTF-8.
+    static std::unique_ptr<TimedNoteDocument>
+    fromContents(const std::optional<QByteArray> &contents,
+                 SessionEnvironment environment = SessionEnvironment::system());
+
+    /// \a bytes decoded as UTF-8, checked strictly (a byte-order mark is dropped); nothing when
+    /// they are not valid UTF-8.
+    static std::optional<std::u16string> decodeUtf8(const QByteArray &bytes);
+
+    /// The bytes of the note file for \a snapshot: the Markdown note text in UTF-8, no byte-order
+    /// mark. Safe on any thread.
+    static QByteArray fileContents(const NoteSnapshot &snapshot);
+
+    /// What a note that was never changed saves as: one empty line, a one-hour idle timer.
+    static const NoteSnapshot &blankSnapshot();
+
+    /// Where this document's sessions get their time, ticks and beep.
+    const SessionEnvironment &environment() const { return environment_; }
+
+    /// Raised by one for every change the session reports; starts at 0.
+    int revision() const { return revision_; }
+    /// The snapshot read when the document was opened; absent for a new note.
+    const std::optional<NoteSnapshot> &loaded() const { return loaded_; }
+    /// True once the session exists.
+    bool hasSession() const { return live_ != nullptr; }
+    /// The live session, made from `loaded()` on first use.
+    NoteSession &session();
+
+    /// What to save. On the document's own (GUI) thread: the live state of timer and editor
+    /// (a running timer as paused at this moment's time left). On any other thread the session
+    /// is never touched: the copy taken at the last change, else `loaded()`, else the blank note.
+    NoteSnapshot snapshot();
+
+    /// Takes in a dropped file at \a url: its text is appended to the note; a blank note instead
+    /// hands the file to `openAsDocument`. A file that cannot be read or is not UTF-8 beeps.
+    void importDroppedFile(const QUrl &url);
+
+    /// Opens a file as a document of its own; returns false when that fails. Set by the manager.
+    std::function<bool(const QString &path)> openAsDocument;
+
+signals:
+    /// Sent after `revision` was raised, once per reported change.
+    void revisionChanged(int revision);
+
+private:
+    static NoteSnapshot liveSnapshot(const NoteSession &session);
+    void sessionChanged(NoteSession &session);
+
+    SessionEnvironment environment_;
+    int revision_ = 0;
+    std::optional<NoteSnapshot> loaded_;
+    std::unique_ptr<NoteSession> live_;
+    // Guards mirror_ only, held just while it is copied in or out.
+    std::mutex mirrorLock_;
+    std::optional<NoteSnapshot> mirror_;
+};
+
+} // namespace tavrinol

@@ -1,0 +1,86 @@
+// TimerClock: the countdown shown in the toolbar; pressing it opens the duration panel.
+#include "TimerClock.h"
+
+#include "ControlTexts.h"
+#include "DurationEditor.h"
+#include "Icons.h"
+
+#include "tavrinol/StampFormatter.h"
+#include "tavrinol/TimerEngine.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace tavrinol {
+
+namespace {
+
+// The palette has no colour for "late"; this red is picked to stay readable on both a light and
+// a dark window background.
+QColor overtimeColour(const QPalette &palette)
+{
+    const bool darkWindow = palette.color(QPalette::Window).lightness() < 128;
+    return QColor::fromHsl(0, 200, darkWindow ? 150 : 100);
+}
+
+} // namespace
+
+TimerClock::TimerClock(TimerEngine &timer, QWidget *parent) : QToolButton(parent), timer_(timer)
+{
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIcon(Icons::timer());
+    setIconSize(QSize(20, 20));
+    connect(this, &QToolButton::clicked, this, [this] { openDurationEditor(); });
+    remainingConnection_ = timer_.remainingChanged.connect([this](double) { showRemaining(); });
+    phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });
+    showRemaining();
+    showPhase();
+}
+
+DurationEditor *TimerClock::durationEditor() const
+{
+    return popup_ ? popup_->findChild<DurationEditor *>() : nullptr;
+}
+
+void TimerClock::openDurationEditor()
+{
+    if (popup_)
+        return;
+    // A Qt::Popup closes itself on a click outside it, as a popover does; it is deleted then.
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DurationEditor(timer_, popup));
+    popup_ = popup;
+    popup->adjustSize();
+    const QPoint below = mapToGlobal(QPoint(width() / 2 - popup->width() / 2, height()));
+    popup->move(below);
+    popup->show();
+}
+
+void TimerClock::showRemaining()
+{
+    setText(
+        QString::fromStdU16String(StampFormatter::string(timer_.remaining(), StampFormat::clock)));
+}
+
+void TimerClock::showPhase()
+{
+    const TimerEngine::Phase phase = timer_.phase();
+    setToolTip(ControlTexts::timerClockHelp(phase));
+    QPalette colours = QApplication::palette(this);
+    QColor text = colours.color(QPalette::ButtonText);
+    if (phase == TimerEngine::Phase::idle || phase == TimerEngine::Phase::paused)
+        text = colours.color(QPalette::PlaceholderText);
+    else if (phase == TimerEngine::Phase::overtime)
+        text = overtimeColour(colours);
+    colours.setColor(QPalette::ButtonText, text);
+    colours.setColor(QPalette::WindowText, text);
+    setPalette(colours);
+}
+
+} // namespace tavrinol

@@ -1,0 +1,45 @@
+// WallClock: the live time of day shown in the toolbar while lines are stamped with it.
+#include "WallClock.h"
+
+#include "ControlTexts.h"
+#include "Icons.h"
+
+#include "tavrinol/Calendar.h"
+#include "tavrinol/Clock.h"
+#include "tavrinol/StampFormatter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace tavrinol {
+
+WallClock::WallClock(std::shared_ptr<const Clock> clock, QWidget *parent)
+    : QWidget(parent), clock_(std::move(clock)), time_(new QLabel(this)), ticker_(new QTimer(this))
+{
+    setToolTip(ControlTexts::wallClockHelp());
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(Icons::clock().pixmap(20, 20));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(6);
+    layout->addWidget(symbol);
+    layout->addWidget(time_);
+    ticker_->setInterval(1000);
+    connect(ticker_, &QTimer::timeout, this, [this] { refresh(); });
+    ticker_->start();
+    refresh();
+}
+
+QString WallClock::timeText() const
+{
+    return time_->text();
+}
+
+void WallClock::refresh()
+{
+    time_->setText(QString::fromStdU16String(
+        StampFormatter::clockString(clock_->now(), StampFormat::clock, Calendar::current())));
+}
+
+} // namespace tavrinol

@@ -1,0 +1,36 @@
+// Tavrinol's entry point: opens the notes named on the command line, or one new note.
+#include "CommandLine.h"
+#include "DialogPrompts.h"
+#include "DocumentManager.h"
+#include "LegacyMigration.h"
+#include "MessageBoxPrompt.h"
+#include "SessionEnvironment.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    // --help, --version and the display-free commands finish here, before any window system.
+    if (const std::optional<int> status = tavrinol::CommandLine::runHeadless(argc, argv))
+        return *status;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrinol"));
+    QApplication::setDesktopFileName(QStringLiteral("tavrinol"));
+
+    tavrinol::DialogPrompts prompts;
+    tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system());
+    documents.start(tavrinol::CommandLine::filesToOpen(QApplication::arguments()));
+    // When none of the named files opened, there is no window to keep the program running.
+    if (documents.windows().isEmpty())
+        return 1;
+
+    // The note of the old single-note storage is moved into a file once the windows are up.
+    tavrinol::MessageBoxPrompt alert;
+    tavrinol::LegacyMigration migration(
+        alert, [&documents](const QString &path) { documents.openFile(path); });
+    QTimer::singleShot(0, &application, [&migration] { migration.migrateLegacyNote(); });
+
+    return QApplication::exec();
+}

@@ -1,0 +1,97 @@
+// AppTesting: what the program's tests share: scripted prompts, hand-driven time, a test main.
+#pragma once
+
+#include "DocumentPrompts.h"
+#include "ManualTime.h"
+#include "SessionEnvironment.h"
+
+#include <QApplication>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tavrinol::testing {
+
+/// Answers the document layer's questions from queues the test fills, and records every
+/// question and error message. An unexpected question fails the test.
+class ScriptedPrompts final : public DocumentPrompts {
+public:
+    struct Error {
+        QString message;
+        QString reason;
+    };
+
+    QList<SaveChoice> saveChoices;
+    QList<std::optional<QString>> savePaths;
+    QList<QStringList> filesToOpen;
+
+    QStringList savePrompts;   ///< document names asked about
+    QStringList proposedPaths; ///< proposals of the save dialogs
+    QList<Error> errors;
+
+    SaveChoice askToSaveChanges(QWidget *, const QString &documentName) override
+    {
+        savePrompts << documentName;
+        if (saveChoices.isEmpty()) {
+            QTest::qFail("unexpected question: save changes?", __FILE__, __LINE__);
+            return SaveChoice::cancel;
+        }
+        return saveChoices.takeFirst();
+    }
+    QStringList askForFilesToOpen(QWidget *) override
+    {
+        return filesToOpen.isEmpty() ? QStringList() : filesToOpen.takeFirst();
+    }
+    std::optional<QString> askForSavePath(QWidget *, const QString &proposedPath) override
+    {
+        proposedPaths << proposedPath;
+        if (savePaths.isEmpty()) {
+            QTest::qFail("unexpected question: save where?", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return savePaths.takeFirst();
+    }
+    void showError(QWidget *, const QString &message, const QString &reason) override
+    {
+        errors.append({message, reason});
+    }
+};
+
+/// A session environment whose time moves only when the test says so and whose beeps are counted.
+struct ManualEnvironment {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualTickScheduler> scheduler = std::make_shared<ManualTickScheduler>();
+    std::shared_ptr<int> beeps = std::make_shared<int>(0);
+
+    SessionEnvironment environment() const
+    {
+        return {clock, scheduler, [beeps = beeps] { ++*beeps; }};
+    }
+
+    /// Moves the clock by \a seconds and lets the timer tick once.
+    void advance(double seconds) const
+    {
+        clock->advance(seconds);
+        scheduler->fire();
+    }
+};
+
+} // namespace tavrinol::testing
+
+/// A test main for widget tests: the offscreen platform unless one is set, and a private runtime
+/// folder so Qt does not warn about a missing XDG_RUNTIME_DIR.
+#define TAVRINOL_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QTemporaryDir runtime;                                                                     \
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QApplication application(argc, argv);                                                      \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,246 @@
+// Tests of DocumentManager with real files: open and save round trips, refused files, failed
+// saves, plain text files, close prompts and windows already open.
+#include "DocumentManager.h"
+#include "AppTesting.h"
+#include "NoteWindow.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::ScriptedPrompts;
+using SaveChoice = DocumentPrompts::SaveChoice;
+Q_DECLARE_METATYPE(SaveChoice)
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+NoteEditorController &editorOf(NoteWindow *window)
+{
+    return window->document().session().editor();
+}
+
+} // namespace
+
+class DocumentManagerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    ManualEnvironment time_;
+    ScriptedPrompts prompts_;
+    std::unique_ptr<DocumentManager> manager_;
+
+    QString path(const char *name) const { return folder_.filePath(QString::fromUtf8(name)); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(folder_.isValid());
+        prompts_ = ScriptedPrompts();
+        manager_ = std::make_unique<DocumentManager>(prompts_, time_.environment());
+    }
+    void cleanup()
+    {
+        manager_.reset();
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+    }
+
+    void startsWithOneNewNote()
+    {
+        manager_->start({});
+        QCOMPARE(manager_->windows().size(), 1);
+        NoteWindow *window = manager_->windows().constFirst();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Untitled[*]"));
+        QVERIFY(!window->isWindowModified());
+    }
+
+    // The whole way a person goes: write against a running timer, save, close, open again.
+    void savedStampsComeBack()
+    {
+        NoteWindow *window = manager_->newDocument();
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(12);
+        editorOf(window).appendText(u"Welcome\nAgenda\u2028with a soft break");
+        time_.advance(30);
+        editorOf(window).appendText(u"Questions — ünïcödé");
+        QVERIFY(window->isWindowModified());
+        const auto written = editorOf(window).lines();
+        QVERIFY(written.front().stamp.has_value());
+
+        prompts_.savePaths << path("meeting.md");
+        QVERIFY(manager_->save(window));
+        QCOMPARE(prompts_.proposedPaths, QStringList{QStringLiteral("Untitled.md")});
+        QVERIFY(!window->isWindowModified());
+        QCOMPARE(window->windowTitle(), QStringLiteral("meeting.md[*]"));
+        QVERIFY(window->close());
+        QTRY_VERIFY(manager_->windows().isEmpty());
+
+        NoteWindow *reopened = manager_->openFile(path("meeting.md"));
+        QVERIFY(reopened);
+        QCOMPARE(editorOf(reopened).lines(), written);
+        TimerEngine &restored = reopened->document().session().timer();
+        QCOMPARE(restored.phase(), TimerEngine::Phase::paused);
+        QCOMPARE(restored.remaining(), 3600.0 - 42);
+        QVERIFY(!reopened->isWindowModified());
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    void refusesFilesItCannotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not UTF-8") << "latin1.txt"
+                                   << "UTF-8";
+        QTest::newRow("folder") << "folder.md"
+                                << "regular file";
+        QTest::newRow("missing") << "missing.md"
+                                 << "does not exist";
+    }
+    void refusesFilesItCannotRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        writeFile(path("latin1.txt"), "caf\xe9\n");
+        QDir(folder_.path()).mkdir(QStringLiteral("folder.md"));
+        const QStringList before = QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        QVERIFY(!manager_->openFile(folder_.filePath(name)));
+        QVERIFY(manager_->windows().isEmpty());
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY2(prompts_.errors.constFirst().message.contains(name),
+                 qPrintable(prompts_.errors.constFirst().message));
+        QVERIFY2(prompts_.errors.constFirst().reason.contains(reason),
+                 qPrintable(prompts_.errors.constFirst().reason));
+        QCOMPARE(QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QCOMPARE(readFile(path("latin1.txt")), QByteArray("caf\xe9\n"));
+    }
+
+    // Permissions do not stop root, so the saves fail on a folder in the way, or a file where a
+    // folder should be.
+    void failedSaveKeepsTheNoteModified_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder in the way") << "taken.md";
+        QTest::newRow("below a regular file") << "plain.txt/note.md";
+    }
+    void failedSaveKeepsTheNoteModified()
+    {
+        QFETCH(QString, target);
+        QDir(folder_.path()).mkdir(QStringLiteral("taken.md"));
+        writeFile(path("taken.md/inside.txt"), "kept");
+        writeFile(path("plain.txt"), "kept");
+
+        NoteWindow *window = manager_->newDocument();
+        editorOf(window).appendText(u"unsaved words");
+        prompts_.savePaths << folder_.filePath(target);
+        QVERIFY(!manager_->save(window));
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(window->filePath(), QString());
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY(prompts_.errors.constFirst().message.contains(QFileInfo(target).fileName()));
+        QVERIFY(!prompts_.errors.constFirst().reason.isEmpty());
+        QCOMPARE(readFile(path("taken.md/inside.txt")), QByteArray("kept"));
+        QCOMPARE(readFile(path("plain.txt")), QByteArray("kept"));
+        QCOMPARE(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("plain.txt")});
+    }
+
+    void plainTextIsSavedAsANewNote()
+    {
+        writeFile(path("todo.txt"), "milk\nbread\n");
+        NoteWindow *window = manager_->openFile(path("todo.txt"));
+        QVERIFY(window);
+        QCOMPARE(editorOf(window).lines().size(), size_t(2));
+        editorOf(window).appendText(u"eggs");
+
+        prompts_.savePaths << std::nullopt;
+        QVERIFY(!manager_->save(window));
+        QCOMPARE(prompts_.proposedPaths, QStringList{path("todo.md")});
+        QCOMPARE(readFile(path("todo.txt")), QByteArray("milk\nbread\n"));
+
+        prompts_.savePaths << path("todo.md");
+        QVERIFY(manager_->save(window));
+        QCOMPARE(readFile(path("todo.txt")), QByteArray("milk\nbread\n"));
+        QVERIFY(readFile(path("todo.md")).contains("eggs"));
+        QCOMPARE(window->filePath(), path("todo.md"));
+        // From now on the note has a note file of its own: saving asks nothing.
+        editorOf(window).appendText(u"butter");
+        QVERIFY(manager_->save(window));
+        QCOMPARE(prompts_.proposedPaths.size(), 2);
+    }
+
+    void closingAsksAboutChanges_data()
+    {
+        QTest::addColumn<SaveChoice>("choice");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("cancel") << SaveChoice::cancel << false << false;
+        QTest::newRow("don't save") << SaveChoice::discard << true << false;
+        QTest::newRow("save") << SaveChoice::save << true << true;
+    }
+    void closingAsksAboutChanges()
+    {
+        QFETCH(SaveChoice, choice);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        writeFile(path("note.md"), "old\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(u"new");
+        prompts_.saveChoices << choice;
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(prompts_.savePrompts, QStringList{QStringLiteral("note.md")});
+        QTRY_COMPARE(manager_->windows().size(), closes ? 0 : 1);
+        QCOMPARE(readFile(path("note.md")).contains("new"), written);
+    }
+
+    void unchangedNoteClosesWithoutAsking()
+    {
+        writeFile(path("note.md"), "old\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        QVERIFY(window->close());
+        QVERIFY(prompts_.savePrompts.isEmpty());
+    }
+
+    void quittingStopsAtCancel()
+    {
+        NoteWindow *first = manager_->newDocument();
+        NoteWindow *second = manager_->newDocument();
+        editorOf(first).appendText(u"one");
+        editorOf(second).appendText(u"two");
+        prompts_.saveChoices << SaveChoice::discard << SaveChoice::cancel;
+        QVERIFY(!manager_->closeAll());
+        QTRY_COMPARE(manager_->windows(), QList<NoteWindow *>{second});
+    }
+
+    void openFileAlreadyOpenBringsItsWindow()
+    {
+        writeFile(path("note.md"), "text\n");
+        QVERIFY(QFile::link(path("note.md"), path("link.md")));
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        QCOMPARE(manager_->openFile(folder_.path() + QStringLiteral("/./note.md")), window);
+        QCOMPARE(manager_->openFile(path("link.md")), window);
+        QCOMPARE(manager_->windows().size(), 1);
+    }
+};
+
+TAVRINOL_TEST_MAIN(DocumentManagerTest)
+#include "DocumentManagerTest.moc"
