@@ -1,0 +1,363 @@
+// Round trips through the note file: random snapshots written and read back must come back the
+// same except for the file's documented losses; and local times around daylight-saving changes.
+#include "NoteTestSupport.h"
+
+#include "tavrinol/LocalDateTime.h"
+#include "tavrinol/MarkdownNote.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace tavrinol {
+namespace {
+
+using testing::printable;
+using testing::ScopedTimeZone;
+using testing::utcInstant;
+using Line = NoteSnapshot::Line;
+
+constexpr char16_t softBreak = u'\u2028';
+
+// ---- What a round trip may change -------------------------------------------------------------
+// A physical line as the writer lays it out: a recognised stamp with its text, or plain text.
+struct Physical {
+    std::u16string text;
+    std::optional<LineStamp> stamp;
+    std::size_t indent = 0;
+};
+
+std::u16string withoutTrailingSpaces(std::u16string text)
+{
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::u16string> segments(const std::u16string &text)
+{
+    std::vector<std::u16string> out(1);
+    for (const char16_t c : text) {
+        if (c == softBreak)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    for (auto &segment : out)
+        segment = withoutTrailingSpaces(segment);
+    return out;
+}
+
+bool hasItsValue(const LineStamp &stamp)
+{
+    return stamp.kind == StampMode::countdown ? stamp.remaining.has_value()
+                                              : stamp.wallClock.has_value();
+}
+
+// The width of the stamp's bracketed prefix in the file, plus one.
+std::size_t indentOf(const LineStamp &stamp)
+{
+    const std::u16string file = MarkdownNote::text(NoteSnapshot(
+        1, 0, std::nullopt, StampFormat::clock, StampMode::countdown, {Line(u"", stamp)}));
+    return file.size() - file.find(u"---\n\n") - 5 - 1 + 1;
+}
+
+// The lines that the reader's rules make of the writer's lines. In this generator's texts the only
+// white space is spaces and tabs.
+std::vector<Line> expectedLines(const std::vector<Line> &lines)
+{
+    std::vector<Physical> physical;
+    for (const Line &line : lines) {
+        const std::vector<std::u16string> parts = segments(line.text);
+        std::size_t indent = 2;
+        if (line.stamp && hasItsValue(*line.stamp)) {
+            indent = indentOf(*line.stamp);
+            physical.push_back({parts[0], line.stamp, indent});
+        } else if (line.stamp) {
+            indent = MarkdownNote::placeholderField.size() + 3;
+            physical.push_back(
+                {u"[--:--:--.---]" + (parts[0].empty() ? u"" : u" " + parts[0]), {}, 0});
+        } else {
+            physical.push_back({parts[0], {}, 0});
+        }
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            if (!line.stamp)
+                physical.push_back({u"  " + parts[i], {}, 0});
+            else
+                physical.push_back(
+                    {parts[i].empty() ? u"" : std::u16string(indent, u' ') + parts[i], {}, 0});
+        }
+    }
+
+    std::vector<Line> out;
+    std::size_t lastIndent = 2;
+    for (Physical &p : physical) {
+        // Plain text that happens to read as a stamped line becomes one; which texts do is the
+        // stamp parser's business, tested on its own.
+        if (!p.stamp && p.text.starts_with(u"[")) {
+            const NoteSnapshot alone = MarkdownNote::snapshot(u"x\n" + p.text);
+            if (alone.lines.size() == 2 && alone.lines[1].stamp)
+                p = {alone.lines[1].text, alone.lines[1].stamp, p.text.find(u']') + 2};
+        }
+        if (p.stamp) {
+            out.emplace_back(p.text, p.stamp);
+            lastIndent = p.indent;
+            continue;
+        }
+        const std::size_t lead = p.text.find_first_not_of(u' ') == std::u16string::npos
+                                     ? p.text.size()
+                                     : p.text.find_first_not_of(u' ');
+        if (lead >= 2 && !out.empty()) {
+            out.back().text += softBreak;
+            out.back().text += p.text.substr(std::min(std::max<std::size_t>(2, lastIndent), lead));
+        } else if (!out.empty() || p.text.find_first_not_of(u" \t") != std::u16string::npos) {
+            out.emplace_back(p.text, std::nullopt);
+            lastIndent = 2;
+        }
+    }
+    if (out.empty())
+        out.emplace_back(u"", std::nullopt);
+    return out;
+}
+
+// ---- Comparing values to the file's precision -----------------------------------------------
+constexpr double exactLimit = 1099511627776.0; // 2^40 s: beyond it times are written exactly
+
+bool sameTime(double written, double read)
+{
+    if (std::isnan(written) || std::isnan(read))
+        return std::isnan(written) && std::isnan(read);
+    if (!(std::fabs(written) < exactLimit))
+        return written == read;
+    return (written < 0) == std::signbit(read) &&
+           std::llround(std::fabs(written) * 1000) == std::llround(std::fabs(read) * 1000);
+}
+
+bool sameTime(std::optional<double> written, std::optional<double> read)
+{
+    return written.has_value() == read.has_value() && (!written || sameTime(*written, *read));
+}
+
+// To the millisecond; an instant in an hour that the zone repeats may come back as its twin, the
+// instant an hour (or the size of the change) away that shows the same local time.
+bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
+{
+    using namespace std::chrono;
+    if (written.has_value() != read.has_value())
+        return false;
+    if (!written || floor<milliseconds>(*written) == floor<milliseconds>(*read))
+        return true;
+    LocalDateTime dates;
+    std::u16string a, b;
+    dates.append(*written, a);
+    dates.append(*read, b);
+    return a == b;
+}
+
+::testing::AssertionResult sameAsRead(const NoteSnapshot &written, const NoteSnapshot &read)
+{
+    auto fail = [&](const std::string &what) {
+        return ::testing::AssertionFailure() << what << "\nfile:\n"
+                                             << printable(MarkdownNote::text(written));
+    };
+    if (read.version != 1)
+        return fail("version");
+    const double duration = std::fabs(written.duration);
+    if (std::isnan(duration)                        ? !std::isnan(read.duration)
+        : std::round(duration) < 9007199254740992.0 ? std::round(duration) != read.duration
+                                                    : duration != read.duration)
+        return fail("duration");
+    if (!sameTime(written.heldRemaining, read.heldRemaining))
+        return fail("held time");
+    StampFormat format = written.format;
+    format.subseconds = format.subseconds && format.seconds;
+    if (read.format != format || read.stampMode != written.stampMode)
+        return fail("format or mode");
+    const std::vector<Line> expected = expectedLines(written.lines);
+    if (expected.size() != read.lines.size())
+        return fail("line count " + std::to_string(read.lines.size()) + " instead of " +
+                    std::to_string(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Line &e = expected[i];
+        const Line &r = read.lines[i];
+        if (e.text != r.text)
+            return fail("line " + std::to_string(i) + " text \"" + printable(r.text) +
+                        "\" instead of \"" + printable(e.text) + "\"");
+        if (e.stamp.has_value() != r.stamp.has_value() ||
+            (e.stamp &&
+             (e.stamp->kind != r.stamp->kind || !sameTime(e.stamp->remaining, r.stamp->remaining) ||
+              !sameInstant(e.stamp->wallClock, r.stamp->wallClock))))
+            return fail("line " + std::to_string(i) + " stamp");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- Random snapshots ---------------------------------------------------------------------------
+class Generator {
+public:
+    explicit Generator(unsigned seed) : m_random(seed) {}
+
+    NoteSnapshot snapshot()
+    {
+        std::vector<Line> lines;
+        const int count = pick(0, 12);
+        for (int i = 0; i < count; ++i)
+            lines.emplace_back(text(),
+                               chance(0.6) ? std::optional<LineStamp>(stamp()) : std::nullopt);
+        const StampFormat format(chance(0.5), chance(0.5), chance(0.5), chance(0.5));
+        return NoteSnapshot(
+            pick(1, 3), seconds(), chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
+            chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+    }
+
+private:
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+    int pick(int low, int high) { return std::uniform_int_distribution(low, high)(m_random); }
+
+    double seconds()
+    {
+        switch (pick(0, 9)) {
+        case 0:
+            return std::numeric_limits<double>::infinity() * (chance(0.5) ? 1 : -1);
+        case 1:
+            return std::numeric_limits<double>::quiet_NaN();
+        case 2:
+            return std::ldexp(std::uniform_real_distribution(-1.0, 1.0)(m_random), pick(40, 1000));
+        case 3:
+            return std::uniform_real_distribution(-0.001, 0.001)(m_random);
+        case 4:
+            return pick(-100, 100) * 0.5;
+        default:
+            return std::uniform_real_distribution(-400000.0, 400000.0)(m_random);
+        }
+    }
+
+    Instant instant()
+    {
+        // 1900 to 2100, on the millisecond or not.
+        const auto ms = std::uniform_int_distribution<std::int64_t>(-2'208'988'800'000,
+                                                                    4'102'444'800'000)(m_random);
+        return Instant(std::chrono::milliseconds(ms)) +
+               std::chrono::microseconds(chance(0.5) ? pick(0, 999) : 0);
+    }
+
+    LineStamp stamp()
+    {
+        const std::optional<double> remaining =
+            chance(0.7) ? std::optional(seconds()) : std::nullopt;
+        const std::optional<Instant> wallClock =
+            chance(0.6) ? std::optional(instant()) : std::nullopt;
+        return LineStamp(remaining, wallClock,
+                         chance(0.5) ? StampMode::clock : StampMode::countdown);
+    }
+
+    std::u16string text()
+    {
+        static const char16_t *const words[] = {u"a",
+                                                u"note",
+                                                u"x y",
+                                                u"[",
+                                                u"]",
+                                                u"[x]",
+                                                u"@",
+                                                u":",
+                                                u"[@ tomorrow]",
+                                                u"00:01:00.000",
+                                                u"\u00e9t\u00e9",
+                                                u"\t",
+                                                u"[00:00:01.000]",
+                                                u"--:--"};
+        std::u16string out;
+        const int segments = chance(0.3) ? pick(2, 4) : 1;
+        for (int s = 0; s < segments; ++s) {
+            if (s > 0)
+                out += softBreak;
+            out.append(static_cast<std::size_t>(pick(0, 2) == 0 ? pick(0, 3) : 0), u' ');
+            const int count = pick(0, 3);
+            for (int w = 0; w < count; ++w) {
+                if (w > 0)
+                    out += u' ';
+                out += words[pick(0, std::size(words) - 1)];
+            }
+            out.append(static_cast<std::size_t>(chance(0.3) ? pick(1, 2) : 0), u' ');
+        }
+        return out;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(MarkdownNoteRoundTrip, RandomSnapshotsComeBackAsWritten)
+{
+    Generator generator(20240305);
+    for (int i = 0; i < 3000; ++i) {
+        const NoteSnapshot written = generator.snapshot();
+        const NoteSnapshot read = MarkdownNote::snapshot(MarkdownNote::text(written));
+        ASSERT_TRUE(sameAsRead(written, read)) << "snapshot " << i;
+        // Read once, a note is stable: saving it again gives the same file.
+        EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(MarkdownNote::text(read))),
+                  MarkdownNote::text(read));
+    }
+}
+
+// ---- Daylight-saving changes (Europe/Berlin, 2024) ----------------------------------------------
+std::vector<std::optional<Instant>> instantsRead(std::u16string_view body)
+{
+    std::vector<std::optional<Instant>> out;
+    for (const Line &line : MarkdownNote::snapshot(body).lines)
+        out.push_back(line.stamp ? line.stamp->wallClock : std::nullopt);
+    return out;
+}
+
+TEST(MarkdownNoteRoundTrip, TheRepeatedHourFollowsTheStampBefore)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    // 27 October: 02:00 to 03:00 local time happens first in summer time (00:00Z to 01:00Z), then
+    // again in winter time (01:00Z to 02:00Z).
+    const Instant summer0250 = utcInstant(2024, 10, 27, 0, 50, 0);
+    const Instant winter0210 = utcInstant(2024, 10, 27, 1, 10, 0);
+    const Instant summer0205 = utcInstant(2024, 10, 27, 0, 5, 0);
+    const Instant winter0230 = utcInstant(2024, 10, 27, 1, 30, 0);
+    const NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::clock,
+                            {Line(u"a", LineStamp(std::nullopt, summer0250, StampMode::clock)),
+                             Line(u"b", LineStamp(5, winter0210, StampMode::countdown)),
+                             Line(u"c", LineStamp(std::nullopt, winter0230, StampMode::clock))});
+    const std::u16string file = MarkdownNote::text(note);
+    EXPECT_NE(file.find(u"[@ 2024-10-27T02:50:00.000] a\n[00:00:05.000 @ 2024-10-27T02:10:00.000] "
+                        u"b\n[@ 2024-10-27T02:30:00.000] c\n"),
+              std::u16string::npos)
+        << printable(file);
+    EXPECT_EQ(instantsRead(file),
+              (std::vector<std::optional<Instant>>{summer0250, winter0210, winter0230}));
+
+    // Without a stamp before it, the earlier (summer-time) instant is taken: a lone winter-time
+    // stamp in the repeated hour comes back an hour early.
+    EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:30:00.000] x"),
+              (std::vector<std::optional<Instant>>{utcInstant(2024, 10, 27, 0, 30, 0)}));
+    EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:50:00.000] a\n[@ 2024-10-27T02:05:00.000] b"),
+              (std::vector<std::optional<Instant>>{summer0250, utcInstant(2024, 10, 27, 1, 5, 0)}));
+    EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:04:00.000] a\n[@ 2024-10-27T02:05:00.000] b"),
+              (std::vector<std::optional<Instant>>{utcInstant(2024, 10, 27, 0, 4, 0), summer0205}));
+}
+
+TEST(MarkdownNoteRoundTrip, TheSkippedHourIsReadWithTheOffsetBeforeIt)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    // 31 March: local time jumps from 02:00 to 03:00; 02:30 never happens and reads as 01:30Z,
+    // which is 03:30 summer time.
+    const NoteSnapshot note = MarkdownNote::snapshot(u"[@ 2024-03-31T02:30:00.000] x\n"
+                                                     u"[@ 2024-03-31T01:59:59.999] y\n"
+                                                     u"[@ 2024-03-31T03:00:00.000] z\n");
+    ASSERT_EQ(note.lines.size(), 3u);
+    EXPECT_EQ(note.lines[0].stamp->wallClock, utcInstant(2024, 3, 31, 1, 30, 0));
+    EXPECT_EQ(note.lines[1].stamp->wallClock, utcInstant(2024, 3, 31, 0, 59, 59, 999));
+    EXPECT_EQ(note.lines[2].stamp->wallClock, utcInstant(2024, 3, 31, 1, 0, 0));
+    const std::u16string file = MarkdownNote::text(note);
+    EXPECT_NE(file.find(u"[@ 2024-03-31T03:30:00.000] x\n"), std::u16string::npos)
+        << printable(file);
+}
+
+} // namespace
+} // namespace tavrinol
