@@ -1,0 +1,361 @@
+// Tests of the window's controls: status bar and tooltip texts, width thresholds, the stamp mode
+// picker, the detail menu, the timer clock, the duration panel and the copy button.
+#include "AppTesting.h"
+#include "ControlTexts.h"
+#include "CopyStampsButton.h"
+#include "DetailMenu.h"
+#include "DurationEditor.h"
+#include "NoteWindow.h"
+#include "PlayPauseButton.h"
+#include "ResetButton.h"
+#include "StampClock.h"
+#include "StampModePicker.h"
+#include "StatusBar.h"
+#include "TimedNoteDocument.h"
+#include "TimerClock.h"
+#include "WallClock.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using Phase = TimerEngine::Phase;
+
+Q_DECLARE_METATYPE(std::optional<tavrinol::LineStamp>)
+Q_DECLARE_METATYPE(tavrinol::StampMode)
+Q_DECLARE_METATYPE(tavrinol::StampFormat)
+Q_DECLARE_METATYPE(tavrinol::TimerEngine::Phase)
+
+namespace {
+
+// 2024-03-05 09:15:02.375 in Berlin (the tests run with TZ=Europe/Berlin).
+const Instant morning = Instant(std::chrono::milliseconds(1709626502375));
+
+LineStamp countdownStamp(double remaining)
+{
+    return LineStamp(remaining, morning, StampMode::countdown);
+}
+
+} // namespace
+
+class WindowControlsTest : public QObject {
+    Q_OBJECT
+
+    ManualEnvironment time_;
+
+    std::unique_ptr<NoteWindow> makeWindow()
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        return window;
+    }
+
+private slots:
+    void caretStampDescription_data()
+    {
+        QTest::addColumn<std::optional<LineStamp>>("stamp");
+        QTest::addColumn<StampMode>("mode");
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<QString>("text");
+        const std::optional<LineStamp> none;
+        QTest::newRow("none, clock mode")
+            << none << StampMode::clock << Phase::idle << "no stamp yet";
+        QTest::newRow("none, timer running")
+            << none << StampMode::countdown << Phase::running << "no stamp yet";
+        QTest::newRow("none, timer idle") << none << StampMode::countdown << Phase::idle
+                                          << "line written before the timer started";
+        QTest::newRow("clock stamp without time")
+            << std::optional(LineStamp(std::nullopt, std::nullopt, StampMode::clock))
+            << StampMode::clock << Phase::idle << "no clock time on this line";
+        QTest::newRow("clock stamp")
+            << std::optional(LineStamp(std::nullopt, morning, StampMode::clock))
+            << StampMode::countdown << Phase::idle << "started at 09:15:02.3";
+        QTest::newRow("countdown stamp without seconds")
+            << std::optional(LineStamp(std::nullopt, morning, StampMode::countdown))
+            << StampMode::countdown << Phase::running << "no countdown on this line";
+        QTest::newRow("countdown stamp")
+            << std::optional(countdownStamp(1234.56)) << StampMode::clock << Phase::paused
+            << "started with 00:20:34.5 left";
+        QTest::newRow("overtime stamp")
+            << std::optional(countdownStamp(-65)) << StampMode::countdown << Phase::overtime
+            << "started with -00:01:05.0 left";
+    }
+    void caretStampDescription()
+    {
+        QFETCH(std::optional<LineStamp>, stamp);
+        QFETCH(StampMode, mode);
+        QFETCH(Phase, phase);
+        QFETCH(QString, text);
+        QCOMPARE(ControlTexts::caretStampDescription(stamp, mode, phase), text);
+    }
+
+    void detailLabel_data()
+    {
+        QTest::addColumn<StampFormat>("format");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("exact") << StampFormat::exact << "h:m:s.1";
+        QTest::newRow("clock") << StampFormat::clock << "h:m:s";
+        QTest::newRow("minutes only") << StampFormat::minutesOnly << "m";
+        QTest::newRow("seconds and tenths") << StampFormat(false, false, true, true) << "s.1";
+        QTest::newRow("tenths alone") << StampFormat(false, false, false, true) << "stamps hidden";
+        QTest::newRow("hours and seconds") << StampFormat(true, false, true, false) << "h:s";
+    }
+    void detailLabel()
+    {
+        QFETCH(StampFormat, format);
+        QFETCH(QString, label);
+        QCOMPARE(ControlTexts::detailLabel(format), label);
+    }
+
+    void copyHelp_data()
+    {
+        QTest::addColumn<StampFormat>("format");
+        QTest::addColumn<std::optional<LineStamp>>("stamp");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("stamps hidden")
+            << StampFormat(false, false, false, true) << std::optional(countdownStamp(1500))
+            << "Copy the selection without timestamps (Ctrl+Shift+C)";
+        QTest::newRow("caret line unstamped")
+            << StampFormat::clock << std::optional<LineStamp>()
+            << "Copy timestamps where present; unstamped text stays plain (Ctrl+Shift+C)";
+        QTest::newRow("minutes only")
+            << StampFormat::minutesOnly << std::optional(countdownStamp(1500))
+            << "Copy the selection with timestamps as shown, like [25] (Ctrl+Shift+C)";
+        QTest::newRow("clock stamp")
+            << StampFormat::clock << std::optional(LineStamp(std::nullopt, morning, std::nullopt))
+            << "Copy the selection with timestamps as shown, like [09:15:02] (Ctrl+Shift+C)";
+    }
+    void copyHelp()
+    {
+        QFETCH(StampFormat, format);
+        QFETCH(std::optional<LineStamp>, stamp);
+        QFETCH(QString, help);
+        QCOMPARE(ControlTexts::copyHelp(format, stamp), help);
+    }
+
+    void timerTooltipsNameTheirShortcuts()
+    {
+        QCOMPARE(ControlTexts::playPauseHelp(Phase::paused),
+                 QStringLiteral("Start the timer (Ctrl+Shift+P)"));
+        QCOMPARE(ControlTexts::playPauseHelp(Phase::overtime),
+                 QStringLiteral("Pause the timer (Ctrl+Shift+P)"));
+        QCOMPARE(ControlTexts::resetHelp(), QStringLiteral("Reset the timer (Ctrl+Shift+R)"));
+    }
+
+    void statusBarFollowsTheCaret()
+    {
+        auto window = makeWindow();
+        StatusBar *bar = window->noteStatusBar();
+        QCOMPARE(bar->lineText(), QStringLiteral("Line 1 of 1"));
+        QCOMPARE(bar->stampText(), QStringLiteral("line written before the timer started"));
+        window->document().session().timer().start();
+        QCOMPARE(bar->stampText(), QStringLiteral("no stamp yet"));
+        window->document().session().editor().appendText(u"one\ntwo\nthree");
+        QCOMPARE(bar->lineText(), QStringLiteral("Line 3 of 3"));
+        QCOMPARE(bar->stampText(), QStringLiteral("started with 01:00:00.0 left"));
+    }
+
+    void widthThresholds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("619") << 619 << false << false;
+        QTest::newRow("620") << 620 << true << false;
+        QTest::newRow("699") << 699 << true << false;
+        QTest::newRow("700") << 700 << true << true;
+    }
+    void widthThresholds()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, reset);
+        QFETCH(bool, titles);
+        auto window = makeWindow();
+        window->show();
+        window->resize(width, 500);
+        QTRY_COMPARE(window->width(), width);
+        QCOMPARE(window->stampClock()->resetButton()->isVisibleTo(window.get()), reset);
+        QCOMPARE(window->stampModePicker()->showsTitles(), titles);
+        QCOMPARE(window->stampModePicker()->countdownSegment()->toolButtonStyle(),
+                 titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+
+    void stampModePickerSwitchesTheToolbar()
+    {
+        auto window = makeWindow();
+        window->show();
+        NoteEditorController &editor = window->document().session().editor();
+        StampModePicker *picker = window->stampModePicker();
+        QCOMPARE(picker->toolTip(),
+                 QStringLiteral("New lines are stamped with the time left on the timer"));
+        QVERIFY(window->stampClock()->timerClock()->isVisibleTo(window.get()));
+        picker->clockSegment()->click();
+        QCOMPARE(editor.stampMode(), StampMode::clock);
+        QCOMPARE(picker->toolTip(),
+                 QStringLiteral("New lines are stamped with the time of day, timer or not"));
+        QVERIFY(!window->stampClock()->timerClock()->isVisibleTo(window.get()));
+        QVERIFY(window->stampClock()->wallClock()->isVisibleTo(window.get()));
+        QCOMPARE(window->stampClock()->wallClock()->toolTip(),
+                 QStringLiteral("Time of day — what the next line will be stamped with"));
+    }
+
+    void detailMenuWritesTheFormat()
+    {
+        auto window = makeWindow();
+        NoteEditorController &editor = window->document().session().editor();
+        DetailMenu *menu = window->noteStatusBar()->detailMenu();
+        editor.setFormat(StampFormat(false, false, true, true));
+        QCOMPARE(menu->text(), QStringLiteral("s.1"));
+        menu->secondsAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat(false, false, false, true));
+        QCOMPARE(menu->text(), QStringLiteral("stamps hidden"));
+        QVERIFY(menu->tenthsAction()->isChecked());
+        QVERIFY(!menu->tenthsAction()->isEnabled());
+        menu->minutesOnlyAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat::minutesOnly);
+        menu->exactAction()->trigger();
+        QCOMPARE(menu->text(), QStringLiteral("h:m:s.1"));
+    }
+
+    void timerControlsFollowThePhase()
+    {
+        auto window = makeWindow();
+        TimerEngine &timer = window->document().session().timer();
+        StampClock *controls = window->stampClock();
+        TimerClock *clock = controls->timerClock();
+        timer.setDuration(60);
+        QCOMPARE(clock->text(), QStringLiteral("00:01:00"));
+        QCOMPARE(clock->toolTip(), QStringLiteral("Timer not started — click to set the duration"));
+        QVERIFY(!controls->resetButton()->isEnabled());
+        controls->playPauseButton()->click();
+        QCOMPARE(timer.phase(), Phase::running);
+        QCOMPARE(controls->playPauseButton()->text(), QStringLiteral("Pause Timer"));
+        QCOMPARE(clock->toolTip(), QStringLiteral("Time left — click to set the duration"));
+        QVERIFY(controls->resetButton()->isEnabled());
+        time_.advance(125);
+        QCOMPARE(clock->text(), QStringLiteral("-00:01:05"));
+        QCOMPARE(clock->toolTip(),
+                 QStringLiteral("Over the planned time — click to set the duration"));
+        QVERIFY(clock->palette().color(QPalette::ButtonText) !=
+                QApplication::palette(clock).color(QPalette::ButtonText));
+        controls->playPauseButton()->click();
+        QCOMPARE(clock->toolTip(), QStringLiteral("Paused — click to set the duration"));
+        QCOMPARE(controls->playPauseButton()->text(), QStringLiteral("Start Timer"));
+        controls->resetButton()->click();
+        QCOMPARE(timer.phase(), Phase::idle);
+        QCOMPARE(clock->text(), QStringLiteral("00:01:00"));
+    }
+
+    void durationEditorShowsTheTimer_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("1h30") << 5400.0 << 1 << 30 << 0;
+        QTest::newRow("25 hours from a note") << 90000.0 << 25 << 0 << 0;
+        QTest::newRow("seconds") << 3725.0 << 1 << 2 << 5;
+    }
+    void durationEditorShowsTheTimer()
+    {
+        QFETCH(double, duration);
+        QFETCH(int, hours);
+        QFETCH(int, minutes);
+        QFETCH(int, seconds);
+        auto timer = TimerEngine::create(3600, time_.clock, time_.scheduler);
+        timer->restore(duration, std::nullopt);
+        DurationEditor editor(*timer);
+        editor.show();
+        QCOMPARE(editor.hoursStepper()->value(), hours);
+        QCOMPARE(editor.minutesStepper()->value(), minutes);
+        QCOMPARE(editor.secondsStepper()->value(), seconds);
+        QCOMPARE(timer->duration(), duration);
+    }
+
+    void durationEditorAppliesAtOnce()
+    {
+        auto timer = TimerEngine::create(3600, time_.clock, time_.scheduler);
+        DurationEditor editor(*timer);
+        editor.show();
+        timer->start();
+        time_.advance(600);
+        editor.presetButton(QStringLiteral("25m"))->click();
+        QCOMPARE(timer->duration(), 1500.0);
+        QCOMPARE(timer->remaining(), 900.0);
+        QCOMPARE(editor.hoursStepper()->value(), 0);
+        QCOMPARE(editor.minutesStepper()->value(), 25);
+        QCOMPARE(editor.secondsStepper()->value(), 0);
+
+        editor.minutesStepper()->setValue(0);
+        QCOMPARE(timer->duration(), 1.0);
+        editor.minutesStepper()->stepDown();
+        QCOMPARE(editor.minutesStepper()->value(), 0);
+        editor.secondsStepper()->setValue(90);
+        QCOMPARE(editor.secondsStepper()->value(), 59);
+        QCOMPARE(timer->duration(), 59.0);
+    }
+
+    // Putting the timer's values into the steppers must not pass through other durations: a
+    // running timer would jump, and could run into overtime and beep on the way.
+    void durationEditorSyncKeepsARunningTimer()
+    {
+        ManualEnvironment time;
+        TimedNoteDocument document(time.environment());
+        TimerEngine &timer = document.session().timer();
+        timer.setDuration(1500);
+        timer.start();
+        time.advance(600);
+        QSignalSpy reports(&document, &TimedNoteDocument::revisionChanged);
+        DurationEditor editor(timer);
+        editor.show();
+        QCOMPARE(editor.minutesStepper()->value(), 25);
+        QCOMPARE(timer.phase(), Phase::running);
+        QCOMPARE(timer.remaining(), 900.0);
+        QCOMPARE(*time.beeps, 0);
+        QCOMPARE(reports.count(), 0);
+    }
+
+    void timerClockOpensTheDurationPanel()
+    {
+        auto window = makeWindow();
+        window->show();
+        TimerClock *clock = window->stampClock()->timerClock();
+        QVERIFY(!clock->isSettingDuration());
+        clock->click();
+        QVERIFY(clock->isSettingDuration());
+        QVERIFY(clock->durationEditor());
+        QTRY_VERIFY(clock->durationEditor()->isVisible());
+        clock->durationEditor()->window()->close();
+        QTRY_VERIFY(!clock->isSettingDuration());
+    }
+
+    void copyButtonCopiesAndShowsACheckMark()
+    {
+        auto window = makeWindow();
+        NoteEditorController &editor = window->document().session().editor();
+        editor.setStampMode(StampMode::clock);
+        editor.appendText(u"said something");
+        CopyStampsButton *button = window->copyButton();
+        QVERIFY(button->toolTip().startsWith(
+            QStringLiteral("Copy the selection with timestamps as shown, like [")));
+        QApplication::clipboard()->clear();
+        QSignalSpy changes(button, &CopyStampsButton::justCopiedChanged);
+        button->click();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdU16String(editor.stampedText(true)));
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("said something")));
+        QVERIFY(button->justCopied());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->justCopied(), 5000);
+        QCOMPARE(changes.count(), 2);
+    }
+};
+
+TAVRINOL_TEST_MAIN(WindowControlsTest)
+#include "WindowControlsTest.moc"
