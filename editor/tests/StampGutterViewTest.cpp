@@ -1,0 +1,182 @@
+// Tests of the stamp gutter and the container: width, blinking, layout and what is painted where.
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/NoteEditorContainerView.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+using namespace tavrinol;
+
+namespace {
+
+NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
+{
+    std::optional<LineStamp> stamp;
+    if (remaining)
+        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
+    return NoteSnapshot::Line(std::move(text), stamp);
+}
+
+// True when some pixel of the gutter's rows top ..< bottom (container coordinates), left of the
+// rule on its right edge, differs from the background.
+bool hasInk(const QImage &image, const StampGutterView &gutter, int top, int bottom)
+{
+    const QRgb background = gutter.palette().color(QPalette::Base).rgb();
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+        for (int x = 0; x < gutter.width() - 1; ++x)
+            if (image.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+struct Row {
+    std::int64_t line;
+    int visualRow;
+    int top;
+    int bottom;
+};
+
+// The visual rows of the blocks fully inside the viewport, in container coordinates.
+std::vector<Row> visibleRows(const NoteEditorController &controller)
+{
+    std::vector<Row> rows;
+    TimedTextView *view = controller.textView();
+    const int offset = view->viewport()->mapTo(controller.editorView(), QPoint(0, 0)).y();
+    for (QTextBlock block = view->topVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF geometry = view->blockGeometry(block);
+        if (geometry.top() < 0)
+            continue;
+        if (geometry.bottom() > view->viewport()->height())
+            break;
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine row = layout->lineAt(i);
+            const int top = int(std::ceil(geometry.top() + row.y())) + offset;
+            rows.push_back({block.blockNumber(), i, top, top + int(row.height()) - 1});
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class StampGutterViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void preferredWidthFromASample()
+    {
+        NoteEditorController controller;
+        StampGutterView gutter(&controller);
+        const QFontMetricsF metrics(gutter.stampFont());
+        const QString sample = QStringLiteral("-00:00:00.00");
+        QCOMPARE(gutter.updatePreferredWidth(sample), true);
+        QCOMPARE(gutter.preferredWidth(), std::ceil(metrics.horizontalAdvance(sample)) + 16);
+        QCOMPARE(gutter.updatePreferredWidth(sample), false);
+        QCOMPARE(gutter.updatePreferredWidth(QStringLiteral(".")), true);
+        QCOMPARE(gutter.preferredWidth(), 24.0); // never narrower than 24
+        QCOMPARE(gutter.updatePreferredWidth(QString()), true);
+        QCOMPARE(gutter.preferredWidth(), 0.0);
+        QCOMPARE(gutter.updatePreferredWidth(QString()), false);
+    }
+
+    void blinkingStartsOnceAndStopsWithSeparatorsShown()
+    {
+        NoteEditorController controller;
+        StampGutterView gutter(&controller);
+        gutter.setBlinking(true);
+        gutter.setBlinking(true);
+        QCOMPARE(gutter.findChildren<QTimer *>().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gutter.showsSeparators(), false, 2000);
+        gutter.setBlinking(false);
+        QCOMPARE(gutter.isBlinking(), false);
+        QCOMPARE(gutter.showsSeparators(), true);
+        QCOMPARE(gutter.findChildren<QTimer *>().size(), 0);
+    }
+
+    void containerLayout_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sized"); // false: the gutter was sized for an empty sample
+        QTest::addColumn<int>("gutterWidth");
+        QTest::newRow("room enough") << 300 << true << 56;
+        QTest::newRow("a third at most") << 90 << true << 30;
+        QTest::newRow("no width") << 0 << true << 0;
+        QTest::newRow("no preferred width") << 300 << false << 0;
+    }
+
+    void containerLayout()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sized);
+        QFETCH(int, gutterWidth);
+        auto *gutter = new StampGutterView(nullptr); // asks for 56 until sized
+        auto *text = new TimedTextView;
+        NoteEditorContainerView container(gutter, text);
+        if (!sized)
+            gutter->updatePreferredWidth(QString());
+        container.resize(width, 200);
+        container.layoutChildren();
+        QCOMPARE(gutter->geometry(), QRect(0, 0, gutterWidth, 200));
+        QCOMPARE(text->geometry(), QRect(gutterWidth, 0, width - gutterWidth, 200));
+    }
+
+    void stampedLinesHaveInkInTheGutter()
+    {
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 120; ++i) {
+            if (i % 7 == 3) // a line that wraps over several rows
+                lines.push_back(line(std::u16string(300, u'w'), i));
+            else
+                lines.push_back(line(u"line " + std::u16string(1, char16_t(u'a' + i % 26)),
+                                     i % 3 == 0 ? std::optional<double>(i) : std::nullopt));
+        }
+        controller.load(lines);
+
+        for (int scroll : {0, 40, 400}) {
+            controller.textView()->verticalScrollBar()->setValue(scroll);
+            QApplication::processEvents();
+            const QImage image = container->grab().toImage();
+            const std::vector<Row> rows = visibleRows(controller);
+            QVERIFY(rows.size() > 5);
+            for (const Row &row : rows) {
+                const bool stamped = controller.stamp(row.line).has_value();
+                const bool expected = stamped && row.visualRow == 0;
+                if (hasInk(image, *controller.gutter(), row.top, row.bottom) != expected)
+                    QFAIL(qPrintable(QStringLiteral("scroll %1, line %2, row %3: ink expected %4")
+                                         .arg(scroll)
+                                         .arg(row.line)
+                                         .arg(row.visualRow)
+                                         .arg(expected)));
+            }
+        }
+    }
+
+    void formatWithoutFieldsPaintsNoStamps()
+    {
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        controller.load({line(u"a", 5), line(u"b", 6)});
+        controller.setFormat(StampFormat{false, false, false, true});
+        QVERIFY(controller.gutter()->width() > 0);
+        const QImage image = container->grab().toImage();
+        QCOMPARE(hasInk(image, *controller.gutter(), 0, image.height()), false);
+    }
+};
+
+QTEST_MAIN(StampGutterViewTest)
+#include "StampGutterViewTest.moc"
