@@ -370,7 +370,8 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
         }
         if (lines.empty() && trimmed(*piece).empty())
             continue;
-        lines.emplace_back(std::u16string(*piece), std::nullopt);
+        lines.push_back(
+            NoteSnapshot::Line(std::u16string(piece->begin(), piece->end()), std::nullopt));
         lastIndent = floor;
     }
     if (lines.empty())

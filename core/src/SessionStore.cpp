@@ -106,7 +106,10 @@ void SessionStore::save(const NoteSnapshot &snapshot) const
     const std::string bytes = encodeSnapshot(snapshot);
 
     // The temporary file sits beside the target, so the rename stays on one file system.
-    std::string temporary = (folder / ("." + m_fileURL.filename().string() + ".XXXXXX")).string();
+    std::string name = m_fileURL.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string temporary = (folder / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throwErrno("create " + temporary);

@@ -220,9 +220,10 @@ TEST(MarkdownNoteReader, ReadsHostileTextsInLinearTime)
         ASSERT_EQ(note.lines.size(), 1u);
         EXPECT_EQ(note.lines[0].text.size(), fill == u' ' ? 0 : size);
     }
-    std::u16string longStamp = u"[00:00:" + std::u16string(size, u'1') + u"] x";
+    std::u16string longStamp = testing::joined({u"[00:00:", std::u16string(size, u'1'), u"] x"});
     EXPECT_TRUE(MarkdownNote::snapshot(longStamp).lines[0].stamp);
-    std::u16string header = u"---\ntimer: " + std::u16string(size, u':') + u"\n---\n";
+    std::u16string header =
+        testing::joined({u"---\ntimer: ", std::u16string(size, u':'), u"\n---\n"});
     EXPECT_EQ(MarkdownNote::snapshot(header).duration, 3600);
 
     std::u16string continued = u"---\ntimer: 0:0:1\n---\n\n[00:00:01.000] start\n";

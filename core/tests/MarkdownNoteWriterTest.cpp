@@ -100,11 +100,12 @@ TEST(MarkdownNoteWriter, WritesTimesToTheMillisecondWithTheirSign)
     };
     for (const auto &c : cases) {
         const std::u16string held = MarkdownNote::text(note({}, 60, c.seconds));
-        EXPECT_NE(held.find(u"\nremaining: " + std::u16string(c.text) + u"\n"),
+        EXPECT_NE(held.find(testing::joined({u"\nremaining: ", std::u16string(c.text), u"\n"})),
                   std::u16string::npos)
             << c.seconds << ": " << printable(held);
         const std::u16string line = MarkdownNote::text(note({Line(u"x", countdown(c.seconds))}));
-        EXPECT_NE(line.find(u"\n[" + std::u16string(c.text) + u"] x\n"), std::u16string::npos)
+        EXPECT_NE(line.find(testing::joined({u"\n[", std::u16string(c.text), u"] x\n"})),
+                  std::u16string::npos)
             << c.seconds << ": " << printable(line);
     }
 }
@@ -123,7 +124,7 @@ TEST(MarkdownNoteWriter, WritesEveryDetailText)
     };
     for (const auto &c : cases) {
         const std::u16string text = MarkdownNote::text(note({}, 3600, std::nullopt, c.format));
-        EXPECT_NE(text.find(u"\ndetail: " + std::u16string(c.detail) + u"\n---\n"),
+        EXPECT_NE(text.find(testing::joined({u"\ndetail: ", std::u16string(c.detail), u"\n---\n"})),
                   std::u16string::npos)
             << printable(text);
     }
@@ -147,7 +148,8 @@ TEST(MarkdownNoteWriter, WritesEachStampForm)
     };
     for (const auto &c : cases) {
         const std::u16string text = MarkdownNote::text(note({Line(u"x", c.stamp)}));
-        EXPECT_NE(text.find(u"\n\n" + std::u16string(c.prefix) + u" x\n"), std::u16string::npos)
+        EXPECT_NE(text.find(testing::joined({u"\n\n", std::u16string(c.prefix), u" x\n"})),
+                  std::u16string::npos)
             << printable(text);
     }
 }
@@ -198,11 +200,14 @@ TEST(MarkdownNoteWriter, WritesValuesOutsideTheClockRangeInAnExactForm)
     for (const auto &c : cases) {
         const std::u16string text =
             MarkdownNote::text(note({Line(u"x", countdown(c.seconds))}, c.seconds, c.seconds));
-        EXPECT_NE(text.find(u"timer: " + std::u16string(c.timer) + u"\n"), std::u16string::npos)
+        EXPECT_NE(text.find(testing::joined({u"timer: ", std::u16string(c.timer), u"\n"})),
+                  std::u16string::npos)
             << printable(text);
-        EXPECT_NE(text.find(u"remaining: " + std::u16string(c.time) + u"\n"), std::u16string::npos)
+        EXPECT_NE(text.find(testing::joined({u"remaining: ", std::u16string(c.time), u"\n"})),
+                  std::u16string::npos)
             << printable(text);
-        EXPECT_NE(text.find(u"[" + std::u16string(c.time) + u"] x\n"), std::u16string::npos)
+        EXPECT_NE(text.find(testing::joined({u"[", std::u16string(c.time), u"] x\n"})),
+                  std::u16string::npos)
             << printable(text);
     }
 }

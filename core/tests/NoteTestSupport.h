@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,15 @@ inline std::u16string u16(std::string_view text)
             i += 2;
         }
     }
+    return out;
+}
+
+/// The parts one after the other (built by appending, which keeps GCC's -Wrestrict quiet).
+inline std::u16string joined(std::initializer_list<std::u16string_view> parts)
+{
+    std::u16string out;
+    for (const std::u16string_view part : parts)
+        out.append(part);
     return out;
 }
 

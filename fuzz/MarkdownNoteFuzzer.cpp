@@ -1,0 +1,82 @@
+// Fuzz target: reading any text as a note, then saving and reading it again.
+//
+// The second read must agree with the first up to what the file keeps: the settings to the file's
+// precision (whole seconds for the timer, milliseconds for times), and a note read once is stable:
+// saving it again gives the same snapshot and the same file.
+#include "FuzzText.h"
+
+#include "tavrinol/MarkdownNote.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using tavrinol::MarkdownNote;
+using tavrinol::NoteSnapshot;
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool sameNumber(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+bool sameTime(std::optional<double> a, std::optional<double> b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a || std::isnan(*a) || std::isnan(*b) || !(std::fabs(*a) < 1e12))
+        return !a || sameNumber(*a, *b);
+    return std::llround(*a * 1000) == std::llround(*b * 1000);
+}
+
+// Field by field, a not-a-number equal to another.
+bool same(const NoteSnapshot &a, const NoteSnapshot &b)
+{
+    if (a.version != b.version || !sameNumber(a.duration, b.duration) ||
+        a.heldRemaining.has_value() != b.heldRemaining.has_value() ||
+        (a.heldRemaining && !sameNumber(*a.heldRemaining, *b.heldRemaining)) ||
+        a.format != b.format || a.stampMode != b.stampMode || a.lines.size() != b.lines.size())
+        return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        const auto &x = a.lines[i];
+        const auto &y = b.lines[i];
+        if (x.text != y.text || x.stamp.has_value() != y.stamp.has_value())
+            return false;
+        if (x.stamp &&
+            (x.stamp->kind != y.stamp->kind || x.stamp->wallClock != y.stamp->wallClock ||
+             x.stamp->remaining.has_value() != y.stamp->remaining.has_value() ||
+             (x.stamp->remaining && !sameNumber(*x.stamp->remaining, *y.stamp->remaining))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::u16string text = tavrinol::fuzz::utf16FromBytes(data, size);
+    const NoteSnapshot first = MarkdownNote::snapshot(text);
+    check(first.version == 1 && !first.lines.empty());
+
+    const std::u16string saved = MarkdownNote::text(first);
+    const NoteSnapshot second = MarkdownNote::snapshot(saved);
+    check(second.version == 1 && !second.lines.empty());
+    const double duration = std::fabs(first.duration);
+    check(std::isnan(duration) ? std::isnan(second.duration)
+          : duration < 9e15    ? std::round(duration) == second.duration
+                               : duration == second.duration);
+    check(sameTime(first.heldRemaining, second.heldRemaining));
+    check(second.format == first.format && second.stampMode == first.stampMode);
+    const std::u16string savedAgain = MarkdownNote::text(second);
+    const NoteSnapshot third = MarkdownNote::snapshot(savedAgain);
+    check(same(second, third));
+    check(MarkdownNote::text(third) == savedAgain);
+    return 0;
+}
