@@ -16,6 +16,8 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The style's menu arrow is drawn over the short label; the hover frame shows it is a button.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
 
     auto *menu = new QMenu(this);
     const auto addFlag = [this, menu](const QString &title) {
