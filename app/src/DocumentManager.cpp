@@ -34,8 +34,9 @@ DocumentManager::DocumentManager(DocumentPrompts &prompts, SessionEnvironment en
 DocumentManager::~DocumentManager()
 {
     // Windows still open when the manager goes (at exit, or in a test) go with it, unasked.
-    for (const QPointer<NoteWindow> &window : std::as_const(windows_))
-        delete window.data();
+    const QList<NoteWindow *> open = windows_;
+    for (NoteWindow *window : open)
+        delete window;
 }
 
 void DocumentManager::start(const QStringList &paths)
@@ -152,11 +153,7 @@ bool DocumentManager::closeAll()
 
 QList<NoteWindow *> DocumentManager::windows() const
 {
-    QList<NoteWindow *> open;
-    for (const QPointer<NoteWindow> &window : windows_)
-        if (window)
-            open.append(window.data());
-    return open;
+    return windows_;
 }
 
 NoteWindow *DocumentManager::windowForFile(const QString &path) const
@@ -171,7 +168,8 @@ NoteWindow *DocumentManager::windowForFile(const QString &path) const
 NoteWindow *DocumentManager::addWindow(NoteWindow *window)
 {
     windows_.append(window);
-    connect(window, &QObject::destroyed, this, [this] { windows_.removeAll(nullptr); });
+    // Only the address is compared: the window is no NoteWindow any more when this runs.
+    connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
     window->closeGuard = [this, window] { return confirmClose(window); };
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window,
             [window] { window->setWindowModified(true); });

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 namespace tavrinol {
@@ -57,7 +56,8 @@ private:
 
     DocumentPrompts &prompts_;
     SessionEnvironment environment_;
-    QList<QPointer<NoteWindow>> windows_;
+    // Removed when a window is destroyed, so every pointer here is alive.
+    QList<NoteWindow *> windows_;
 };
 
 } // namespace tavrinol
