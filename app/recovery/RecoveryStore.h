@@ -1,0 +1,72 @@
+// RecoveryStore: the folder of recovery copies of unsaved notes, written atomically.
+#pragma once
+
+#include "RecoveryEntry.h"
+#include "RecoveryRunLock.h"
+
+#include <QList>
+#include <QString>
+
+#include <mutex>
+
+namespace tavrinol {
+
+/// Keeps one recovery copy per document in a private folder, and lists the copies that runs which
+/// ended without cleaning up left behind.
+///
+/// Folder layout:
+/// - "<id>.json", one per document: a JSON object with "recovery" (the layout version, 1), "run"
+///   (the id of the run that wrote it), "pid", "originalPath" (empty for an untitled note),
+///   "written" (UTC, ISO 8601 with milliseconds) and "text" (the whole Markdown note). One file,
+///   so a copy and the file it belongs to are always replaced together.
+/// - "<runId>.lock", one per live run (see RecoveryRunLock); the store takes it on its first write
+///   and gives it up when destroyed.
+///
+/// Every member may be called from any thread.
+class RecoveryStore {
+public:
+    /// $XDG_STATE_HOME/tavrinol/recovery when XDG_STATE_HOME is an absolute path, else
+    /// ~/.local/state/tavrinol/recovery.
+    static QString defaultFolder();
+
+    /// A store on \a folder; nothing is created on disk until the first write().
+    explicit RecoveryStore(QString folder = defaultFolder());
+    /// Ends this run: copies still in the folder become leftovers for the next start.
+    ~RecoveryStore() = default;
+
+    RecoveryStore(const RecoveryStore &) = delete;
+    RecoveryStore &operator=(const RecoveryStore &) = delete;
+
+    /// The folder the store keeps its files in.
+    const QString &folder() const { return m_folder; }
+
+    /// A new unique document id.
+    static QString newId();
+
+    /// Atomically replaces the copy \a id with \a noteText, recording \a originalPath (may be
+    /// empty), this process and the time. Creates the folder (mode 0700) when missing. Returns
+    /// false, leaving any previous copy untouched, when \a id is not a valid id or anything on disk
+    /// fails.
+    bool write(const QString &id, const QString &originalPath, const QString &noteText);
+
+    /// Removes the copy \a id. Returns true when no such copy remains (also when there was none).
+    bool remove(const QString &id);
+
+    /// The copies whose writing run has ended, oldest first. Copies of live runs (this one
+    /// included) and files that are not readable copies are left out and left alone. Also deletes
+    /// the lock files of ended runs that left no copy behind.
+    QList<RecoveryEntry> leftovers();
+
+    /// True when \a id can name a copy: letters, digits and '-' only.
+    static bool isValidId(const QString &id);
+
+private:
+    bool ensureFolder();
+    QString entryPath(const QString &id) const;
+
+    const QString m_folder;
+    std::mutex m_mutex; // guards m_run's acquisition; writes of distinct ids run in parallel
+    RecoveryRunLock m_run;
+};
+
+} // namespace tavrinol

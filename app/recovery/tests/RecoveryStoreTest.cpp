@@ -1,0 +1,252 @@
+// RecoveryStore: folder lookup, atomic copies, and which copies count as left over.
+#include "RecoveryStore.h"
+#include "RecoveryRunLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace tavrinol;
+
+class RecoveryStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultFolderFollowsTheEnvironment_data();
+    void defaultFolderFollowsTheEnvironment();
+    void copiesComeBackAfterTheRunEnds();
+    void createsAPrivateFolder();
+    void replacingACopyKeepsOneFile();
+    void runLockDecidesWhatIsLeftOver_data();
+    void runLockDecidesWhatIsLeftOver();
+    void unreadableFilesAreSkippedAndKept();
+    void failuresAreReported();
+    void endedRunsWithoutCopiesLoseTheirLocks();
+
+private:
+    static void writeForeignCopy(const QString &folder, const QString &id, const QString &runId);
+};
+
+void RecoveryStoreTest::writeForeignCopy(const QString &folder, const QString &id,
+                                         const QString &runId)
+{
+    QFile file(folder + QLatin1Char('/') + id + QLatin1String(".json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QJsonObject object{{"recovery", 1},
+                             {"run", runId},
+                             {"pid", 999999},
+                             {"originalPath", "/notes/a.md"},
+                             {"written", "2024-03-05T09:15:02.250Z"},
+                             {"text", "hello\n"}};
+    file.write(QJsonDocument(object).toJson());
+}
+
+void RecoveryStoreTest::defaultFolderFollowsTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("stateHome");
+    QTest::addColumn<QString>("expected");
+    const QString fallback = QDir::homePath() + "/.local/state/tavrinol/recovery";
+    QTest::newRow("set") << QByteArray("/var/state/") << "/var/state/tavrinol/recovery";
+    QTest::newRow("unset") << QByteArray() << fallback;
+    QTest::newRow("relative is ignored") << QByteArray("state") << fallback;
+}
+
+void RecoveryStoreTest::defaultFolderFollowsTheEnvironment()
+{
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, expected);
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    if (stateHome.isEmpty())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateHome);
+    const QString folder = RecoveryStore::defaultFolder();
+    qputenv("XDG_STATE_HOME", saved);
+    QCOMPARE(folder, expected);
+}
+
+void RecoveryStoreTest::copiesComeBackAfterTheRunEnds()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("state/tavrinol/recovery");
+    const QString untitled = RecoveryStore::newId();
+    const QString named = RecoveryStore::newId();
+    QVERIFY(untitled != named);
+    const QString text = QString::fromUtf16(u"---\ntimer: 01:00:00\n---\n\n[00:59:58.250] a\u2028b "
+                                            u"\U0001F600\n");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    {
+        RecoveryStore store(folder);
+        QVERIFY(store.write(untitled, QString(), text));
+        QVERIFY(store.write(named, QString::fromUtf16(u"/home/u/Notizen/Übung.md"), "x\n"));
+        QCOMPARE(store.leftovers().size(), 0); // our own run is alive
+    }
+    const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
+
+    RecoveryStore next(folder);
+    QList<RecoveryEntry> entries = next.leftovers();
+    QCOMPARE(entries.size(), 2);
+    const auto byId = [&](const QString &id) {
+        return *std::find_if(entries.begin(), entries.end(),
+                             [&](const RecoveryEntry &e) { return e.id == id; });
+    };
+    QCOMPARE(byId(untitled).originalPath, QString());
+    QCOMPARE(byId(untitled).text, text);
+    QCOMPARE(byId(named).originalPath, QString::fromUtf16(u"/home/u/Notizen/Übung.md"));
+    QCOMPARE(byId(named).pid, QCoreApplication::applicationPid());
+    for (const RecoveryEntry &entry : entries)
+        QVERIFY2(entry.written >= before && entry.written <= after,
+                 qPrintable(entry.written.toString(Qt::ISODateWithMs)));
+    QVERIFY(entries[0].written <= entries[1].written);
+
+    QVERIFY(next.remove(untitled));
+    QVERIFY(next.remove(untitled)); // already gone is fine
+    entries = next.leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].id, named);
+}
+
+void RecoveryStoreTest::createsAPrivateFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("a/b/recovery");
+    RecoveryStore store(folder);
+    QVERIFY(!QFileInfo::exists(folder)); // nothing on disk before the first write
+    const QString id = RecoveryStore::newId();
+    QVERIFY(store.write(id, {}, "x"));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString &path : {dir.filePath("a"), dir.filePath("a/b"), folder}) {
+        QCOMPARE(QFileInfo(path).permissions() & ownerOnly, ownerOnly);
+        QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+    }
+    QCOMPARE(QFileInfo(folder + "/" + id + ".json").permissions() & others,
+             QFileDevice::Permissions());
+}
+
+void RecoveryStoreTest::replacingACopyKeepsOneFile()
+{
+    QTemporaryDir dir;
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(dir.path());
+        QVERIFY(store.write(id, "/a.md", "first"));
+        QVERIFY(store.write(id, "/b.md", "second"));
+        // One copy and this run's lock; no temporary files stay behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+    const QList<RecoveryEntry> entries = RecoveryStore(dir.path()).leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].text, QString("second"));
+    QCOMPARE(entries[0].originalPath, QString("/b.md"));
+}
+
+void RecoveryStoreTest::runLockDecidesWhatIsLeftOver_data()
+{
+    QTest::addColumn<QString>("lockState");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("held by a live run") << "held" << false;
+    QTest::newRow("lock file left unlocked (process died)") << "unlocked" << true;
+    QTest::newRow("lock file missing") << "missing" << true;
+}
+
+void RecoveryStoreTest::runLockDecidesWhatIsLeftOver()
+{
+    QFETCH(QString, lockState);
+    QFETCH(bool, listed);
+    QTemporaryDir dir;
+    // Another run in this process stands in for another live process: flock() locks belong to
+    // the open file, so our probe conflicts with them exactly as with another process's.
+    std::unique_ptr<RecoveryRunLock> other = std::make_unique<RecoveryRunLock>(dir.path());
+    QVERIFY(other->acquire());
+    const QString runId = other->runId();
+    const QString lockPath = dir.filePath(RecoveryRunLock::fileName(runId));
+    if (lockState != "held")
+        other.reset(); // removes the lock file
+    if (lockState == "unlocked") {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString id = RecoveryStore::newId();
+    writeForeignCopy(dir.path(), id, runId);
+
+    RecoveryStore store(dir.path());
+    const QList<RecoveryEntry> entries = store.leftovers();
+    QCOMPARE(entries.size(), listed ? 1 : 0);
+    if (listed) {
+        QCOMPARE(entries[0].id, id);
+        QCOMPARE(entries[0].originalPath, QString("/notes/a.md"));
+        QCOMPARE(entries[0].text, QString("hello\n"));
+        QCOMPARE(entries[0].written, QDateTime(QDate(2024, 3, 5), QTime(9, 15, 2, 250), Qt::UTC));
+        QCOMPARE(entries[0].pid, 999999);
+    }
+    QVERIFY(QFileInfo::exists(dir.filePath(id + ".json"))); // listing never deletes a copy
+}
+
+void RecoveryStoreTest::unreadableFilesAreSkippedAndKept()
+{
+    QTemporaryDir dir;
+    const QStringList names{"notjson.json", "wrongversion.json", "bad..id.json"};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name == "notjson.json" ? "{ truncated"
+                                          : R"({"recovery": 2, "run": "r", "text": "t"})");
+    }
+    writeForeignCopy(dir.path(), "bad..id", "dead-run");
+    writeForeignCopy(dir.path(), "good", "dead-run");
+
+    RecoveryStore store(dir.path());
+    const QList<RecoveryEntry> entries = store.leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].id, QString("good"));
+    for (const QString &name : names)
+        QVERIFY(QFileInfo::exists(dir.filePath(name)));
+}
+
+void RecoveryStoreTest::failuresAreReported()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder below a regular file cannot be made, not even by root.
+    RecoveryStore blocked(dir.filePath("file/recovery"));
+    QVERIFY(!blocked.write(RecoveryStore::newId(), {}, "text"));
+    QCOMPARE(blocked.leftovers().size(), 0);
+
+    RecoveryStore store(dir.path());
+    for (const QString &badId : {QString(), QString("../escape"), QString("a/b"), QString("x y")}) {
+        QVERIFY2(!store.write(badId, {}, "text"), qPrintable(badId));
+        QVERIFY(!store.remove(badId));
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath("../escape.json")));
+}
+
+void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
+{
+    QTemporaryDir dir;
+    const QString stale = dir.filePath("0a-stale.lock");
+    const QString used = dir.filePath("0b-used.lock");
+    for (const QString &path : {stale, used}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    writeForeignCopy(dir.path(), "copy", "0b-used");
+    RecoveryStore store(dir.path());
+    QVERIFY(store.write(RecoveryStore::newId(), {}, "mine"));
+    QCOMPARE(store.leftovers().size(), 1);
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(used)); // its run's copy still needs it to be judged
+    QCOMPARE(QDir(dir.path()).entryList({"*.lock"}, QDir::Files).size(), 2); // ours stays too
+}
+
+QTEST_GUILESS_MAIN(RecoveryStoreTest)
+#include "RecoveryStoreTest.moc"
