@@ -104,8 +104,39 @@ QColor StampGutterView::stampColor(std::int64_t line, bool stamped) const
     return color;
 }
 
-void StampGutterView::drawStamp(QPainter &painter, QPointF origin, const QString &text,
-                                bool hideSeparators) const
+const QStaticText &StampGutterView::stampText(const std::optional<LineStamp> &stamp,
+                                              StampFormat format)
+{
+    if (format != m_textsFormat || m_texts.size() > 4096) {
+        m_texts.clear();
+        m_textsFormat = format;
+    }
+    // The key holds every field the text depends on; no stamp stands for the placeholder.
+    QByteArray key;
+    if (stamp) {
+        const double remaining = stamp->remaining.value_or(0);
+        const auto ticks = stamp->wallClock ? stamp->wallClock->time_since_epoch().count() : 0;
+        key.append(char(stamp->kind == StampMode::clock ? 'c' : 'd'));
+        key.append(char(stamp->remaining ? 1 : 0)).append(char(stamp->wallClock ? 1 : 0));
+        key.append(reinterpret_cast<const char *>(&remaining), sizeof remaining);
+        // Only a clock stamp shows its instant.
+        if (stamp->kind == StampMode::clock)
+            key.append(reinterpret_cast<const char *>(&ticks), sizeof ticks);
+    }
+    auto found = m_texts.find(key);
+    if (found == m_texts.end()) {
+        const std::u16string text =
+            stamp ? StampFormatter::string(*stamp, format) : StampFormatter::placeholder(format);
+        QStaticText laidOut(QString::fromStdU16String(text));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), m_font);
+        found = m_texts.insert(key, laidOut);
+    }
+    return *found;
+}
+
+void StampGutterView::drawPlaceholder(QPainter &painter, QPointF origin, const QString &text,
+                                      bool hideSeparators) const
 {
     if (!hideSeparators) {
         painter.drawText(origin, text);
@@ -158,12 +189,10 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             continue;
         const std::int64_t line = block.blockNumber();
         const std::optional<LineStamp> stamp = m_controller->stamp(line);
-        QString text;
-        if (stamp)
-            text = QString::fromStdU16String(StampFormatter::string(*stamp, format));
-        else if (pending == line)
-            text = QString::fromStdU16String(StampFormatter::placeholder(format));
-        if (text.isEmpty())
+        if (!stamp && pending != line)
+            continue;
+        const QStaticText &text = stampText(stamp, format);
+        if (text.text().isEmpty())
             continue;
 
         // Level with the block's first visual row, even when the line wraps.
@@ -177,10 +206,13 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         const qreal y = rowTop + viewportTop + (rowHeight - textHeight) * 0.5;
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             continue;
-        const qreal x = width() - horizontalPadding - metrics.horizontalAdvance(text);
+        const qreal x = width() - horizontalPadding - text.size().width();
         painter.setPen(stampColor(line, stamp.has_value()));
-        const bool hide = pending == line && !m_showsSeparators;
-        drawStamp(painter, QPointF(x, y + metrics.ascent()), text, hide);
+        if (stamp)
+            painter.drawStaticText(QPointF(x, y), text);
+        else
+            drawPlaceholder(painter, QPointF(x, y + metrics.ascent()), text.text(),
+                            !m_showsSeparators);
     }
 }
 

@@ -2,8 +2,15 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
+
+#include "tavrinol/LineStamp.h"
+#include "tavrinol/StampFormat.h"
+
+#include <optional>
 
 class QTimer;
 
@@ -52,13 +59,18 @@ protected:
 
 private:
     QColor stampColor(std::int64_t line, bool stamped) const;
-    void drawStamp(QPainter &painter, QPointF origin, const QString &text,
-                   bool hideSeparators) const;
+    void drawPlaceholder(QPainter &painter, QPointF origin, const QString &text,
+                         bool hideSeparators) const;
 
     QPointer<NoteEditorController> m_controller;
     qreal m_preferredWidth = initialPreferredWidth;
     QFont m_font;
     QTimer *m_blinkTimer = nullptr;
+    // Laid-out stamp texts by stamp value, for the format they were made in: formatting and
+    // shaping every visible stamp on each keystroke would dominate the cost of typing.
+    const QStaticText &stampText(const std::optional<LineStamp> &stamp, StampFormat format);
+    QHash<QByteArray, QStaticText> m_texts;
+    StampFormat m_textsFormat = StampFormat::clock;
     bool m_showsSeparators = true;
 };
 
