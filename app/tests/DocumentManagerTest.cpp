@@ -8,7 +8,9 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 using namespace tavrinol;
@@ -229,6 +231,38 @@ private slots:
         prompts_.saveChoices << SaveChoice::discard << SaveChoice::cancel;
         QVERIFY(!manager_->closeAll());
         QTRY_COMPARE(manager_->windows(), QList<NoteWindow *>{second});
+    }
+
+    // Of several dropped files only the first counts; dropped text is appended as typed text.
+    void dropsOnTheWindow()
+    {
+        writeFile(path("first.txt"), "from the first file");
+        writeFile(path("second.txt"), "from the second file");
+        NoteWindow *window = manager_->newDocument();
+        editorOf(window).appendText(u"note");
+        // Qt delivers a drop only to the widget that accepted the drag's entry.
+        const auto drop = [window](QMimeData &data) {
+            const QPoint inside(10, 10);
+            QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent event(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        };
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(path("first.txt")),
+                       QUrl::fromLocalFile(path("second.txt")),
+                       QUrl::fromLocalFile(path("missing.txt"))});
+        drop(files);
+        QTRY_COMPARE(editorOf(window).lines().size(), size_t(2));
+        QCOMPARE(editorOf(window).lines().back().text, u"from the first file");
+        QMimeData text;
+        text.setText(QStringLiteral("dropped words"));
+        drop(text);
+        QTRY_COMPARE(editorOf(window).lines().size(), size_t(3));
+        QCOMPARE(editorOf(window).lines().back().text, u"dropped words");
+        QCOMPARE(manager_->windows().size(), 1);
+        QCOMPARE(*time_.beeps, 0);
     }
 
     void openFileAlreadyOpenBringsItsWindow()
