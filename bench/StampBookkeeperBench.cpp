@@ -6,42 +6,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Live heap bytes, counted by the global allocation functions below: each block carries its size
-// in a header in front of it.
-std::atomic<std::int64_t> liveBytes{0};
-constexpr std::size_t header = alignof(std::max_align_t);
+// Live heap bytes as the C library's allocator counts them. (Replacing the global operator new to
+// count would be exact too, but GCC then reports a mismatched free on its own inlined allocations.)
+std::int64_t liveBytes()
+{
+    return static_cast<std::int64_t>(mallinfo2().uordblks);
+}
 
 } // namespace
-
-void *operator new(std::size_t size)
-{
-    auto *block = static_cast<char *>(std::malloc(size + header));
-    if (!block)
-        throw std::bad_alloc();
-    *reinterpret_cast<std::size_t *>(block) = size;
-    liveBytes += static_cast<std::int64_t>(size);
-    return block + header;
-}
-void operator delete(void *pointer) noexcept
-{
-    if (!pointer)
-        return;
-    auto *block = static_cast<char *>(pointer) - header;
-    liveBytes -= static_cast<std::int64_t>(*reinterpret_cast<std::size_t *>(block));
-    std::free(block);
-}
-void operator delete(void *pointer, std::size_t) noexcept
-{
-    operator delete(pointer);
-}
 
 namespace {
 
@@ -157,13 +135,13 @@ void undoCopies(benchmark::State &state)
     auto text = joined(lines);
     text.reserve(text.size() + 2000); // so that editing the text allocates nothing
     for (auto _ : state) {
-        const auto beforeBuild = liveBytes.load();
+        const auto beforeBuild = liveBytes();
         StampBookkeeper keeper(lines);
-        const auto fullCopy = liveBytes.load() - beforeBuild;
+        const auto fullCopy = liveBytes() - beforeBuild;
 
         std::vector<StampBookkeeper> copies;
         copies.reserve(1000);
-        const auto beforeCopies = liveBytes.load();
+        const auto beforeCopies = liveBytes();
         std::uint64_t seed = 7;
         for (int i = 0; i < 1000; ++i) {
             copies.push_back(keeper);
@@ -175,7 +153,7 @@ void undoCopies(benchmark::State &state)
             text.insert(static_cast<std::size_t>(position), typed);
             keeper.commitEdit(StringTextSource(text), {position, 1}, 0);
         }
-        const auto held = liveBytes.load() - beforeCopies;
+        const auto held = liveBytes() - beforeCopies;
         state.counters["fullCopyMB"] = double(fullCopy) / 1e6;
         state.counters["thousandCopiesMB"] = double(held) / 1e6;
         state.counters["perCopyKB"] = double(held) / 1000 / 1e3;
