@@ -2,7 +2,9 @@
 #include "DialogPrompts.h"
 
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace tavrinol {
@@ -67,6 +69,68 @@ void DialogPrompts::showError(QWidget *window, const QString &message, const QSt
                     window);
     box.setInformativeText(reason);
     box.exec();
+}
+
+DocumentPrompts::RecoveryChoice DialogPrompts::askToRecover(const QString &documentName,
+                                                            const QDateTime &written)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrinol"),
+                    QStringLiteral("Tavrinol did not close properly. Recover the unsaved changes "
+                                   "to “%1”?")
+                        .arg(documentName));
+    box.setInformativeText(
+        QStringLiteral("They were copied at %1. Discarding them cannot be undone.")
+            .arg(QLocale().toString(written.toLocalTime(), QLocale::ShortFormat)));
+    QPushButton *recover = box.addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    // Closing the box decides nothing: the copy is offered again at the next start.
+    QPushButton *later = box.addButton(QStringLiteral("Decide Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return RecoveryChoice::recover;
+    if (box.clickedButton() == discard)
+        return RecoveryChoice::discard;
+    return RecoveryChoice::later;
+}
+
+DocumentPrompts::DiskChoice DialogPrompts::askToReloadChangedFile(QWidget *window,
+                                                                  const QString &documentName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrinol"),
+                    QStringLiteral("“%1” was changed by another program.").arg(documentName),
+                    QMessageBox::NoButton, window);
+    box.setInformativeText(QStringLiteral("Reloading it throws away your unsaved changes."));
+    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box.addButton(QStringLiteral("Keep Mine"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == reload ? DiskChoice::reload : DiskChoice::keepMine;
+}
+
+bool DialogPrompts::askToOverwriteChangedFile(QWidget *window, const QString &documentName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrinol"),
+                    QStringLiteral("“%1” was changed by another program since it was opened.")
+                        .arg(documentName),
+                    QMessageBox::NoButton, window);
+    box.setInformativeText(QStringLiteral("Saving replaces the other program’s changes."));
+    QPushButton *save = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
+void DialogPrompts::showNotice(QWidget *window, const QString &message)
+{
+    // Not modal: a note that reloads by itself should not stop the typing in other windows.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrinol"), message,
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace tavrinol

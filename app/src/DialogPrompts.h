@@ -12,6 +12,10 @@ public:
     QStringList askForFilesToOpen(QWidget *window) override;
     std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) override;
     void showError(QWidget *window, const QString &message, const QString &reason) override;
+    RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) override;
+    DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) override;
+    bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) override;
+    void showNotice(QWidget *window, const QString &message) override;
 };
 
 } // namespace tavrinol

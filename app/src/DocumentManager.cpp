@@ -3,8 +3,12 @@
 
 #include "DocumentPrompts.h"
 #include "NoteFile.h"
+#include "NoteKeeper.h"
 #include "NoteWindow.h"
+#include "RecoveryStore.h"
 #include "TimedNoteDocument.h"
+
+#include "tavrinol/MarkdownNote.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,27 +28,89 @@ QString canonical(const QString &path)
     return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
 }
 
+NoteKeeper &keeperOf(const NoteWindow *window)
+{
+    // addWindow() gives every managed window's document a keeper.
+    return *NoteKeeper::of(window->document());
+}
+
 } // namespace
 
 DocumentManager::DocumentManager(DocumentPrompts &prompts, SessionEnvironment environment,
-                                 QObject *parent)
-    : QObject(parent), prompts_(prompts), environment_(std::move(environment))
+                                 std::shared_ptr<RecoveryStore> recovery, QObject *parent)
+    : QObject(parent), prompts_(prompts), environment_(std::move(environment)),
+      recovery_(std::move(recovery))
 {}
 
 DocumentManager::~DocumentManager()
 {
-    // Windows still open when the manager goes (at exit, or in a test) go with it, unasked.
+    // Windows still open when the manager goes (at exit, or in a test) go with it, unasked: the
+    // unsaved changes nobody was asked about stay in their recovery copies.
     const QList<NoteWindow *> open = windows_;
-    for (NoteWindow *window : open)
+    for (NoteWindow *window : open) {
+        if (window->isWindowModified())
+            keeperOf(window).flushCopy();
+        else
+            keeperOf(window).discardCopy();
         delete window;
+    }
 }
 
 void DocumentManager::start(const QStringList &paths)
 {
+    const int recovered = offerRecovery();
     for (const QString &path : paths)
         openFile(path);
-    if (paths.isEmpty())
+    if (paths.isEmpty() && recovered == 0)
         newDocument();
+}
+
+int DocumentManager::offerRecovery()
+{
+    if (!recovery_)
+        return 0;
+    int recovered = 0;
+    for (const RecoveryEntry &entry : recovery_->leftovers()) {
+        const QString name = entry.originalPath.isEmpty()
+                                 ? QStringLiteral("Untitled")
+                                 : QFileInfo(entry.originalPath).fileName();
+        switch (prompts_.askToRecover(name, entry.written)) {
+        case DocumentPrompts::RecoveryChoice::recover:
+            if (recover(entry))
+                ++recovered;
+            break;
+        case DocumentPrompts::RecoveryChoice::discard:
+            recovery_->remove(entry.id);
+            break;
+        case DocumentPrompts::RecoveryChoice::later:
+            break;
+        }
+    }
+    return recovered;
+}
+
+NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
+{
+    std::unique_ptr<TimedNoteDocument> document =
+        TimedNoteDocument::fromContents(entry.text.toUtf8(), environment_);
+    if (!document)
+        return nullptr;
+    auto *window = new NoteWindow(std::move(document));
+    if (!entry.originalPath.isEmpty())
+        window->setFile(entry.originalPath, isNoteFile(entry.originalPath));
+    // The window's writer takes the copy over: it stays until the note is saved or discarded.
+    addWindow(window, entry.id);
+    NoteKeeper &keeper = keeperOf(window);
+    if (!entry.originalPath.isEmpty()) {
+        // What is on disk now is what saving would replace, so that is what counts as read.
+        const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
+        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()));
+    }
+    window->setWindowModified(true);
+    // Written again by this run at once, so another start does not offer it while it is open here.
+    keeper.changed();
+    keeper.flushCopy();
+    return window;
 }
 
 NoteWindow *DocumentManager::newDocument()
@@ -77,7 +143,9 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     }
     auto *window = new NoteWindow(std::move(document));
     window->setFile(absolute, isNoteFile(absolute));
-    return addWindow(window);
+    addWindow(window);
+    keeperOf(window).bindToFile(absolute, *file.contents);
+    return window;
 }
 
 void DocumentManager::openWithDialog(NoteWindow *window)
@@ -103,6 +171,11 @@ bool DocumentManager::saveAs(NoteWindow *window)
 
 bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
 {
+    NoteKeeper &keeper = keeperOf(window);
+    const bool sameFile = path == keeper.disk().path();
+    if (sameFile && keeper.disk().hasChangedSinceRead() &&
+        !prompts_.askToOverwriteChangedFile(window, window->displayName()))
+        return false;
     const QByteArray contents = TimedNoteDocument::fileContents(window->document().snapshot());
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {
@@ -111,8 +184,52 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
             error);
         return false;
     }
+    // Told on the GUI thread right after the commit, before the save's own file events arrive.
+    if (sameFile) {
+        keeper.saved(contents);
+    } else {
+        keeper.bindToFile(path, contents);
+        keeper.discardCopy();
+    }
     window->setFile(path, true);
     window->setWindowModified(false);
+    return true;
+}
+
+void DocumentManager::fileChangedOnDisk(NoteWindow *window)
+{
+    const QString name = window->displayName();
+    if (!window->isWindowModified()) {
+        if (reload(window))
+            prompts_.showNotice(
+                window, QStringLiteral("“%1” was changed by another program and has been reloaded.")
+                            .arg(name));
+        return;
+    }
+    // Keep Mine leaves the file marked as changed, so a later save asks before replacing it.
+    if (prompts_.askToReloadChangedFile(window, name) == DocumentPrompts::DiskChoice::reload)
+        reload(window);
+}
+
+bool DocumentManager::reload(NoteWindow *window)
+{
+    const QString path = window->filePath();
+    const NoteFile::ReadResult file = NoteFile::read(path);
+    const std::optional<std::u16string> text =
+        file.contents ? TimedNoteDocument::decodeUtf8(*file.contents) : std::nullopt;
+    if (!text) {
+        prompts_.showError(
+            window,
+            QStringLiteral("“%1” could not be reloaded.").arg(QDir::toNativeSeparators(path)),
+            file.contents ? QStringLiteral("It is no longer UTF-8 text. The note is kept as it is.")
+                          : file.error);
+        return false;
+    }
+    window->document().reload(MarkdownNote::snapshot(*text));
+    window->setWindowModified(false);
+    NoteKeeper &keeper = keeperOf(window);
+    keeper.disk().noteRead(*file.contents);
+    keeper.discardCopy();
     return true;
 }
 
@@ -129,12 +246,15 @@ QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 
 bool DocumentManager::confirmClose(NoteWindow *window)
 {
-    if (!window->isWindowModified())
+    if (!window->isWindowModified()) {
+        keeperOf(window).discardCopy();
         return true;
+    }
     switch (prompts_.askToSaveChanges(window, window->displayName())) {
     case DocumentPrompts::SaveChoice::save:
         return save(window);
     case DocumentPrompts::SaveChoice::discard:
+        keeperOf(window).discardCopy();
         return true;
     case DocumentPrompts::SaveChoice::cancel:
         return false;
@@ -165,14 +285,20 @@ NoteWindow *DocumentManager::windowForFile(const QString &path) const
     return nullptr;
 }
 
-NoteWindow *DocumentManager::addWindow(NoteWindow *window)
+NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recoveryId)
 {
     windows_.append(window);
     // Only the address is compared: the window is no NoteWindow any more when this runs.
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
     window->closeGuard = [this, window] { return confirmClose(window); };
-    connect(&window->document(), &TimedNoteDocument::revisionChanged, window,
-            [window] { window->setWindowModified(true); });
+    auto *keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
+    // The document has updated its mirror before it reports, so the copy reads the new state.
+    connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
+        window->setWindowModified(true);
+        keeper->changed();
+    });
+    connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,
+            [this, window] { fileChangedOnDisk(window); });
     connect(window, &NoteWindow::newRequested, this, [this] { newDocument(); });
     connect(window, &NoteWindow::openRequested, this, [this, window] { openWithDialog(window); });
     connect(window, &NoteWindow::saveRequested, this, [this, window] { save(window); });

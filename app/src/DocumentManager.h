@@ -7,26 +7,42 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 namespace tavrinol {
 
 class DocumentPrompts;
 class NoteWindow;
+class RecoveryStore;
+struct RecoveryEntry;
 
 /// Keeps one NoteWindow per open note. Opening decodes strictly and refuses with a message that
 /// names the file; saving writes atomically and on failure tells why and leaves the note modified;
 /// closing a modified note asks Save / Don't Save / Cancel. A note read from a file that is not a
 /// ".md" note is never written back in the note format without asking for a name.
+///
+/// With a recovery store, every changed note has a recovery copy written about a second after its
+/// changes, removed once the note is saved or closed without keeping the changes; start() offers
+/// the copies that a run which did not end cleanly left behind. The file of every note is watched:
+/// an unmodified note reloads when another program changes it, a modified one asks, and saving
+/// over a file changed since it was read asks first.
 class DocumentManager final : public QObject {
     Q_OBJECT
 public:
-    /// A manager that asks through \a prompts (which must outlive it) and gives every new session
-    /// \a environment.
+    /// A manager that asks through \a prompts (which must outlive it), gives every new session
+    /// \a environment and keeps recovery copies in \a recovery (none when null).
     DocumentManager(DocumentPrompts &prompts, SessionEnvironment environment,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<RecoveryStore> recovery = nullptr, QObject *parent = nullptr);
+    /// Closes the windows still open without asking; the copies of their unsaved changes are
+    /// written first and stay for the next start.
     ~DocumentManager() override;
 
-    /// Opens each of \a paths (those that fail are reported one by one); with none, a new note.
+    /// Offers the recovery copies left behind, then opens each of \a paths (those that fail are
+    /// reported one by one); with neither, a new note.
     void start(const QStringList &paths);
+    /// Asks about each recovery copy a run that did not end cleanly left behind: recovered notes
+    /// open modified, bound to their file. Returns the number recovered.
+    int offerRecovery();
     /// A new, empty note in a window of its own, shown.
     NoteWindow *newDocument();
     /// Opens \a path in a window, or brings forward the window that already shows it. Returns the
@@ -49,13 +65,17 @@ public:
     NoteWindow *windowForFile(const QString &path) const;
 
 private:
-    NoteWindow *addWindow(NoteWindow *window);
+    NoteWindow *addWindow(NoteWindow *window, const QString &recoveryId = {});
+    NoteWindow *recover(const RecoveryEntry &entry);
     bool writeTo(NoteWindow *window, const QString &path);
+    void fileChangedOnDisk(NoteWindow *window);
+    bool reload(NoteWindow *window);
     bool confirmClose(NoteWindow *window);
     QString proposedSavePath(const NoteWindow *window) const;
 
     DocumentPrompts &prompts_;
     SessionEnvironment environment_;
+    std::shared_ptr<RecoveryStore> recovery_;
     // Removed when a window is destroyed, so every pointer here is alive.
     QList<NoteWindow *> windows_;
 };

@@ -1,6 +1,7 @@
 // DocumentPrompts: the questions and messages the document layer puts to the user.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,21 @@ public:
     virtual std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) = 0;
     /// Tells the user that something failed: \a message names the file, \a reason says why.
     virtual void showError(QWidget *window, const QString &message, const QString &reason) = 0;
+
+    /// The answers to "recover the note a run that did not end cleanly left behind?". Later keeps
+    /// the recovery copy for the next start.
+    enum class RecoveryChoice { recover, discard, later };
+    /// The answers to "the file changed on disk while the note has changes of its own".
+    enum class DiskChoice { reload, keepMine };
+
+    /// Asks whether to recover the unsaved note \a documentName, last copied at \a written.
+    virtual RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) = 0;
+    /// Asks whether to reload the modified note \a documentName whose file another program changed.
+    virtual DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) = 0;
+    /// Asks whether to save over the file of \a documentName, which changed since it was read.
+    virtual bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) = 0;
+    /// Tells the user something happened that needs no answer (a note was reloaded).
+    virtual void showNotice(QWidget *window, const QString &message) = 0;
 };
 
 } // namespace tavrinol

@@ -41,6 +41,9 @@ public:
     /// The note's editor.
     NoteEditorController &editor() const { return *editor_; }
 
+    /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
+    void load(const NoteSnapshot &snapshot) { apply(snapshot); }
+
 private:
     void observe();
     void apply(const NoteSnapshot &snapshot);

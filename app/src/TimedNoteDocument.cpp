@@ -6,10 +6,16 @@
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
+
+#include <algorithm>
 
 namespace tavrinol {
 
@@ -30,7 +36,12 @@ TimedNoteDocument::TimedNoteDocument(SessionEnvironment environment)
     : environment_(std::move(environment))
 {}
 
-TimedNoteDocument::~TimedNoteDocument() = default;
+TimedNoteDocument::~TimedNoteDocument()
+{
+    // QObject would delete the children only after the members, the mirror among them.
+    const QObjectList children = this->children();
+    qDeleteAll(children);
+}
 
 std::unique_ptr<TimedNoteDocument>
 TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
@@ -122,6 +133,22 @@ void TimedNoteDocument::sessionChanged(NoteSession &session)
     }
     // Sent after the mirror is current, so whoever reacts may already save from it.
     emit revisionChanged(revision_);
+}
+
+void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
+{
+    NoteSession &live = session();
+    NoteEditorController &editor = live.editor();
+    const std::int64_t caretLine = editor.caretLine();
+    live.load(snapshot);
+    if (TimedTextView *view = editor.textView()) {
+        const QTextDocument *text = editor.document();
+        const int line = int(std::clamp<std::int64_t>(caretLine, 0, text->blockCount() - 1));
+        view->setTextCursor(QTextCursor(text->findBlockByNumber(line)));
+    }
+    NoteSnapshot state = liveSnapshot(live);
+    const std::lock_guard lock(mirrorLock_);
+    mirror_ = std::move(state);
 }
 
 void TimedNoteDocument::importDroppedFile(const QUrl &url)

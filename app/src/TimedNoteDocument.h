@@ -22,7 +22,9 @@ namespace tavrinol {
 /// The state of one note window and its conversion from and to the bytes of a note file. Knows
 /// nothing of paths or dialogs: DocumentManager opens, saves and asks. The session is made on
 /// first use and kept for the document's lifetime. Main thread only, except snapshot(), which
-/// any thread may call, and fileContents(), which uses only its argument.
+/// any thread may call, and fileContents(), which uses only its argument. Child objects are
+/// deleted before the document's own state, so one that reads snapshot() from another thread
+/// (the recovery writer) is gone before what it reads.
 class TimedNoteDocument final : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +65,10 @@ public:
     /// (a running timer as paused at this moment's time left). On any other thread the session
     /// is never touched: the copy taken at the last change, else `loaded()`, else the blank note.
     NoteSnapshot snapshot();
+
+    /// Replaces the note with \a snapshot (its file changed on disk and was read again), keeping
+    /// the caret on the same line number where the new note has one. Reports no change.
+    void reload(const NoteSnapshot &snapshot);
 
     /// Takes in a dropped file at \a url: its text is appended to the note; a blank note instead
     /// hands the file to `openAsDocument`. A file that cannot be read or is not UTF-8 beeps.

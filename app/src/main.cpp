@@ -1,9 +1,11 @@
-// Tavrinol's entry point: opens the notes named on the command line, or one new note.
+// Tavrinol's entry point: offers the notes an unclean exit left behind, then opens the
+// notes named on the command line, or one new note.
 #include "CommandLine.h"
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
+#include "RecoveryStore.h"
 #include "SessionEnvironment.h"
 
 #include <QApplication>
@@ -20,7 +22,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("tavrinol"));
 
     tavrinol::DialogPrompts prompts;
-    tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system());
+    // Unsaved changes are copied here, so a crash or a kill loses at most the last second.
+    tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system(),
+                                        std::make_shared<tavrinol::RecoveryStore>());
     documents.start(tavrinol::CommandLine::filesToOpen(QApplication::arguments()));
     // When none of the named files opened, there is no window to keep the program running.
     if (documents.windows().isEmpty())

@@ -29,7 +29,14 @@ public:
     QList<std::optional<QString>> savePaths;
     QList<QStringList> filesToOpen;
 
-    QStringList savePrompts;   ///< document names asked about
+    QList<RecoveryChoice> recoveryChoices;
+    QList<DiskChoice> diskChoices;
+    QList<bool> overwriteAnswers;
+
+    QStringList savePrompts;     ///< document names asked about
+    QStringList recoveryPrompts; ///< names of the notes offered for recovery
+    QStringList diskPrompts;     ///< names asked about a reload or an overwrite
+    QStringList notices;
     QStringList proposedPaths; ///< proposals of the save dialogs
     QList<Error> errors;
 
@@ -59,6 +66,34 @@ public:
     {
         errors.append({message, reason});
     }
+    RecoveryChoice askToRecover(const QString &documentName, const QDateTime &) override
+    {
+        recoveryPrompts << documentName;
+        if (recoveryChoices.isEmpty()) {
+            QTest::qFail("unexpected question: recover?", __FILE__, __LINE__);
+            return RecoveryChoice::later;
+        }
+        return recoveryChoices.takeFirst();
+    }
+    DiskChoice askToReloadChangedFile(QWidget *, const QString &documentName) override
+    {
+        diskPrompts << documentName;
+        if (diskChoices.isEmpty()) {
+            QTest::qFail("unexpected question: reload?", __FILE__, __LINE__);
+            return DiskChoice::keepMine;
+        }
+        return diskChoices.takeFirst();
+    }
+    bool askToOverwriteChangedFile(QWidget *, const QString &documentName) override
+    {
+        diskPrompts << documentName;
+        if (overwriteAnswers.isEmpty()) {
+            QTest::qFail("unexpected question: overwrite?", __FILE__, __LINE__);
+            return false;
+        }
+        return overwriteAnswers.takeFirst();
+    }
+    void showNotice(QWidget *, const QString &message) override { notices << message; }
 };
 
 /// A session environment whose time moves only when the test says so and whose beeps are counted.
