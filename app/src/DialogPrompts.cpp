@@ -63,6 +63,20 @@ std::optional<QString> DialogPrompts::askForSavePath(QWidget *window, const QStr
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<QString> DialogPrompts::askForExportPath(QWidget *window, const QString &proposedPath)
+{
+    QFileDialog dialog(window, QStringLiteral("Export as Text"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // The proposal is a full path: the note's folder, or the documents folder.
+    dialog.selectFile(proposedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 void DialogPrompts::showError(QWidget *window, const QString &message, const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavrinol"), message, QMessageBox::Ok,

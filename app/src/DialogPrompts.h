@@ -11,6 +11,7 @@ public:
     SaveChoice askToSaveChanges(QWidget *window, const QString &documentName) override;
     QStringList askForFilesToOpen(QWidget *window) override;
     std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) override;
+    std::optional<QString> askForExportPath(QWidget *window, const QString &proposedPath) override;
     void showError(QWidget *window, const QString &message, const QString &reason) override;
     RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) override;
     DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) override;

@@ -26,6 +26,14 @@ public:
     virtual QStringList askForFilesToOpen(QWidget *window) = 0;
     /// Asks where to save a note, proposing \a proposedPath; nothing when the user cancels.
     virtual std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) = 0;
+    /// Asks where to export the note as text, proposing \a proposedPath; nothing when the user
+    /// cancels. Prompts that never export (the command-line helpers) keep this answer: cancel.
+    virtual std::optional<QString> askForExportPath(QWidget *window, const QString &proposedPath)
+    {
+        (void)window;
+        (void)proposedPath;
+        return std::nullopt;
+    }
     /// Tells the user that something failed: \a message names the file, \a reason says why.
     virtual void showError(QWidget *window, const QString &message, const QString &reason) = 0;
 

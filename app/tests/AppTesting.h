@@ -28,6 +28,7 @@ public:
     QList<SaveChoice> saveChoices;
     QList<std::optional<QString>> savePaths;
     QList<QStringList> filesToOpen;
+    QList<std::optional<QString>> exportPaths;
 
     QList<RecoveryChoice> recoveryChoices;
     QList<DiskChoice> diskChoices;
@@ -37,7 +38,8 @@ public:
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
-    QStringList proposedPaths; ///< proposals of the save dialogs
+    QStringList proposedPaths;       ///< proposals of the save dialogs
+    QStringList proposedExportPaths; ///< proposals of the export dialogs
     QList<Error> errors;
 
     SaveChoice askToSaveChanges(QWidget *, const QString &documentName) override
@@ -61,6 +63,15 @@ public:
             return std::nullopt;
         }
         return savePaths.takeFirst();
+    }
+    std::optional<QString> askForExportPath(QWidget *, const QString &proposedPath) override
+    {
+        proposedExportPaths << proposedPath;
+        if (exportPaths.isEmpty()) {
+            QTest::qFail("unexpected question: export where?", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return exportPaths.takeFirst();
     }
     void showError(QWidget *, const QString &message, const QString &reason) override
     {
