@@ -73,10 +73,8 @@ void NoteEditorController::buildWidgets()
     m_container = new NoteEditorContainerView(gutter, textView);
 
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (!m_isLoading) {
+        if (!m_isLoading)
             updateCaretState();
-            refreshGutter(false);
-        }
     });
     connect(textView, &QPlainTextEdit::selectionChanged, this, [this] {
         if (!m_isLoading)
@@ -304,14 +302,24 @@ void NoteEditorController::updateCaretState()
     const std::int64_t position =
         m_textView ? m_textView->textCursor().selectionStart() : m_tracker->currentText().length();
     const std::int64_t line = m_bookkeeper.paragraphs().index(position);
+    const std::int64_t previousLine = m_caretLine;
     m_caretLine = line;
     Q_EMIT caretLineChanged(line);
     m_caretStamp = m_bookkeeper.stamp(line);
     Q_EMIT caretStampChanged(m_caretStamp);
     m_lineCount = m_bookkeeper.lineCount();
     Q_EMIT lineCountChanged(m_lineCount);
-    if (m_gutter)
-        m_gutter->setBlinking(pendingStampLine().has_value());
+    if (!m_gutter)
+        return;
+    if (m_gutter->preferredWidth() == 0)
+        refreshGutter(false);
+    m_gutter->setBlinking(pendingStampLine().has_value());
+    // The caret's emphasis moves between the two lines' stamps; the text view repaints the rows
+    // an edit touches (from the edit down when lines come or go), so nothing else changes.
+    if (line != previousLine) {
+        m_gutter->updateLine(previousLine);
+        m_gutter->updateLine(line);
+    }
 }
 
 } // namespace tavrinol

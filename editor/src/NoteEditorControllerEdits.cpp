@@ -70,8 +70,8 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         undoStack()->push(
             new StampedEditCommand(this, edit, std::move(before), m_bookkeeper, !m_isAppending));
     }
+    // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     updateCaretState();
-    refreshGutter(false);
     if (m_onChange)
         m_onChange();
 }

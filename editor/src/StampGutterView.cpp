@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace tavrinol {
@@ -26,6 +27,24 @@ constexpr qreal smallestWidth = 24;
 bool isSeparator(QChar c)
 {
     return c == QLatin1Char(':') || c == QLatin1Char('.');
+}
+
+// Calls visit(block, geometry) for the blocks from the top visible one down, with the geometry
+// TimedTextView::blockGeometry gives, until visit returns false or a block starts below the
+// viewport. One pass: blockGeometry walks from the top visible block on every call, which made
+// a paint cost the square of the visible lines.
+template <class Visit> void forEachBlockInView(const TimedTextView &view, Visit visit)
+{
+    const qreal viewportBottom = view.viewport()->height();
+    const QPointF origin = view.visibleOffset();
+    qreal offset = 0;
+    for (QTextBlock block = view.topVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = view.blockLayoutRect(block);
+        const QRectF geometry = rect.translated(0, offset).translated(origin);
+        if (geometry.top() > viewportBottom || !visit(block, geometry))
+            return;
+        offset += rect.height();
+    }
 }
 
 } // namespace
@@ -67,7 +86,13 @@ void StampGutterView::setBlinking(bool blinking)
         m_blinkTimer->setInterval(blinkIntervalMs);
         connect(m_blinkTimer, &QTimer::timeout, this, [this] {
             m_showsSeparators = !m_showsSeparators;
-            update();
+            // Only the placeholder changes.
+            const std::optional<std::int64_t> pending =
+                m_controller ? m_controller->pendingStampLine() : std::nullopt;
+            if (pending)
+                updateLine(*pending);
+            else
+                update();
         });
         m_blinkTimer->start();
         return;
@@ -111,17 +136,15 @@ const QStaticText &StampGutterView::stampText(const std::optional<LineStamp> &st
         m_texts.clear();
         m_textsFormat = format;
     }
-    // The key holds every field the text depends on; no stamp stands for the placeholder.
-    QByteArray key;
+    TextKey key;
     if (stamp) {
-        const double remaining = stamp->remaining.value_or(0);
-        const auto ticks = stamp->wallClock ? stamp->wallClock->time_since_epoch().count() : 0;
-        key.append(char(stamp->kind == StampMode::clock ? 'c' : 'd'));
-        key.append(char(stamp->remaining ? 1 : 0)).append(char(stamp->wallClock ? 1 : 0));
-        key.append(reinterpret_cast<const char *>(&remaining), sizeof remaining);
+        key.kind = stamp->kind == StampMode::clock ? 'c' : 'd';
+        key.hasRemaining = stamp->remaining.has_value();
+        key.hasWallClock = stamp->wallClock.has_value();
+        key.remainingBits = std::bit_cast<quint64>(stamp->remaining.value_or(0));
         // Only a clock stamp shows its instant.
-        if (stamp->kind == StampMode::clock)
-            key.append(reinterpret_cast<const char *>(&ticks), sizeof ticks);
+        if (stamp->kind == StampMode::clock && stamp->wallClock)
+            key.wallClockTicks = stamp->wallClock->time_since_epoch().count();
     }
     auto found = m_texts.find(key);
     if (found == m_texts.end()) {
@@ -175,25 +198,23 @@ void StampGutterView::paintEvent(QPaintEvent *event)
     const QFontMetricsF metrics(m_font);
     const qreal textHeight = metrics.height();
     const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
-    const qreal viewportBottom = view->viewport()->height();
     const qreal fallbackLineHeight = QFontMetricsF(view->font()).lineSpacing();
     const QRect dirty = event->rect();
     const std::optional<std::int64_t> pending = m_controller->pendingStampLine();
     painter.setFont(m_font);
 
-    for (QTextBlock block = view->topVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF geometry = view->blockGeometry(block);
-        if (geometry.top() > viewportBottom || geometry.top() + viewportTop > dirty.bottom())
-            break;
+    forEachBlockInView(*view, [&](const QTextBlock &block, const QRectF &geometry) {
+        if (geometry.top() + viewportTop > dirty.bottom())
+            return false;
         if (!block.isVisible())
-            continue;
+            return true;
         const std::int64_t line = block.blockNumber();
         const std::optional<LineStamp> stamp = m_controller->stamp(line);
         if (!stamp && pending != line)
-            continue;
+            return true;
         const QStaticText &text = stampText(stamp, format);
         if (text.text().isEmpty())
-            continue;
+            return true;
 
         // Level with the block's first visual row, even when the line wraps.
         qreal rowTop = geometry.top();
@@ -205,7 +226,7 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         }
         const qreal y = rowTop + viewportTop + (rowHeight - textHeight) * 0.5;
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
-            continue;
+            return true;
         const qreal x = width() - horizontalPadding - text.size().width();
         painter.setPen(stampColor(line, stamp.has_value()));
         if (stamp)
@@ -213,7 +234,31 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         else
             drawPlaceholder(painter, QPointF(x, y + metrics.ascent()), text.text(),
                             !m_showsSeparators);
-    }
+        return true;
+    });
+}
+
+void StampGutterView::updateLine(std::int64_t line)
+{
+    TimedTextView *view = m_controller ? m_controller->textView() : nullptr;
+    if (!view || !isVisible())
+        return;
+    const QTextBlock first = view->topVisibleBlock();
+    if (!first.isValid() || line < first.blockNumber())
+        return;
+    const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
+    const qreal textHeight = QFontMetricsF(m_font).height();
+    forEachBlockInView(*view, [&](const QTextBlock &block, const QRectF &geometry) {
+        if (block.blockNumber() != line)
+            return true;
+        // The block's rows and the stamp drawn centred on its first row, which may stand out of
+        // a low row, with a pixel for antialiasing.
+        const qreal top = geometry.top() + viewportTop;
+        const qreal bottom = std::max(top + geometry.height(), top + textHeight + 1);
+        const int from = static_cast<int>(std::floor(top)) - 1;
+        update(0, from, width(), static_cast<int>(std::ceil(bottom)) + 1 - from);
+        return false;
+    });
 }
 
 } // namespace tavrinol

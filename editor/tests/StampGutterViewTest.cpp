@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUndoStack>
+
+#include <functional>
 
 using namespace tavrinol;
 
@@ -161,6 +165,77 @@ private Q_SLOTS:
                                          .arg(row.visualRow)
                                          .arg(expected)));
             }
+        }
+    }
+
+    void gutterOnScreenMatchesAFullRepaintAfterEdits()
+    {
+        // The gutter repaints only the rows that change: what is on screen after each step must
+        // be what painting the whole gutter gives.
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        controller.setStampMode(StampMode::clock);
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 60; ++i) // every fifth line wraps over three rows
+            lines.push_back(line(i % 5 == 2 ? std::u16string(120, u'w') : u"line text", i));
+        controller.load(lines);
+        TimedTextView *view = controller.textView();
+        view->setFocus();
+        const auto caretTo = [&](int block, QTextCursor::MoveOperation move) {
+            QTextCursor cursor(controller.document()->findBlockByNumber(block));
+            cursor.movePosition(move);
+            view->setTextCursor(cursor);
+        };
+        caretTo(3, QTextCursor::StartOfBlock);
+        QApplication::processEvents();
+
+        // Each step leaves the caret on a line with text, so no placeholder blinks meanwhile. On
+        // a wrapped line the caret sits below the row with the stamp.
+        const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+            {"type", [&] { QTest::keyClicks(view, QStringLiteral("ab")); }},
+            {"return and type",
+             [&] {
+                 QTest::keyClick(view, Qt::Key_Return);
+                 QTest::keyClicks(view, QStringLiteral("c"));
+             }},
+            {"to the end of a wrapped line", [&] { caretTo(8, QTextCursor::EndOfBlock); }},
+            {"down out of it", [&] { QTest::keyClick(view, Qt::Key_Down); }},
+            {"up into its last row", [&] { QTest::keyClick(view, Qt::Key_Up); }},
+            {"type on its last row", [&] { QTest::keyClicks(view, QStringLiteral("x")); }},
+            {"to another wrapped line", [&] { caretTo(13, QTextCursor::EndOfBlock); }},
+            {"split a line",
+             [&] {
+                 caretTo(10, QTextCursor::StartOfBlock);
+                 QTest::keyClick(view, Qt::Key_Right);
+                 QTest::keyClick(view, Qt::Key_Return);
+             }},
+            {"join it again", [&] { QTest::keyClick(view, Qt::Key_Backspace); }},
+            {"backspace in a line",
+             [&] {
+                 QTest::keyClick(view, Qt::Key_End);
+                 QTest::keyClick(view, Qt::Key_Backspace);
+             }},
+            {"page down", [&] { QTest::keyClick(view, Qt::Key_PageDown); }},
+            {"undo", [&] { controller.undoStack()->undo(); }},
+            {"select upwards", [&] { QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier); }},
+        };
+        for (const auto &[name, step] : steps) {
+            step();
+            QApplication::processEvents();
+            QVERIFY2(!controller.pendingStampLine(), name);
+            const QRect area(controller.gutter()->mapTo(container->window(), QPoint(0, 0)),
+                             controller.gutter()->size());
+            const QImage onScreen = container->screen()
+                                        ->grabWindow(container->window()->winId())
+                                        .toImage()
+                                        .copy(area)
+                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage repainted =
+                controller.gutter()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(onScreen == repainted, name);
         }
     }
 

@@ -51,6 +51,9 @@ public:
     bool isBlinking() const;
     /// False during the blink's "off" half: the pending line's ':' and '.' are then not drawn.
     bool showsSeparators() const { return m_showsSeparators; }
+    /// Repaints the rows of line \a line when it is in view; nothing otherwise. For a change that
+    /// only this gutter shows (the caret's emphasis), so the text view does not repaint it.
+    void updateLine(std::int64_t line);
 
     QSize sizeHint() const override;
 
@@ -68,8 +71,23 @@ private:
     QTimer *m_blinkTimer = nullptr;
     // Laid-out stamp texts by stamp value, for the format they were made in: formatting and
     // shaping every visible stamp on each keystroke would dominate the cost of typing.
+    struct TextKey {
+        // Every field the text depends on, the time left by its bits; all zero for no stamp,
+        // which stands for the placeholder.
+        char kind = 0;
+        bool hasRemaining = false;
+        bool hasWallClock = false;
+        quint64 remainingBits = 0;
+        qint64 wallClockTicks = 0;
+        friend bool operator==(const TextKey &, const TextKey &) = default;
+        friend size_t qHash(const TextKey &key, size_t seed)
+        {
+            return qHashMulti(seed, key.kind, key.hasRemaining, key.hasWallClock, key.remainingBits,
+                              key.wallClockTicks);
+        }
+    };
     const QStaticText &stampText(const std::optional<LineStamp> &stamp, StampFormat format);
-    QHash<QByteArray, QStaticText> m_texts;
+    QHash<TextKey, QStaticText> m_texts;
     StampFormat m_textsFormat = StampFormat::clock;
     bool m_showsSeparators = true;
 };

@@ -42,6 +42,12 @@ public:
     /// \a block's bounding rectangle in viewport coordinates (y grows downwards, follows
     /// scrolling).
     QRectF blockGeometry(const QTextBlock &block) const;
+    /// \a block's own rectangle from the layout, at y 0 (its height is what the blocks below it
+    /// move down by). Walking down from topVisibleBlock() and adding these heights to an offset
+    /// that starts at 0 gives blockGeometry() without its walk from the top for every block.
+    QRectF blockLayoutRect(const QTextBlock &block) const { return blockBoundingRect(block); }
+    /// Where the top visible block's layout rectangle lies in the viewport.
+    QPointF visibleOffset() const { return contentOffset(); }
 
 protected:
     bool event(QEvent *event) override;
