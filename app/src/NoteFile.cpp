@@ -29,12 +29,20 @@ QString NoteFile::write(const QString &path, const QByteArray &contents)
     if (QFileInfo(path).isDir())
         return QStringLiteral("A folder of that name is in the way.");
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a failing write(2) is seen here, with the system's reason (EFBIG, ENOSPC),
+    // not in commit() as "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
+    // A write cut short (file size limit, full disk) reports no reason; writing the rest again
+    // fails outright, with the system's reason.
+    for (qint64 written = 0; written < contents.size();) {
+        const qint64 count = file.write(contents.constData() + written, contents.size() - written);
+        if (count <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        written += count;
     }
     // commit() is where a full disk or a failed rename shows; only then is the save real.
     if (!file.commit())

@@ -1,0 +1,166 @@
+// SafetyDriver: runs the real document layer and note window in a child process for the tests
+// (and the open benchmark) that must kill it or limit it.
+//   SafetyDriver type <note> <expected>  opens <note>, types into its window with the timer
+//                                        running, writes the note as typed to <expected>, waits
+//                                        for the recovery copy, prints "ready", runs until killed
+//   SafetyDriver save <note>             opens <note>, adds about 1 MB and saves; prints what
+//                                        the user was told and whether the note stayed modified
+//   SafetyDriver open <note>...          prints the milliseconds until each note's window is up
+#include "DocumentManager.h"
+#include "DocumentPrompts.h"
+#include "NoteKeeper.h"
+#include "NoteWindow.h"
+#include "RecoveryStore.h"
+#include "RecoveryWriter.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+using namespace tavrinol;
+
+namespace {
+
+void say(const QString &line)
+{
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+/// Answers nothing that needs a person and prints every message.
+class PrintedPrompts final : public DocumentPrompts {
+public:
+    SaveChoice askToSaveChanges(QWidget *, const QString &) override { return SaveChoice::discard; }
+    QStringList askForFilesToOpen(QWidget *) override { return {}; }
+    std::optional<QString> askForSavePath(QWidget *, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void showError(QWidget *, const QString &message, const QString &reason) override
+    {
+        say(QStringLiteral("error: %1 | %2").arg(message, reason));
+    }
+    RecoveryChoice askToRecover(const QString &, const QDateTime &) override
+    {
+        return RecoveryChoice::later;
+    }
+    DiskChoice askToReloadChangedFile(QWidget *, const QString &) override
+    {
+        return DiskChoice::keepMine;
+    }
+    bool askToOverwriteChangedFile(QWidget *, const QString &) override { return false; }
+    void showNotice(QWidget *, const QString &message) override { say("notice: " + message); }
+};
+
+// Types \a text key by key; QTest::keyClicks() takes only Latin-1, so each character (a surrogate
+// pair as one) goes in as the text of a key event, as an input method would send it.
+void typeText(QWidget *view, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        const QString key = text.mid(i, length);
+        i += length - 1;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(view, &release);
+    }
+}
+
+int type(const QString &note, const QString &expected)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    NoteWindow *window = manager.openFile(note);
+    if (!window)
+        return 3;
+    TimedNoteDocument &document = window->document();
+    document.session().timer().start();
+    TimedTextView *view = document.session().editor().textView();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    for (const QString &line : {QStringLiteral("typed while the timer runs"),
+                                QStringLiteral("ünïcödé and 😀"), QStringLiteral("last words")}) {
+        QTest::keyClick(view, Qt::Key_Return);
+        typeText(view, line);
+        QTest::qWait(30); // lets the timer move on, so the lines get different stamps
+    }
+    QFile out(expected);
+    if (!out.open(QIODevice::WriteOnly))
+        return 4;
+    out.write(TimedNoteDocument::fileContents(document.snapshot()));
+    out.close();
+
+    // Ready once the debounced copy of the last keystroke is written.
+    RecoveryWriter *writer = NoteKeeper::of(document)->recovery();
+    QObject::connect(writer, &RecoveryWriter::written, writer, [writer](bool ok) {
+        if (ok && !writer->isWriteWaiting())
+            say(QStringLiteral("ready"));
+    });
+    return QApplication::exec();
+}
+
+int save(const QString &note)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system());
+    NoteWindow *window = manager.openFile(note);
+    if (!window)
+        return 3;
+    // About 1 MB in lines of words: far past the test's file size limit, quick to lay out.
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i)
+        text += u"another line of words added to the note before saving\n";
+    window->document().session().editor().appendText(text + u"the end");
+    say(manager.save(window) ? QStringLiteral("saved") : QStringLiteral("not saved"));
+    say(window->isWindowModified() ? QStringLiteral("modified") : QStringLiteral("unmodified"));
+    return 0;
+}
+
+int open(const QStringList &notes)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system());
+    for (const QString &note : notes) {
+        QElapsedTimer clock;
+        clock.start();
+        NoteWindow *window = manager.openFile(note);
+        if (!window)
+            return 3;
+        // Shown, laid out and painted once.
+        if (!QTest::qWaitForWindowExposed(window))
+            return 5;
+        window->grab();
+        QApplication::processEvents();
+        say(QStringLiteral("%1 ms  %2").arg(clock.elapsed()).arg(note));
+        window->close();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("type"))
+        return type(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("save"))
+        return save(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("open"))
+        return open(args.mid(2));
+    std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>...\n",
+               stderr);
+    return 2;
+}
