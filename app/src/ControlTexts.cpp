@@ -88,6 +88,20 @@ QString ControlTexts::playPauseTitle(TimerEngine::Phase phase)
                                         : QStringLiteral("Start Timer");
 }
 
+QString ControlTexts::toggleTimerTitle(TimerEngine::Phase phase)
+{
+    switch (phase) {
+    case TimerEngine::Phase::idle:
+        return QStringLiteral("Start Timer");
+    case TimerEngine::Phase::paused:
+        return QStringLiteral("Resume Timer");
+    case TimerEngine::Phase::running:
+    case TimerEngine::Phase::overtime:
+        return QStringLiteral("Pause Timer");
+    }
+    return QString();
+}
+
 QString ControlTexts::playPauseHelp(TimerEngine::Phase phase)
 {
     return CommandShortcuts::withShortcut(TimerEngine::isActive(phase)

@@ -30,6 +30,9 @@ struct ControlTexts {
     static QString stampModeHelp(StampMode stampMode);
     /// "Pause Timer" while the timer ticks, else "Start Timer".
     static QString playPauseTitle(TimerEngine::Phase phase);
+    /// The Timer menu's toggle item: "Start Timer" when idle, "Resume Timer" when paused, else
+    /// "Pause Timer". Unlike the toolbar button, it says that a paused timer goes on.
+    static QString toggleTimerTitle(TimerEngine::Phase phase);
     /// The play/pause button's tooltip.
     static QString playPauseHelp(TimerEngine::Phase phase);
     /// The reset button's tooltip.

@@ -1,12 +1,16 @@
-// NoteWindow: the window of one note: editor, status bar, toolbar and the File and Edit menus.
+// NoteWindow: the window of one note: editor, status bar, toolbar and the File, Edit and Timer
+// menus.
 #include "NoteWindow.h"
 
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
+#include "DialogPrompts.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
+#include "TextExport.h"
 #include "TimedNoteDocument.h"
+#include "TimerMenu.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -147,6 +151,11 @@ void NoteWindow::buildMenus()
     QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+
+    timerMenu_ = new TimerMenu(this);
+    menuBar()->addMenu(timerMenu_);
+    timerMenu_->setSession(&document_->session());
+    connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
 }
 
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
@@ -166,6 +175,15 @@ void NoteWindow::copyWithTimestamps()
 {
     const std::u16string text = document_->session().editor().stampedText(true);
     QApplication::clipboard()->setText(QString::fromStdU16String(text));
+}
+
+bool NoteWindow::exportAsText()
+{
+    // A window that was given no prompts asks the user through the usual dialogs.
+    static DialogPrompts dialogs;
+    const std::u16string text = document_->session().editor().stampedText(false);
+    return TextExport::run(this, prompts_ ? *prompts_ : dialogs, filePath_,
+                           QString::fromStdU16String(text));
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)

@@ -1,4 +1,5 @@
-// NoteWindow: the window of one note: editor, status bar, toolbar and the File and Edit menus.
+// NoteWindow: the window of one note: editor, status bar, toolbar and the File, Edit and Timer
+// menus.
 #pragma once
 
 #include <QMainWindow>
@@ -12,10 +13,12 @@ class QUndoStack;
 namespace tavrinol {
 
 class CopyStampsButton;
+class DocumentPrompts;
 class StampClock;
 class StampModePicker;
 class StatusBar;
 class TimedNoteDocument;
+class TimerMenu;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
 /// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
@@ -53,12 +56,19 @@ public:
     /// Puts the stamped selection (the whole note when the selection yields no lines) on the
     /// clipboard as plain text.
     void copyWithTimestamps();
+    /// "Export as Text…": asks where, then writes the whole note with its stamps, whatever is
+    /// selected. A failed write is shown. Returns true when the file was written.
+    bool exportAsText();
+    /// The prompts the export asks through (it must outlive the window); until set, dialogs.
+    void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
     /// The toolbar and status bar parts, for tests.
     StampModePicker *stampModePicker() const { return picker_; }
     StampClock *stampClock() const { return stampClock_; }
     CopyStampsButton *copyButton() const { return copyButton_; }
     StatusBar *noteStatusBar() const { return statusBar_; }
+    /// The Timer menu, for tests.
+    TimerMenu *timerMenu() const { return timerMenu_; }
 
 signals:
     /// The File menu's requests, carried out by DocumentManager.
@@ -88,6 +98,8 @@ private:
     StampClock *stampClock_ = nullptr;
     CopyStampsButton *copyButton_ = nullptr;
     StatusBar *statusBar_ = nullptr;
+    TimerMenu *timerMenu_ = nullptr;
+    DocumentPrompts *prompts_ = nullptr;
     QString filePath_;
     bool writesNoteFormat_ = true;
     bool shownOnce_ = false;

@@ -1,0 +1,362 @@
+// Tests of the Timer menu and the export: titles, check marks and enabled states that follow the
+// timer and the editor, every shortcut pressed on the focused text, and the exported file.
+#include "TimerMenu.h"
+#include "AppTesting.h"
+#include "NoteWindow.h"
+#include "PlayPauseButton.h"
+#include "StampClock.h"
+#include "TextExport.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::ScriptedPrompts;
+using Phase = TimerEngine::Phase;
+
+Q_DECLARE_METATYPE(tavrinol::StampMode)
+Q_DECLARE_METATYPE(tavrinol::TimerEngine::Phase)
+
+namespace {
+
+enum class TimerSetup { idle, running, paused, overtime };
+
+void setUp(TimerEngine &timer, const ManualEnvironment &time, TimerSetup setup)
+{
+    if (setup == TimerSetup::idle)
+        return;
+    timer.start();
+    if (setup == TimerSetup::paused)
+        timer.pause();
+    if (setup == TimerSetup::overtime)
+        time.advance(timer.duration() + 5);
+}
+
+// The item titled \a title in the window's menu bar (the status bar has items of the same names).
+QAction *actionTitled(const NoteWindow &window, const QString &title)
+{
+    for (const QAction *menu : window.menuBar()->actions())
+        for (QAction *action : menu->menu()->actions())
+            if (action->text() == title)
+                return action;
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TimerSetup)
+
+class TimerMenuTest : public QObject {
+    Q_OBJECT
+
+    ManualEnvironment time_;
+    ScriptedPrompts prompts_;
+
+    std::unique_ptr<NoteWindow> makeWindow()
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setPrompts(&prompts_);
+        return window;
+    }
+
+    static NoteEditorController &editorOf(const NoteWindow &window)
+    {
+        return window.document().session().editor();
+    }
+
+    // Shows the window, makes it the active one and gives the text the keyboard focus.
+    static TimedTextView *focusText(NoteWindow &window)
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        TimedTextView *view = editorOf(window).textView();
+        view->setFocus();
+        return QApplication::focusWidget() == view ? view : nullptr;
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+private slots:
+    void init() { prompts_ = ScriptedPrompts(); }
+
+    void itemsInOrder()
+    {
+        const auto window = makeWindow();
+        QStringList titles;
+        for (const QAction *action : window->timerMenu()->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles,
+                 (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours", "Show Minutes",
+                              "Show Seconds", "Show Tenths", "Exact Time", "Minutes Only", "-",
+                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…"}));
+        QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
+    }
+
+    void toggleFollowsPhase_data()
+    {
+        QTest::addColumn<TimerSetup>("setup");
+        QTest::addColumn<QString>("menuTitle");
+        QTest::addColumn<QString>("buttonTitle");
+        QTest::addColumn<bool>("resetEnabled");
+        QTest::addColumn<Phase>("afterToggle");
+        QTest::newRow("idle") << TimerSetup::idle << "Start Timer"
+                              << "Start Timer" << false << Phase::running;
+        QTest::newRow("running") << TimerSetup::running << "Pause Timer"
+                                 << "Pause Timer" << true << Phase::paused;
+        // The toolbar offers a paused timer as "Start Timer"; the menu says what happens.
+        QTest::newRow("paused") << TimerSetup::paused << "Resume Timer"
+                                << "Start Timer" << true << Phase::running;
+        QTest::newRow("overtime") << TimerSetup::overtime << "Pause Timer"
+                                  << "Pause Timer" << true << Phase::paused;
+    }
+
+    void toggleFollowsPhase()
+    {
+        QFETCH(TimerSetup, setup);
+        QFETCH(QString, menuTitle);
+        QFETCH(QString, buttonTitle);
+        QFETCH(bool, resetEnabled);
+        QFETCH(Phase, afterToggle);
+        const auto window = makeWindow();
+        TimerEngine &timer = window->document().session().timer();
+        setUp(timer, time_, setup);
+        const TimerMenu &menu = *window->timerMenu();
+        QCOMPARE(menu.toggleAction()->text(), menuTitle);
+        QCOMPARE(window->stampClock()->playPauseButton()->text(), buttonTitle);
+        QCOMPARE(menu.resetAction()->isEnabled(), resetEnabled);
+
+        menu.toggleAction()->trigger();
+        QCOMPARE(timer.phase(), afterToggle);
+        menu.resetAction()->trigger();
+        QCOMPARE(timer.phase(), Phase::idle);
+        QCOMPARE(menu.toggleAction()->text(), QStringLiteral("Start Timer"));
+        QVERIFY(!menu.resetAction()->isEnabled());
+    }
+
+    void checkItemsFollowFormat()
+    {
+        const auto window = makeWindow();
+        NoteEditorController &editor = editorOf(*window);
+        const TimerMenu &menu = *window->timerMenu();
+        editor.setFormat(StampFormat(false, true, false, true));
+        QCOMPARE(menu.hoursAction()->isChecked(), false);
+        QCOMPARE(menu.minutesAction()->isChecked(), true);
+        QCOMPARE(menu.secondsAction()->isChecked(), false);
+        // Tenths keep their value while seconds are hidden, but cannot be changed.
+        QCOMPARE(menu.tenthsAction()->isChecked(), true);
+        QCOMPARE(menu.tenthsAction()->isEnabled(), false);
+
+        menu.secondsAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat(false, true, true, true));
+        QVERIFY(menu.tenthsAction()->isEnabled());
+        menu.tenthsAction()->trigger();
+        menu.hoursAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat(true, true, true, false));
+        QVERIFY(menu.hoursAction()->isChecked());
+        QVERIFY(!menu.tenthsAction()->isChecked());
+
+        menu.minutesOnlyAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat::minutesOnly);
+        QVERIFY(!menu.secondsAction()->isChecked());
+        menu.exactAction()->trigger();
+        QCOMPARE(editor.format(), StampFormat::exact);
+        QVERIFY(menu.tenthsAction()->isChecked());
+    }
+
+    void shortcutFiresInText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("keys");
+        const QList<std::pair<const char *, QKeySequence>> rows = {
+            {"Copy with Timestamps", QKeySequence("Ctrl+Shift+C")},
+            {"Pause Timer", QKeySequence("Ctrl+Shift+P")},
+            {"Reset Timer", QKeySequence("Ctrl+Shift+R")},
+            {"Show Hours", QKeySequence("Ctrl+1")},
+            {"Show Minutes", QKeySequence("Ctrl+2")},
+            {"Show Seconds", QKeySequence("Ctrl+3")},
+            {"Show Tenths", QKeySequence("Ctrl+4")},
+            {"Exact Time", QKeySequence("Ctrl+0")},
+            {"Minutes Only", QKeySequence("Ctrl+9")},
+            {"Countdown Stamps", QKeySequence("Ctrl+Shift+T")},
+            {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
+            {"Export as Text…", QKeySequence("Ctrl+E")},
+        };
+        for (const auto &[title, keys] : rows)
+            QTest::newRow(title) << QString::fromUtf8(title) << keys;
+    }
+
+    // The text view claims some keys before window shortcuts see them (copy, paste, word moves
+    // and selections of the platform's keyboard scheme): each command's key must reach its item
+    // while the text has the focus, and must not reach the text. Run on xcb too (see
+    // CMakeLists.txt), since the offscreen platform uses another keyboard scheme than the Linux
+    // desktops.
+    void shortcutFiresInText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, keys);
+        const auto window = makeWindow();
+        window->document().session().timer().start();
+        editorOf(*window).appendText(u"first line");
+        TimedTextView *view = focusText(*window);
+        QVERIFY(view);
+        QAction *action = actionTitled(*window, title);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), keys);
+        prompts_.exportPaths = {std::nullopt};
+        const QString before = view->document()->toRawText();
+
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keySequence(view, keys);
+        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(view->document()->toRawText(), before);
+    }
+
+    void tenthsKeyDoesNothingWhileSecondsHidden()
+    {
+        const auto window = makeWindow();
+        NoteEditorController &editor = editorOf(*window);
+        editor.setFormat(StampFormat(true, true, false, false));
+        TimedTextView *view = focusText(*window);
+        QVERIFY(view);
+        const int revision = window->document().revision();
+
+        QTest::keySequence(view, QKeySequence("Ctrl+4"));
+        QCOMPARE(editor.format(), StampFormat(true, true, false, false));
+        QCOMPARE(view->document()->toRawText(), QString());
+        QCOMPARE(window->document().revision(), revision);
+    }
+
+    void choosingCurrentModeChangesNothing_data()
+    {
+        QTest::addColumn<StampMode>("mode");
+        QTest::newRow("countdown") << StampMode::countdown;
+        QTest::newRow("time of day") << StampMode::clock;
+    }
+
+    void choosingCurrentModeChangesNothing()
+    {
+        QFETCH(StampMode, mode);
+        const auto window = makeWindow();
+        NoteEditorController &editor = editorOf(*window);
+        editor.setStampMode(mode);
+        const int revision = window->document().revision();
+        const TimerMenu &menu = *window->timerMenu();
+        QAction *same = mode == StampMode::clock ? menu.timeOfDayAction() : menu.countdownAction();
+        QAction *other = mode == StampMode::clock ? menu.countdownAction() : menu.timeOfDayAction();
+
+        same->trigger();
+        QCOMPARE(editor.stampMode(), mode);
+        QCOMPARE(window->document().revision(), revision);
+        other->trigger();
+        QVERIFY(editor.stampMode() != mode);
+        QCOMPARE(window->document().revision(), revision + 1);
+    }
+
+    void emptyWithoutSession()
+    {
+        TimerMenu menu;
+        QVERIFY(menu.actions().isEmpty());
+        auto document = std::make_unique<TimedNoteDocument>(time_.environment());
+        menu.setSession(&document->session());
+        QCOMPARE(menu.actions().size(), 14);
+        // The window's menu bar outlives its document: the items go with the session.
+        document.reset();
+        QVERIFY(menu.actions().isEmpty());
+        QVERIFY(!menu.toggleAction());
+        menu.setSession(nullptr);
+        QVERIFY(menu.actions().isEmpty());
+    }
+
+    void exportWritesWholeNote_data()
+    {
+        QTest::addColumn<bool>("selectFirstLine");
+        QTest::newRow("empty selection") << false;
+        QTest::newRow("one line selected") << true;
+    }
+
+    void exportWritesWholeNote()
+    {
+        QFETCH(bool, selectFirstLine);
+        QTemporaryDir folder;
+        const auto window = makeWindow();
+        NoteEditorController &editor = editorOf(*window);
+        window->document().session().timer().start();
+        editor.appendText(u"Grüße ☕");
+        time_.advance(75);
+        editor.appendText(u"second line");
+        if (selectFirstLine) {
+            QTextCursor cursor(editor.textView()->document());
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            editor.textView()->setTextCursor(cursor);
+            QVERIFY(editor.stampedText(true) != editor.stampedText(false));
+        }
+        const QString target = folder.filePath(QStringLiteral("out.txt"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older export that is longer than the new one, to be replaced\n");
+        old.close();
+        prompts_.exportPaths = {target};
+
+        QVERIFY(window->timerMenu()->exportAction());
+        QVERIFY(window->exportAsText());
+        const QByteArray written = readFile(target);
+        QCOMPARE(written, QString::fromStdU16String(editor.stampedText(false)).toUtf8());
+        QVERIFY(written.contains("Grüße ☕"));
+        QVERIFY(written.contains("second line"));
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    void exportProposesNoteFolder()
+    {
+        const auto window = makeWindow();
+        prompts_.exportPaths = {std::nullopt, std::nullopt};
+        QVERIFY(!window->exportAsText());
+        window->setFile(QStringLiteral("/some/folder/note.md"), true);
+        QVERIFY(!window->exportAsText());
+        QCOMPARE(prompts_.proposedExportPaths,
+                 (QStringList{QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                  QStringLiteral("/tavrinol.txt"),
+                              QStringLiteral("/some/folder/tavrinol.txt")}));
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // A failed write must not pass for an export: the user is told why, the note is unaffected.
+    void exportFailureIsShown()
+    {
+        QTemporaryDir folder;
+        const auto window = makeWindow();
+        editorOf(*window).appendText(u"text");
+        const int revision = window->document().revision();
+        const QString target = folder.filePath(QStringLiteral("missing/out.txt"));
+        prompts_.exportPaths = {target};
+
+        QVERIFY(!window->exportAsText());
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY2(prompts_.errors.first().message.contains(target),
+                 qPrintable(prompts_.errors.first().message));
+        QVERIFY(!prompts_.errors.first().reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(window->document().revision(), revision);
+    }
+};
+
+TAVRINOL_TEST_MAIN(TimerMenuTest)
+
+#include "TimerMenuTest.moc"
