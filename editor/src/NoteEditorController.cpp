@@ -73,8 +73,14 @@ void NoteEditorController::buildWidgets()
     m_container = new NoteEditorContainerView(gutter, textView);
 
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (!m_isLoading)
-            updateCaretState();
+        if (m_isLoading)
+            return;
+        if (m_caretPublishedByEdit && m_textView &&
+            m_textView->textCursor().selectionStart() == *m_caretPublishedByEdit) {
+            m_caretPublishedByEdit.reset();
+            return;
+        }
+        updateCaretState();
     });
     connect(textView, &QPlainTextEdit::selectionChanged, this, [this] {
         if (!m_isLoading)
@@ -293,12 +299,13 @@ std::optional<std::int64_t> NoteEditorController::pendingStampLine() const
     return m_caretLine;
 }
 
-void NoteEditorController::updateCaretState()
+bool NoteEditorController::updateCaretState()
 {
+    m_caretPublishedByEdit.reset();
     // While Qt is still inside an edit the index may describe the previous text; the edit's own
     // handler updates the caret once the bookkeeper has caught up.
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
-        return;
+        return false;
     const std::int64_t position =
         m_textView ? m_textView->textCursor().selectionStart() : m_tracker->currentText().length();
     const std::int64_t line = m_bookkeeper.paragraphs().index(position);
@@ -310,7 +317,7 @@ void NoteEditorController::updateCaretState()
     m_lineCount = m_bookkeeper.lineCount();
     Q_EMIT lineCountChanged(m_lineCount);
     if (!m_gutter)
-        return;
+        return true;
     if (m_gutter->preferredWidth() == 0)
         refreshGutter(false);
     m_gutter->setBlinking(pendingStampLine().has_value());
@@ -320,6 +327,7 @@ void NoteEditorController::updateCaretState()
         m_gutter->updateLine(previousLine);
         m_gutter->updateLine(line);
     }
+    return true;
 }
 
 } // namespace tavrinol

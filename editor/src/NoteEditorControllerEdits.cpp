@@ -71,7 +71,8 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
             new StampedEditCommand(this, edit, std::move(before), m_bookkeeper, !m_isAppending));
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
-    updateCaretState();
+    if (updateCaretState() && m_textView)
+        m_caretPublishedByEdit = m_textView->textCursor().selectionStart();
     if (m_onChange)
         m_onChange();
 }

@@ -452,6 +452,27 @@ private Q_SLOTS:
         QCOMPARE(lineCounts.last().at(0).value<std::int64_t>(), 1);
     }
 
+    void eachKeystrokePublishesTheCaretOnce()
+    {
+        // Listeners such as a status bar lay themselves out on every notification.
+        auto editor = makeEditor();
+        QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
+        QSignalSpy caretLines(editor.get(), &NoteEditorController::caretLineChanged);
+        QSignalSpy lineCounts(editor.get(), &NoteEditorController::lineCountChanged);
+        const std::vector<std::pair<Qt::Key, std::int64_t>> keys = {
+            {Qt::Key_C, 0},         {Qt::Key_Return, 1},    {Qt::Key_D, 1},
+            {Qt::Key_Backspace, 1}, {Qt::Key_Backspace, 0}, {Qt::Key_Left, 0}};
+        for (const auto &[key, caretLine] : keys) {
+            caretLines.clear();
+            lineCounts.clear();
+            QTest::keyClick(editor->textView(), key);
+            QCOMPARE(caretLines.count(), 1);
+            QCOMPARE(caretLines.last().at(0).value<std::int64_t>(), caretLine);
+            QCOMPARE(lineCounts.count(), 1);
+        }
+        QCOMPARE(editor->lineCount(), 1);
+    }
+
     void gutterWidthComesFromTheWidestSample_data()
     {
         QTest::addColumn<double>("duration");

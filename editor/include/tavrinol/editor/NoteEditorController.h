@@ -162,7 +162,7 @@ private:
     void recordEdit(const TextEdit &edit);
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
-    void updateCaretState();
+    bool updateCaretState();
     // Undo and redo of a recorded edit: puts the text back and then the whole bookkeeper value.
     bool applyHistoryStep(std::int64_t position, const std::u16string &expected,
                           const std::u16string &replacement, const StampBookkeeper &bookkeeper);
@@ -188,6 +188,9 @@ private:
     std::function<void()> m_onChange;
     std::function<void(const QUrl &)> m_onFileDrop;
 
+    // The caret position the last edit published. Qt reports the caret's move right after the
+    // edit; publishing the same state again would refresh every listener twice per keystroke.
+    std::optional<std::int64_t> m_caretPublishedByEdit;
     bool m_isLoading = false;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
