@@ -291,6 +291,8 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     // Only the address is compared: the window is no NoteWindow any more when this runs.
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });
     window->closeGuard = [this, window] { return confirmClose(window); };
+    // Export questions and errors go through the same prompts as opening and saving.
+    window->setPrompts(&prompts_);
     auto *keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
     // The document has updated its mirror before it reports, so the copy reads the new state.
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
