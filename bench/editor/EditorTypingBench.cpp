@@ -42,9 +42,15 @@ std::vector<NoteSnapshot::Line> makeNote(int lineCount)
 {
     std::vector<NoteSnapshot::Line> lines;
     lines.reserve(static_cast<std::size_t>(lineCount));
+    // Every 20th line wraps, so one is always in view and the widest laid-out line is never the
+    // typed one: otherwise each Backspace there makes Qt search all lines for the widest, on
+    // either side alike, and that luck would decide the comparison.
     for (int i = 0; i < lineCount; ++i) {
-        const std::u16string text =
+        std::u16string text =
             u"Line " + QString::number(i).toStdU16String() + u" of the note, with some words";
+        if (i % 20 == 7)
+            for (int word = 0; word < 12; ++word)
+                text += u" and some more words";
         lines.emplace_back(text, LineStamp(3600.0 - i * 0.1, std::nullopt, StampMode::countdown));
     }
     return lines;
@@ -198,10 +204,14 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         const double loadSeconds = secondsSince(loadStart);
 
+        // Shown before it gets the text, as the editor is: Qt lays out blocks differently when
+        // the text arrives before the widget has its size, and that decides whether deleting in
+        // the widest line makes it search the whole note for the new widest one.
         QPlainTextEdit bare;
         configureLike(bare, *controller.textView());
-        bare.setPlainText(joined(note));
         bare.show();
+        QApplication::processEvents();
+        bare.setPlainText(joined(note));
         QApplication::processEvents();
 
         // Alternating rounds, the fastest of each side: both see the same machine state.
