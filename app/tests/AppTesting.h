@@ -3,9 +3,16 @@
 
 #include "DocumentPrompts.h"
 #include "ManualTime.h"
+#include "NoteSession.h"
+#include "NoteWindow.h"
 #include "SessionEnvironment.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +132,27 @@ struct ManualEnvironment {
         scheduler->fire();
     }
 };
+
+/// Writes \a bytes to \a path, failing the test when that does not work.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+/// The bytes at \a path; empty when the file cannot be read.
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The editor of the note shown in \a window.
+inline NoteEditorController &editorOf(NoteWindow *window)
+{
+    return window->document().session().editor();
+}
 
 } // namespace tavrinol::testing
 

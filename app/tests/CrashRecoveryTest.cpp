@@ -19,22 +19,11 @@
 #include <sys/resource.h>
 
 using namespace tavrinol;
+using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
+using tavrinol::testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 NoteSnapshot parse(const QByteArray &bytes)
 {

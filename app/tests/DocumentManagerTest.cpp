@@ -14,32 +14,13 @@
 #include <QTemporaryDir>
 
 using namespace tavrinol;
+using tavrinol::testing::editorOf;
 using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
+using tavrinol::testing::writeFile;
 using SaveChoice = DocumentPrompts::SaveChoice;
 Q_DECLARE_METATYPE(SaveChoice)
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-NoteEditorController &editorOf(NoteWindow *window)
-{
-    return window->document().session().editor();
-}
-
-} // namespace
 
 class DocumentManagerTest : public QObject {
     Q_OBJECT

@@ -18,31 +18,16 @@
 #include <QTextBlock>
 
 using namespace tavrinol;
+using tavrinol::testing::editorOf;
 using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
+using tavrinol::testing::writeFile;
 using SaveChoice = DocumentPrompts::SaveChoice;
 using RecoveryChoice = DocumentPrompts::RecoveryChoice;
 using DiskChoice = DocumentPrompts::DiskChoice;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-NoteEditorController &editorOf(NoteWindow *window)
-{
-    return window->document().session().editor();
-}
 
 RecoveryWriter &writerOf(NoteWindow *window)
 {
