@@ -17,7 +17,7 @@ RecoveryWriter::RecoveryWriter(std::shared_ptr<RecoveryStore> store, SnapshotPro
       m_id(id.isEmpty() ? RecoveryStore::newId() : std::move(id))
 {
     m_delay.setSingleShot(true);
-    connect(&m_delay, &QTimer::timeout, this, [this] { request(Job::write); });
+    connect(&m_delay, &QTimer::timeout, this, [this] { requestWrite(); });
 }
 
 RecoveryWriter::~RecoveryWriter()
@@ -65,11 +65,18 @@ bool RecoveryWriter::flushNow()
 {
     if (m_delay.isActive()) {
         m_delay.stop();
-        request(Job::write);
+        requestWrite();
     }
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return !m_running; });
     return m_lastOk;
+}
+
+void RecoveryWriter::requestWrite()
+{
+    if (m_prepare)
+        m_prepare();
+    request(Job::write);
 }
 
 void RecoveryWriter::request(Job job)

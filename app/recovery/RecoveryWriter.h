@@ -54,6 +54,10 @@ public:
     /// The path set by setOriginalPath().
     QString originalPath() const;
 
+    /// Called on the GUI thread right before each write is handed to the pool thread, so a source
+    /// that lets its thread-safe copy lag behind can bring it up to date first.
+    void setPrepare(std::function<void()> prepare) { m_prepare = std::move(prepare); }
+
     /// Changes the delays (see defaultDebounce and defaultMaxWait); takes effect from the next
     /// change.
     void setDelays(std::chrono::milliseconds debounce, std::chrono::milliseconds maxWait);
@@ -81,6 +85,7 @@ signals:
 private:
     enum class Job { none, write, remove };
 
+    void requestWrite();
     void request(Job job);
     void drain();
     bool perform(Job job);
@@ -88,6 +93,7 @@ private:
     const std::shared_ptr<RecoveryStore> m_store;
     const SnapshotProvider m_provider;
     const QString m_id;
+    std::function<void()> m_prepare;
     QTimer m_delay;
     QElapsedTimer m_burst;
     std::chrono::milliseconds m_debounce = defaultDebounce;

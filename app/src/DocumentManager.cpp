@@ -129,7 +129,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString message =
         QStringLiteral("“%1” could not be opened.").arg(QDir::toNativeSeparators(absolute));
-    const NoteFile::ReadResult file = NoteFile::read(absolute);
+    NoteFile::ReadResult file = NoteFile::read(absolute);
     if (!file.contents) {
         prompts_.showError(nullptr, message, file.error);
         return nullptr;
@@ -141,10 +141,14 @@ NoteWindow *DocumentManager::openFile(const QString &path)
                            QStringLiteral("It is not UTF-8 text, so it cannot be read as a note."));
         return nullptr;
     }
+    // The keeper takes what it needs of the bytes now, so they are freed before the window loads
+    // the note into its editor, when memory peaks; addWindow() then uses this keeper.
+    auto *keeper = new NoteKeeper(*document, recovery_);
+    keeper->bindToFile(absolute, *file.contents);
+    file.contents.reset();
     auto *window = new NoteWindow(std::move(document));
     window->setFile(absolute, isNoteFile(absolute));
     addWindow(window);
-    keeperOf(window).bindToFile(absolute, *file.contents);
     return window;
 }
 
@@ -293,8 +297,10 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     window->closeGuard = [this, window] { return confirmClose(window); };
     // Export questions and errors go through the same prompts as opening and saving.
     window->setPrompts(&prompts_);
-    auto *keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
-    // The document has updated its mirror before it reports, so the copy reads the new state.
+    NoteKeeper *keeper = NoteKeeper::of(window->document());
+    if (!keeper)
+        keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
+    // The copy is written later, from the document's mirror, which its writer brings up to date.
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
         window->setWindowModified(true);
         keeper->changed();

@@ -65,6 +65,7 @@ public:
     NoteWindow *windowForFile(const QString &path) const;
 
 private:
+    /// Manages \a window and shows it; its document gets a keeper unless it already has one.
     NoteWindow *addWindow(NoteWindow *window, const QString &recoveryId = {});
     NoteWindow *recover(const RecoveryEntry &entry);
     bool writeTo(NoteWindow *window, const QString &path);

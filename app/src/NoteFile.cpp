@@ -18,7 +18,21 @@ NoteFile::ReadResult NoteFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
-    QByteArray contents = file.readAll();
+    // Read into a buffer of the file's size: readAll() grows its buffer in steps and keeps the
+    // slack, up to half again a large note's size. A file that grew meanwhile is read to its end.
+    const qint64 size = file.size();
+    QByteArray contents(size, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < size) {
+        const qint64 count = file.read(contents.data() + filled, size - filled);
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    if (filled < size)
+        contents.truncate(filled);
+    else
+        contents += file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, file.errorString()};
     return {std::move(contents), QString()};

@@ -26,6 +26,8 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
     TimedNoteDocument *source = &document;
     recovery_ = std::make_unique<RecoveryWriter>(
         std::move(store), [source] { return source->snapshot(); }, recoveryId);
+    // The mirror's lines follow typing with a delay; a copy must hold the very latest text.
+    recovery_->setPrepare([source] { source->updateMirror(); });
     recovery_->setDelays(RecoveryWriter::defaultDebounce, longestWait);
 }
 

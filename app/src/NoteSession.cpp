@@ -20,7 +20,10 @@ NoteSession::NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed ch
 {
     editor_->setTimer(timer_);
     editor_->refreshGutter(true);
-    editor_->setOnChange([this] { notifyChanged(); });
+    editor_->setOnChange([this] {
+        ++editCount_;
+        notifyChanged();
+    });
     observe();
     if (snapshot)
         apply(*snapshot);

@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ public:
     /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
     void load(const NoteSnapshot &snapshot) { apply(snapshot); }
 
+    /// Raised by one for every reported change that came from the editor (an edit, undo or
+    /// redo), the only changes that can alter the lines; timer, format and mode leave it alone.
+    std::uint64_t editCount() const { return editCount_; }
+
 private:
     void observe();
     void apply(const NoteSnapshot &snapshot);
@@ -56,6 +61,7 @@ private:
     // Released before the timer and the editor, which ends the observations.
     std::vector<Connection> cancellables_;
     bool isApplyingFile_ = false;
+    std::uint64_t editCount_ = 0;
 };
 
 } // namespace tavrinol

@@ -16,10 +16,28 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 namespace tavrinol {
 
 namespace {
+
+// How long the mirror's lines may lag behind typing: rebuilding them is a pass over the whole
+// note (tens of milliseconds at 100,000 lines), so a burst of keys pays for it once. Longer than
+// a recovery writer's longest wait: while copies are kept, their writes bring the lines up to
+// date first, and this delay has no extra pass of its own to make.
+constexpr std::chrono::milliseconds linesDelay{1500};
+
+// \a bytes decoded as UTF-8, checked strictly; nothing when they are not valid UTF-8.
+std::optional<QString> decodeStrictly(const QByteArray &bytes)
+{
+    // Stateless: a sequence cut off at the end is an error too, not held back for more input.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 // True when the lines hold nothing but white space and line breaks (soft ones included).
 bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
@@ -34,7 +52,11 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
 
 TimedNoteDocument::TimedNoteDocument(SessionEnvironment environment)
     : environment_(std::move(environment))
-{}
+{
+    linesDelay_.setSingleShot(true);
+    linesDelay_.setInterval(linesDelay);
+    connect(&linesDelay_, &QTimer::timeout, this, [this] { updateMirror(); });
+}
 
 TimedNoteDocument::~TimedNoteDocument()
 {
@@ -49,22 +71,23 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
 {
     if (!contents)
         return nullptr;
-    const std::optional<std::u16string> text = decodeUtf8(*contents);
+    // Read in place from the decoded text: a copy of a large note's text would only add to the
+    // memory and time of opening it.
+    const std::optional<QString> text = decodeStrictly(*contents);
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
-    document->loaded_ = MarkdownNote::snapshot(*text);
+    document->loaded_ = MarkdownNote::snapshot(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()));
     return document;
 }
 
 std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &bytes)
 {
-    // Stateless: a sequence cut off at the end is an error too, not held back for more input.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    const std::optional<QString> text = decodeStrictly(bytes);
+    if (!text)
         return std::nullopt;
-    return text.toStdU16String();
+    return text->toStdU16String();
 }
 
 QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
@@ -92,6 +115,19 @@ NoteSession &TimedNoteDocument::session()
                     self->sessionChanged(session);
             },
             environment_);
+        mirroredEdits_ = live_->editCount();
+        // The editor now holds the opened lines: other threads read them from the mirror, and
+        // the document keeps no second copy of them for the rest of its life.
+        if (loaded_) {
+            std::optional<NoteSnapshot> opened;
+            {
+                const std::lock_guard lock(mirrorLock_);
+                opened.swap(loaded_);
+            }
+            auto lines = std::make_shared<const Lines>(std::move(opened->lines));
+            opened->lines.clear();
+            setMirror(std::move(opened), std::move(lines));
+        }
     }
     return *live_;
 }
@@ -101,37 +137,76 @@ NoteSnapshot TimedNoteDocument::snapshot()
     if (QThread::currentThread() == thread()) {
         return liveSnapshot(session());
     }
-    std::optional<NoteSnapshot> copy;
+    std::optional<NoteSnapshot> header;
+    std::shared_ptr<const Lines> lines;
     {
         const std::lock_guard lock(mirrorLock_);
-        copy = mirror_;
+        if (!mirrorHeader_) {
+            // No session yet (else the mirror would hold the opened lines), so nothing contends.
+            if (loaded_)
+                return *loaded_;
+            return blankSnapshot();
+        }
+        header = mirrorHeader_;
+        lines = mirrorLines_;
     }
-    if (copy)
-        return std::move(*copy);
-    // loaded_ is written only while the document is made, so it is read here without the lock.
-    if (loaded_)
-        return *loaded_;
-    return blankSnapshot();
+    // The lines are never changed once mirrored, so they are copied without the lock.
+    header->lines = *lines;
+    return std::move(*header);
 }
 
-NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)
+void TimedNoteDocument::updateMirror()
+{
+    linesDelay_.stop();
+    if (!live_ || (mirrorLines_ && live_->editCount() == mirroredEdits_))
+        return;
+    mirroredEdits_ = live_->editCount();
+    auto lines = std::make_shared<const Lines>(live_->editor().lines());
+    setMirror(liveHeader(*live_), std::move(lines));
+}
+
+void TimedNoteDocument::setMirror(std::optional<NoteSnapshot> header,
+                                  std::shared_ptr<const Lines> lines)
+{
+    {
+        const std::lock_guard lock(mirrorLock_);
+        mirrorHeader_.swap(header);
+        if (lines)
+            mirrorLines_.swap(lines);
+    }
+    // The replaced lines, when no reader holds them any more, are freed here, outside the lock.
+}
+
+NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session)
 {
     const TimerEngine &timer = session.timer();
     const NoteEditorController &editor = session.editor();
     // exactRemaining() is the time left at this moment, so a running timer saves as paused.
     return NoteSnapshot(1, timer.duration(), timer.exactRemaining(), editor.format(),
-                        editor.stampMode(), editor.lines());
+                        editor.stampMode(), {});
+}
+
+NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)
+{
+    NoteSnapshot state = liveHeader(session);
+    state.lines = session.editor().lines();
+    return state;
 }
 
 void TimedNoteDocument::sessionChanged(NoteSession &session)
 {
     ++revision_;
-    NoteSnapshot state = liveSnapshot(session);
-    {
-        const std::lock_guard lock(mirrorLock_);
-        mirror_ = std::move(state);
+    if (!mirrorLines_) {
+        // The first change of a note not read from a file: the mirror has no lines to lag
+        // behind with yet, so it takes them now, once.
+        updateMirror();
+    } else {
+        setMirror(liveHeader(session), nullptr);
+        if (session.editCount() != mirroredEdits_ && !linesDelay_.isActive())
+            linesDelay_.start();
     }
-    // Sent after the mirror is current, so whoever reacts may already save from it.
+    // Sent after the mirror's header is current; a save on another thread first calls
+    // updateMirror() for the lines.
     emit revisionChanged(revision_);
 }
 
@@ -146,9 +221,9 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
         const int line = int(std::clamp<std::int64_t>(caretLine, 0, text->blockCount() - 1));
         view->setTextCursor(QTextCursor(text->findBlockByNumber(line)));
     }
-    NoteSnapshot state = liveSnapshot(live);
-    const std::lock_guard lock(mirrorLock_);
-    mirror_ = std::move(state);
+    linesDelay_.stop();
+    mirroredEdits_ = live.editCount();
+    setMirror(liveHeader(live), std::make_shared<const Lines>(editor.lines()));
 }
 
 void TimedNoteDocument::importDroppedFile(const QUrl &url)

@@ -9,13 +9,16 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrinol {
 
@@ -25,6 +28,10 @@ namespace tavrinol {
 /// any thread may call, and fileContents(), which uses only its argument. Child objects are
 /// deleted before the document's own state, so one that reads snapshot() from another thread
 /// (the recovery writer) is gone before what it reads.
+///
+/// Other threads read a mirror of the session. Its timer, format and mode follow every change at
+/// once; its lines cost a pass over the whole note, so they follow edits after a short delay (once
+/// per burst of typing, not per key) or when updateMirror() is called.
 class TimedNoteDocument final : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +61,8 @@ public:
 
     /// Raised by one for every change the session reports; starts at 0.
     int revision() const { return revision_; }
-    /// The snapshot read when the document was opened; absent for a new note.
+    /// The snapshot read when the document was opened, until the session is made from it (its
+    /// lines then move to the mirror); absent for a new note.
     const std::optional<NoteSnapshot> &loaded() const { return loaded_; }
     /// True once the session exists.
     bool hasSession() const { return live_ != nullptr; }
@@ -63,8 +71,12 @@ public:
 
     /// What to save. On the document's own (GUI) thread: the live state of timer and editor
     /// (a running timer as paused at this moment's time left). On any other thread the session
-    /// is never touched: the copy taken at the last change, else `loaded()`, else the blank note.
+    /// is never touched: the mirror, else `loaded()`, else the blank note.
     NoteSnapshot snapshot();
+
+    /// Brings the mirror's lines up to the session's last edit now, so a snapshot() on another
+    /// thread that starts after this returns is exact. Cheap when no edit is pending. GUI thread.
+    void updateMirror();
 
     /// Replaces the note with \a snapshot (its file changed on disk and was read again), keeping
     /// the caret on the same line number where the new note has one. Reports no change.
@@ -78,20 +90,34 @@ public:
     std::function<bool(const QString &path)> openAsDocument;
 
 signals:
-    /// Sent after `revision` was raised, once per reported change.
+    /// Sent after `revision` was raised, once per reported change. The mirror's timer, format and
+    /// mode are current by then; its lines may still wait for updateMirror().
     void revisionChanged(int revision);
 
 private:
+    using Lines = std::vector<NoteSnapshot::Line>;
+
     static NoteSnapshot liveSnapshot(const NoteSession &session);
+    /// The live timer, format and mode, with no lines.
+    static NoteSnapshot liveHeader(const NoteSession &session);
     void sessionChanged(NoteSession &session);
+    void setMirror(std::optional<NoteSnapshot> header, std::shared_ptr<const Lines> lines);
 
     SessionEnvironment environment_;
     int revision_ = 0;
-    std::optional<NoteSnapshot> loaded_;
     std::unique_ptr<NoteSession> live_;
-    // Guards mirror_ only, held just while it is copied in or out.
+    // Guards loaded_ (moved out when the session is made) and the mirror; held while they are
+    // swapped or their pointers copied, and while loaded_ is copied (only before a session
+    // exists, when the GUI thread does not take it); never while mirrored lines are copied.
     std::mutex mirrorLock_;
-    std::optional<NoteSnapshot> mirror_;
+    std::optional<NoteSnapshot> loaded_;
+    // The header, its lines left empty; set together with the lines, which it then always has.
+    std::optional<NoteSnapshot> mirrorHeader_;
+    std::shared_ptr<const Lines> mirrorLines_;
+    // The session's edit count the mirrored lines show (GUI thread only).
+    std::uint64_t mirroredEdits_ = 0;
+    // Brings the lines up to date once per burst of edits; not a child (children go first).
+    QTimer linesDelay_;
 };
 
 } // namespace tavrinol

@@ -1,0 +1,146 @@
+// Tests of what other threads read of an open note: the opened lines handed on to the mirror, a
+// header that follows every change at once, lines that catch up after typing, and recovery copies
+// that hold the very latest text.
+#include "AppTesting.h"
+#include "DocumentManager.h"
+#include "NoteKeeper.h"
+#include "NoteWindow.h"
+#include "RecoveryStore.h"
+#include "RecoveryWriter.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::ScriptedPrompts;
+
+namespace {
+
+std::optional<NoteSnapshot> snapshotFromWorker(TimedNoteDocument &document)
+{
+    std::optional<NoteSnapshot> result;
+    std::thread worker([&] { result = document.snapshot(); });
+    worker.join();
+    return result;
+}
+
+QByteArray noteBytes(const NoteSnapshot &snapshot)
+{
+    return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
+}
+
+// A paused note in clock mode with two stamped lines, as a file would hold it.
+NoteSnapshot pausedNote()
+{
+    const Instant nine = Instant(std::chrono::hours(24 * 365 * 55));
+    return NoteSnapshot(1, 5400, 754, StampFormat::minutesOnly, StampMode::clock,
+                        {NoteSnapshot::Line(u"Agenda", LineStamp(1200, nine, StampMode::countdown)),
+                         NoteSnapshot::Line(u"Budget", LineStamp(std::nullopt, nine, std::nullopt)),
+                         NoteSnapshot::Line(u"", std::nullopt)});
+}
+
+} // namespace
+
+class BackgroundSnapshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Once the session holds the note, other threads read the opened note from the mirror.
+    void openedNoteIsReadFromTheMirror()
+    {
+        ManualEnvironment time;
+        auto opened = TimedNoteDocument::fromContents(noteBytes(pausedNote()), time.environment());
+        opened->session();
+        QVERIFY(!opened->loaded());
+        QCOMPARE(snapshotFromWorker(*opened), std::optional<NoteSnapshot>(pausedNote()));
+    }
+
+    void headerAtOnceLinesAfterABurst()
+    {
+        ManualEnvironment time;
+        auto opened = TimedNoteDocument::fromContents(noteBytes(pausedNote()), time.environment());
+        NoteEditorController &editor = opened->session().editor();
+        for (const char16_t *word : {u"one", u"two", u"three", u"four"})
+            editor.appendText(word);
+        editor.setStampMode(StampMode::countdown);
+        opened->session().timer().resume();
+        time.advance(4);
+        const std::optional<NoteSnapshot> atOnce = snapshotFromWorker(*opened);
+        QVERIFY(atOnce);
+        QCOMPARE(atOnce->stampMode, StampMode::countdown);
+        QCOMPARE(atOnce->format, StampFormat::minutesOnly);
+        QCOMPARE(atOnce->duration, 5400.0);
+        QCOMPARE(atOnce->heldRemaining, std::optional<double>(754));
+        QTRY_COMPARE(snapshotFromWorker(*opened)->lines, editor.lines());
+        QCOMPARE(editor.lines().size(), std::size_t(6));
+    }
+
+    void newNoteIsReadAfterItsFirstEdit()
+    {
+        ManualEnvironment time;
+        TimedNoteDocument blank(time.environment());
+        blank.session().editor().appendText(u"first");
+        QTRY_COMPARE(snapshotFromWorker(blank)->lines, blank.session().editor().lines());
+        QCOMPARE(snapshotFromWorker(blank)->lines.front().text, u"first");
+    }
+
+    // The copy is written from the mirror on a pool thread, right after the last key.
+    void recoveryCopyRightAfterTypingHasTheLatestText()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString notePath = folder.filePath("note.md");
+        {
+            QFile file(notePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(noteBytes(pausedNote()));
+        }
+        ManualEnvironment time;
+        ScriptedPrompts prompts;
+        auto store = std::make_shared<RecoveryStore>(folder.filePath("recovery"));
+        DocumentManager manager(prompts, time.environment(), store);
+        NoteWindow *window = manager.openFile(notePath);
+        QVERIFY(window);
+        TimedTextView *view = window->document().session().editor().textView();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, "typed last");
+        NoteKeeper *keeper = NoteKeeper::of(window->document());
+        QVERIFY(keeper->recovery()->isWriteWaiting());
+        keeper->flushCopy();
+
+        QFile copy(QDir(store->folder()).filePath(keeper->recovery()->id() + ".json"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QString text =
+            QJsonDocument::fromJson(copy.readAll()).object().value("text").toString();
+        QVERIFY(text.contains("typed last"));
+        QCOMPARE(text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+        keeper->discardCopy();
+    }
+
+    // A reload replaces the mirror at once, lines included.
+    void reloadIsReadAtOnce()
+    {
+        ManualEnvironment time;
+        auto opened = TimedNoteDocument::fromContents(noteBytes(pausedNote()), time.environment());
+        opened->session().editor().appendText(u"mine");
+        const NoteSnapshot theirs(1, 600, std::nullopt, StampFormat::clock, StampMode::countdown,
+                                  {NoteSnapshot::Line(u"theirs", std::nullopt)});
+        opened->reload(theirs);
+        QCOMPARE(snapshotFromWorker(*opened), std::optional<NoteSnapshot>(theirs));
+    }
+};
+
+TAVRINOL_TEST_MAIN(BackgroundSnapshotTest)
+#include "BackgroundSnapshotTest.moc"
