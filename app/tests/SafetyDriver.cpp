@@ -6,6 +6,9 @@
 //   SafetyDriver save <note>             opens <note>, adds about 1 MB and saves; prints what
 //                                        the user was told and whether the note stayed modified
 //   SafetyDriver open <note>...          prints the milliseconds until each note's window is up
+//   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
+//                                        note window and in a bare QPlainTextEdit holding the
+//                                        same file; prints the microseconds per key of each
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
 #include "NoteKeeper.h"
@@ -22,11 +25,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace tavrinol;
 
@@ -148,6 +155,84 @@ int open(const QStringList &notes)
     return 0;
 }
 
+struct KeyTimes {
+    double median = 0; // microseconds
+    double mean = 0;   // takes in the work done once in a while (mirror, recovery copy)
+};
+
+// Microseconds per key over \a count characters typed into \a view, each key followed by the
+// events it caused (the repaint among them), as a person typing would see it.
+KeyTimes microsecondsPerKey(QWidget *view, int count)
+{
+    std::vector<qint64> times;
+    times.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        // Lines of a usual length: a long one costs Qt more per key than the note does.
+        if (i % 50 == 49)
+            QTest::keyClick(view, Qt::Key_Return);
+        else
+            QTest::keyClick(view, char('a' + i % 26));
+        QApplication::processEvents();
+        times.push_back(clock.nsecsElapsed());
+    }
+    qint64 total = 0;
+    for (const qint64 time : times)
+        total += time;
+    std::nth_element(times.begin(), times.begin() + count / 2, times.end());
+    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0};
+}
+
+// Puts the caret at the start of the middle line of \a edit's text.
+void caretToMiddle(QPlainTextEdit *edit)
+{
+    QTextCursor cursor(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2));
+    edit->setTextCursor(cursor);
+    edit->centerCursor();
+}
+
+int keys(const QString &note, int count)
+{
+    if (count < 1)
+        return 2;
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    NoteWindow *window = manager.openFile(note);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 3;
+    TimedTextView *view = window->document().session().editor().textView();
+    caretToMiddle(view);
+    QApplication::processEvents();
+    const KeyTimes tavrinol = microsecondsPerKey(view, count);
+    const QSize size = window->size();
+    window->close();
+
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return 4;
+    QPlainTextEdit bare;
+    bare.resize(size);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        return 5;
+    bare.setPlainText(QStringDecoder(QStringConverter::Utf8).decode(file.readAll()));
+    caretToMiddle(&bare);
+    QApplication::processEvents();
+    const KeyTimes plain = microsecondsPerKey(&bare, count);
+    const auto row = [](const char *what, double window, double bareEdit) {
+        say(QStringLiteral("%1 per key: note window %2 us, bare QPlainTextEdit %3 us, ratio %4")
+                .arg(QLatin1String(what))
+                .arg(window, 0, 'f', 1)
+                .arg(bareEdit, 0, 'f', 1)
+                .arg(window / bareEdit, 0, 'f', 2));
+    };
+    row("median", tavrinol.median, plain.median);
+    row("mean", tavrinol.mean, plain.mean);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -160,7 +245,10 @@ int main(int argc, char *argv[])
         return save(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("open"))
         return open(args.mid(2));
-    std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>...\n",
+    if (args.size() == 4 && args[1] == QLatin1String("keys"))
+        return keys(args[2], args[3].toInt());
+    std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>... | "
+               "keys <note> <count>\n",
                stderr);
     return 2;
 }
