@@ -14,6 +14,11 @@ void DocumentEditTracker::reset()
     m_mirror.reset(m_document);
 }
 
+void DocumentEditTracker::resetFromLoad(const std::vector<NoteSnapshot::Line> &lines)
+{
+    m_mirror.reset(m_document, lines);
+}
+
 std::optional<TextEdit> DocumentEditTracker::translate(int position, int removed, int added) const
 {
     const std::int64_t oldLength = m_mirror.length();
@@ -36,7 +41,7 @@ void DocumentEditTracker::commit(const TextEdit &edit)
 {
     if (edit.removed == edit.inserted)
         return;
-    m_mirror.apply(edit.position, edit.removedLength(), m_document, edit.insertedLength());
+    m_mirror.replace(edit.position, edit.removedLength(), edit.inserted);
 }
 
 } // namespace tavrinol

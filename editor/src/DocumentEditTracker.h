@@ -24,6 +24,9 @@ public:
 
     /// Takes the document's current text as committed, forgetting any pending report.
     void reset();
+    /// Same as reset(), right after the document was given \a lines joined by LF (cheaper than
+    /// reading the document back).
+    void resetFromLoad(const std::vector<NoteSnapshot::Line> &lines);
     /// The edit behind one report, read against the committed text; nothing when the report
     /// cannot describe a change from the committed text to the document's text.
     std::optional<TextEdit> translate(int position, int removed, int added) const;

@@ -1,28 +1,119 @@
-// DocumentMirror: line-wise copy of the document's text, updated per edit.
+// DocumentMirror: piecewise copy of the document's text, updated per edit.
 #include "DocumentMirror.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <vector>
 
 namespace tavrinol {
 
 namespace {
 
-// The texts of the blocks first ... last (block numbers), in order.
-std::vector<QString> blockTexts(const QTextDocument &document, int first, int last)
+// Pieces are cut at this many units when built; an edit grows one in place up to twice that.
+constexpr std::int64_t pieceTarget = 4096;
+constexpr std::int64_t pieceLimit = 2 * pieceTarget;
+
+bool fitsNarrow(std::u16string_view text)
 {
-    std::vector<QString> texts;
-    texts.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
-    for (QTextBlock block = document.findBlockByNumber(first);
-         block.isValid() && block.blockNumber() <= last; block = block.next())
-        texts.push_back(block.text());
-    return texts;
+    return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xff; });
+}
+
+// Units that end a block when given to QTextCursor::insertText (besides CR, handled apart).
+bool breaksBlock(char16_t unit)
+{
+    return unit == u'\n' || unit == u'\u2029' || unit == u'\ufdd0' || unit == u'\ufdd1';
 }
 
 } // namespace
+
+std::int64_t DocumentMirror::Piece::size() const
+{
+    return static_cast<std::int64_t>(isWide ? wide.size() : narrow.size());
+}
+
+void DocumentMirror::Piece::appendTo(std::u16string &out, std::int64_t from,
+                                     std::int64_t count) const
+{
+    if (count <= 0)
+        return;
+    const auto start = static_cast<std::size_t>(from);
+    const auto units = static_cast<std::size_t>(count);
+    if (isWide) {
+        out.append(wide, start, units);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + units);
+    std::transform(
+        narrow.begin() + from, narrow.begin() + from + count, out.begin() + at,
+        [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
+}
+
+void DocumentMirror::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
+{
+    const auto start = static_cast<std::size_t>(from);
+    const auto units = static_cast<std::size_t>(count);
+    if (!isWide && !fitsNarrow(text)) {
+        wide.resize(narrow.size());
+        std::transform(narrow.begin(), narrow.end(), wide.begin(), [](char byte) {
+            return static_cast<char16_t>(static_cast<unsigned char>(byte));
+        });
+        std::string().swap(narrow);
+        isWide = true;
+    }
+    if (isWide) {
+        wide.replace(start, units, text);
+        return;
+    }
+    std::string bytes(text.size(), '\0');
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    narrow.replace(start, units, bytes);
+}
+
+// Cuts a stream of units into pieces of pieceTarget units.
+class DocumentMirror::Builder {
+public:
+    void append(std::u16string_view units)
+    {
+        while (!units.empty()) {
+            const auto room = static_cast<std::size_t>(pieceTarget) - m_pending.size();
+            const std::size_t take = std::min(room, units.size());
+            m_pending.append(units.substr(0, take));
+            units.remove_prefix(take);
+            if (m_pending.size() == static_cast<std::size_t>(pieceTarget))
+                flush();
+        }
+    }
+
+    std::vector<Piece> finish()
+    {
+        flush();
+        return std::move(m_pieces);
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending.empty())
+            return;
+        Piece piece;
+        if (fitsNarrow(m_pending)) {
+            piece.narrow.resize(m_pending.size());
+            std::transform(m_pending.begin(), m_pending.end(), piece.narrow.begin(),
+                           [](char16_t unit) { return static_cast<char>(unit); });
+        } else {
+            piece.wide = m_pending;
+            piece.isWide = true;
+        }
+        m_pieces.push_back(std::move(piece));
+        m_pending.clear();
+    }
+
+    std::u16string m_pending;
+    std::vector<Piece> m_pieces;
+};
 
 DocumentMirror::DocumentMirror(const QTextDocument &document)
 {
@@ -31,27 +122,123 @@ DocumentMirror::DocumentMirror(const QTextDocument &document)
 
 void DocumentMirror::reset(const QTextDocument &document)
 {
-    m_lines = ChunkedSequence<QString, LineWeight>(
-        blockTexts(document, 0, std::max(document.blockCount() - 1, 0)));
-    if (m_lines.size() == 0)
-        m_lines.replace(0, 0, {QString()});
+    Builder builder;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            builder.append(u"\n");
+        const QString text = block.text();
+        builder.append({reinterpret_cast<const char16_t *>(text.constData()),
+                        static_cast<std::size_t>(text.size())});
+    }
+    m_pieces = builder.finish();
+    refreshEnds(0);
 }
 
-std::int64_t DocumentMirror::lineAt(std::int64_t position) const
+void DocumentMirror::reset(const QTextDocument &document,
+                           const std::vector<NoteSnapshot::Line> &lines)
 {
-    return std::min(m_lines.indexAtWeight(position), m_lines.size() - 1);
+    // The document made one block break of each LF, CR, CR LF, U+2029 and frame mark.
+    Builder builder;
+    std::int64_t breaks = 0;
+    bool pendingReturn = false;
+    const auto endBlock = [&] {
+        builder.append(u"\n");
+        ++breaks;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::u16string_view text = lines[i].text;
+        std::size_t spanStart = 0;
+        const auto appendSpan = [&](std::size_t end) {
+            if (end > spanStart)
+                builder.append(text.substr(spanStart, end - spanStart));
+        };
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            // Past the text's end comes the LF that joins it to the next line.
+            const bool atJoin = at == text.size();
+            if (atJoin && i + 1 == lines.size())
+                break;
+            const char16_t unit = atJoin ? u'\n' : text[at];
+            if (unit != u'\r' && !breaksBlock(unit) && !pendingReturn)
+                continue;
+            appendSpan(at);
+            spanStart = at + 1;
+            if (pendingReturn) {
+                pendingReturn = false;
+                endBlock();
+                if (unit == u'\n')
+                    continue;
+            }
+            if (unit == u'\r')
+                pendingReturn = true;
+            else if (breaksBlock(unit))
+                endBlock();
+            else
+                spanStart = at;
+        }
+        appendSpan(text.size());
+    }
+    if (pendingReturn)
+        endBlock();
+    m_pieces = builder.finish();
+    refreshEnds(0);
+    if (breaks + 1 != document.blockCount() || length() != document.characterCount() - 1)
+        reset(document);
 }
 
-void DocumentMirror::apply(std::int64_t position, std::int64_t removed,
-                           const QTextDocument &document, std::int64_t added)
+std::size_t DocumentMirror::pieceAt(std::int64_t position) const
 {
-    const std::int64_t firstLine = lineAt(position);
-    const std::int64_t lastOldLine = lineAt(position + removed);
-    const QTextBlock lastBlock = document.findBlock(static_cast<int>(position + added));
-    const int lastNewLine =
-        lastBlock.isValid() ? lastBlock.blockNumber() : document.blockCount() - 1;
-    m_lines.replace(firstLine, lastOldLine + 1,
-                    blockTexts(document, static_cast<int>(firstLine), lastNewLine));
+    const auto at = std::upper_bound(m_ends.begin(), m_ends.end(), position);
+    return std::min(static_cast<std::size_t>(at - m_ends.begin()), m_ends.size() - 1);
+}
+
+std::int64_t DocumentMirror::pieceStart(std::size_t piece) const
+{
+    return piece == 0 ? 0 : m_ends[piece - 1];
+}
+
+void DocumentMirror::refreshEnds(std::size_t from)
+{
+    m_ends.resize(m_pieces.size());
+    for (std::size_t i = from; i < m_pieces.size(); ++i)
+        m_ends[i] = pieceStart(i) + m_pieces[i].size();
+}
+
+void DocumentMirror::replace(std::int64_t position, std::int64_t removed,
+                             std::u16string_view inserted)
+{
+    if (m_pieces.empty()) {
+        Builder builder;
+        builder.append(inserted);
+        m_pieces = builder.finish();
+        refreshEnds(0);
+        return;
+    }
+    const std::size_t first = pieceAt(position);
+    const std::size_t last = pieceAt(position + removed);
+    const std::int64_t firstStart = pieceStart(first);
+    const auto insertedLength = static_cast<std::int64_t>(inserted.size());
+    if (first == last && m_pieces[first].size() - removed + insertedLength <= pieceLimit) {
+        // A keystroke: changes one piece in place.
+        m_pieces[first].replace(position - firstStart, removed, inserted);
+        if (m_pieces[first].size() == 0 && m_pieces.size() > 1)
+            m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first));
+        refreshEnds(first);
+        return;
+    }
+    std::u16string combined;
+    combined.reserve(static_cast<std::size_t>(position - firstStart + insertedLength + pieceLimit));
+    m_pieces[first].appendTo(combined, 0, position - firstStart);
+    combined.append(inserted);
+    const std::int64_t tail = position + removed - pieceStart(last);
+    m_pieces[last].appendTo(combined, tail, m_pieces[last].size() - tail);
+    Builder builder;
+    builder.append(combined);
+    std::vector<Piece> pieces = builder.finish();
+    const auto begin = m_pieces.begin() + static_cast<std::ptrdiff_t>(first);
+    m_pieces.erase(begin, begin + static_cast<std::ptrdiff_t>(last - first + 1));
+    m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                    std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    refreshEnds(first);
 }
 
 std::u16string DocumentMirror::copy(TextRange range) const
@@ -63,23 +250,13 @@ std::u16string DocumentMirror::copy(TextRange range) const
     if (remaining == 0)
         return result;
     result.reserve(static_cast<std::size_t>(remaining));
-    const std::int64_t first = lineAt(location);
-    const std::int64_t last = lineAt(location + remaining);
-    std::int64_t offset = location - m_lines.weightBefore(first);
-    m_lines.forEach(first, last + 1, [&](std::int64_t, const QString &line) {
-        const std::int64_t take =
-            std::min<std::int64_t>(remaining, static_cast<std::int64_t>(line.size()) - offset);
-        if (take > 0) {
-            result.append(reinterpret_cast<const char16_t *>(line.constData()) + offset,
-                          static_cast<std::size_t>(take));
-            remaining -= take;
-        }
-        if (remaining > 0) {
-            result.push_back(u'\n');
-            --remaining;
-        }
+    std::int64_t offset = location - pieceStart(pieceAt(location));
+    for (std::size_t piece = pieceAt(location); remaining > 0 && piece < m_pieces.size(); ++piece) {
+        const std::int64_t take = std::min(remaining, m_pieces[piece].size() - offset);
+        m_pieces[piece].appendTo(result, offset, take);
+        remaining -= take;
         offset = 0;
-    });
+    }
     return result;
 }
 

@@ -1,18 +1,22 @@
-// DocumentMirror: the note's text as of the last committed edit, kept line by line.
+// DocumentMirror: the note's text as of the last committed edit, kept in compact pieces.
 #pragma once
 
-#include "tavrinol/ChunkedSequence.h"
+#include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/TextSource.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QTextDocument;
 
 namespace tavrinol {
 
 /// Qt reports an edit only after the document has changed; the mirror still holds the text from
-/// before, so the removed text and the text around the edit can be read. It stores one QString per
-/// block in copy-on-write chunks, so following an edit costs about the lines the edit touched.
+/// before, so the removed text and the text around the edit can be read. It holds the text with
+/// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has
+/// nothing above U+00FF, so a note costs about its length and an edit copies about one piece.
 class DocumentMirror final : public TextSource {
 public:
     /// A mirror of \a document's current text.
@@ -20,24 +24,38 @@ public:
 
     /// Takes \a document's current text, replacing everything.
     void reset(const QTextDocument &document);
-    /// Follows one edit: \a removed units at \a position were replaced by the \a added units now
-    /// at \a position in \a document. Reads only the blocks the edit spans.
-    void apply(std::int64_t position, std::int64_t removed, const QTextDocument &document,
-               std::int64_t added);
+    /// Takes the text \a document was just given from \a lines (joined by LF), read the way the
+    /// document breaks it into blocks, without reading the blocks back. Reads the blocks after
+    /// all if the result does not fit the document.
+    void reset(const QTextDocument &document, const std::vector<NoteSnapshot::Line> &lines);
+    /// Follows one edit: the \a removed units at \a position become \a inserted.
+    void replace(std::int64_t position, std::int64_t removed, std::u16string_view inserted);
 
-    std::int64_t length() const override { return m_lines.totalWeight() - 1; }
+    std::int64_t length() const override { return m_ends.empty() ? 0 : m_ends.back(); }
     /// The units of \a range of the mirrored text, clamped to it; line breaks read as LF.
     std::u16string copy(TextRange range) const override;
 
 private:
-    // Each line weighs its length plus one for the break after it (the last one's is virtual).
-    struct LineWeight {
-        static std::int64_t weight(const QString &line) { return line.size() + 1; }
+    // A run of the text; narrow (Latin-1 bytes) until a unit above U+00FF arrives.
+    struct Piece {
+        std::string narrow;
+        std::u16string wide;
+        bool isWide = false;
+
+        std::int64_t size() const;
+        void appendTo(std::u16string &out, std::int64_t from, std::int64_t count) const;
+        void replace(std::int64_t from, std::int64_t count, std::u16string_view text);
     };
 
-    std::int64_t lineAt(std::int64_t position) const;
+    class Builder;
 
-    ChunkedSequence<QString, LineWeight> m_lines;
+    std::size_t pieceAt(std::int64_t position) const;
+    std::int64_t pieceStart(std::size_t piece) const;
+    void refreshEnds(std::size_t from);
+
+    std::vector<Piece> m_pieces;
+    // m_ends[i]: the position just after piece i.
+    std::vector<std::int64_t> m_ends;
 };
 
 } // namespace tavrinol

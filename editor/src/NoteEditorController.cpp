@@ -186,15 +186,23 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
     if (lines.empty())
         return;
     m_isLoading = true;
-    QString text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n');
-        text += toQString(lines[i].text);
+    {
+        // Sized exactly and dropped right after: on a large note this string is a large share of
+        // the memory that opening it needs.
+        qsizetype length = static_cast<qsizetype>(lines.size()) - 1;
+        for (const NoteSnapshot::Line &line : lines)
+            length += static_cast<qsizetype>(line.text.size());
+        QString text;
+        text.reserve(length);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char('\n');
+            text += toQString(lines[i].text);
+        }
+        m_document->setPlainText(text);
     }
-    m_document->setPlainText(text);
+    m_tracker->resetFromLoad(lines);
     m_bookkeeper = StampBookkeeper(lines);
-    m_tracker->reset();
     // A CR LF inside a line's text is two units to the bookkeeper but one block break in the
     // document: index the text as the document holds it (the lines and stamps stay the same).
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())

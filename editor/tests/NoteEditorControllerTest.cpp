@@ -360,6 +360,52 @@ private Q_SLOTS:
         QCOMPARE(summary(*editor), (QStringList{"a@5", "b@6", "cd"}));
     }
 
+    void removedTextComesBackExactly_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("fromEnd");
+        const QString longLine = QString(9000, QLatin1Char('x')) + QStringLiteral("\u2014") +
+                                 QString(9000, QChar(0x00e9)) + QStringLiteral("\u201c");
+        const QStringList breaks{QStringLiteral("a\r\nb"),
+                                 QStringLiteral("c\rd\r"),
+                                 QStringLiteral("e\u2029f\ufdd0g\ufdd1"),
+                                 QStringLiteral("\r"),
+                                 QStringLiteral("\nh"),
+                                 QString(QChar(0)) + QStringLiteral("i\u2028j\u00a0")};
+        QTest::newRow("breaks, all") << breaks << 0 << 0;
+        QTest::newRow("breaks, inner") << breaks << 2 << 2;
+        QTest::newRow("long lines, all")
+            << QStringList{longLine, QStringLiteral("k"), longLine} << 0 << 0;
+        QTest::newRow("long lines, inner")
+            << QStringList{longLine, QStringLiteral("k"), longLine} << 4500 << 9003;
+    }
+
+    void removedTextComesBackExactly()
+    {
+        // Undo puts back the text the editor kept from before the edit; loaded text that the
+        // document breaks into blocks differently from its lines must read back the same.
+        QFETCH(QStringList, texts);
+        QFETCH(int, from);
+        QFETCH(int, fromEnd);
+        auto editor = makeEditor();
+        std::vector<NoteSnapshot::Line> lines;
+        for (const QString &text : texts)
+            lines.push_back(line(text.toStdU16String(), 5));
+        editor->load(lines);
+        const QString loaded = editor->document()->toRawText();
+        const QStringList stamps = summary(*editor);
+        select(*editor, from, editor->document()->characterCount() - 1 - fromEnd);
+        QTest::keyClick(editor->textView(), Qt::Key_Backspace);
+        QCOMPARE(editor->undoStack()->count(), 1);
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->document()->toRawText(), loaded);
+        QCOMPARE(summary(*editor), stamps);
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->document()->toRawText(), loaded);
+    }
+
     void appendTextIsAUserEdit_data()
     {
         QTest::addColumn<QString>("before");
