@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
 #include "tavrinol/NoteExporter.h"
@@ -71,6 +72,7 @@ void NoteEditorController::buildWidgets()
     m_textView = textView;
     m_gutter = gutter;
     m_container = new NoteEditorContainerView(gutter, textView);
+    m_wrapGuard = new LineWrapGuard(*m_document, textView, this);
 
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_isLoading)
@@ -186,6 +188,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
     if (lines.empty())
         return;
     m_isLoading = true;
+    m_wrapGuard->prepareLoad(lines);
     {
         // Sized exactly and dropped right after: on a large note this string is a large share of
         // the memory that opening it needs.
@@ -201,6 +204,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
         }
         m_document->setPlainText(text);
     }
+    m_wrapGuard->finishLoad();
     m_tracker->resetFromLoad(lines);
     m_bookkeeper = StampBookkeeper(lines);
     // A CR LF inside a line's text is two units to the bookkeeper but one block break in the

@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
 #include "tavrinol/TimerEngine.h"
@@ -41,6 +42,9 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
 {
     if (m_isLoading)
         return;
+    // Before Qt lays out the changed blocks, so a long one is never wrapped.
+    if (m_wrapGuard)
+        m_wrapGuard->noteChange(position, removed, added);
     const std::optional<TextEdit> edit = m_tracker->translate(position, removed, added);
     if (!edit) {
         resynchronise();

@@ -406,6 +406,38 @@ private Q_SLOTS:
         QCOMPARE(editor->document()->toRawText(), loaded);
     }
 
+    void hugeUnbreakableLineOpensAndEdits_data()
+    {
+        QTest::addColumn<QChar>("unit");
+        QTest::newRow("NUL") << QChar(0);
+        QTest::newRow("letter") << QChar(u'x');
+    }
+
+    void hugeUnbreakableLineOpensAndEdits()
+    {
+        // Wrapping a line Qt cannot break takes time quadratic in its length: 2 MB would not
+        // finish. The view scrolls sideways instead while such a line is in the note.
+        QFETCH(QChar, unit);
+        auto editor = makeEditor();
+        const auto huge = std::u16string(2'000'000, unit.unicode());
+        editor->load({line(u"first", 5), line(huge, 6)});
+        QVERIFY(QTest::qWaitForWindowExposed(editor->editorView()));
+        editor->editorView()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+        QTest::keyClick(editor->textView(), Qt::Key_Return);
+        QTest::keyClicks(editor->textView(), QStringLiteral("end"));
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->lineCount(), 3);
+        QCOMPARE(editor->lines().back().text, u"end");
+
+        select(*editor, 6, 6 + static_cast<int>(huge.size()));
+        QTest::keyClick(editor->textView(), Qt::Key_Backspace);
+        QTRY_COMPARE(editor->textView()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(summary(*editor), (QStringList{"first@5", "@6", "end"}));
+    }
+
     void appendTextIsAUserEdit_data()
     {
         QTest::addColumn<QString>("before");

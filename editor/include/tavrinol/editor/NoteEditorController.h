@@ -27,6 +27,7 @@ class QWidget;
 namespace tavrinol {
 
 class DocumentEditTracker;
+class LineWrapGuard;
 class NoteEditorContainerView;
 class StampGutterView;
 class TimedTextView;
@@ -175,6 +176,7 @@ private:
     QPointer<NoteEditorContainerView> m_container;
     QPointer<StampGutterView> m_gutter;
     QPointer<TimedTextView> m_textView;
+    LineWrapGuard *m_wrapGuard = nullptr;
 
     StampFormat m_format = StampFormat::clock;
     StampMode m_stampMode = StampMode::countdown;
