@@ -207,6 +207,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
     m_wrapGuard->finishLoad();
     m_tracker->resetFromLoad(lines);
     m_bookkeeper = StampBookkeeper(lines);
+    m_recordedState.reset();
     // A CR LF inside a line's text is two units to the bookkeeper but one block break in the
     // document: index the text as the document holds it (the lines and stamps stay the same).
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())

@@ -62,17 +62,23 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
 {
     if (edit.removed == edit.inserted) {
         // An identical replacement (or a format-only change): nothing to stamp or to undo.
+        m_recordedState.reset();
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
     } else {
-        StampBookkeeper before = m_bookkeeper;
+        // The previous step's end state is this one's start: both steps hold the same copy.
+        std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
+        if (!before)
+            before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
         m_bookkeeper.prepareEdit(m_tracker->committedText(), {edit.position, edit.removedLength()},
                                  edit.inserted, stampForEdit());
         m_tracker->commit(edit);
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
-        undoStack()->push(
-            new StampedEditCommand(this, edit, std::move(before), m_bookkeeper, !m_isAppending));
+        auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+        m_recordedState = after;
+        undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
+                                                 !m_isAppending));
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     if (updateCaretState() && m_textView)
@@ -86,6 +92,7 @@ void NoteEditorController::resynchronise()
     // A report that does not fit the previous text: take the document as it is. The stamps keep
     // their line positions; steps recorded before stay safe, as they check the text they undo.
     m_tracker->reset();
+    m_recordedState.reset();
     const TextSource &text = m_tracker->currentText();
     if (!m_isApplyingHistory)
         m_bookkeeper.commitEdit(text.copy({0, text.length()}));
@@ -116,6 +123,7 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
         cursor.insertText(toQString(replacement));
     m_isApplyingHistory = false;
     m_bookkeeper = bookkeeper;
+    m_recordedState.reset();
     if (m_bookkeeper.paragraphs().textLength() != text.length())
         m_bookkeeper.commitEdit(text.copy({0, text.length()}));
     if (m_textView) {

@@ -25,8 +25,8 @@ bool endsWithLineBreak(const std::u16string &text)
 } // namespace
 
 StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextEdit edit,
-                                       StampBookkeeper before, StampBookkeeper after,
-                                       bool mergeable)
+                                       std::shared_ptr<const StampBookkeeper> before,
+                                       std::shared_ptr<const StampBookkeeper> after, bool mergeable)
     : m_controller(controller), m_edit(std::move(edit)), m_before(std::move(before)),
       m_after(std::move(after)), m_kind(kindOf(m_edit, mergeable))
 {
@@ -56,8 +56,8 @@ StampedEditCommand::Kind StampedEditCommand::kindOf(const TextEdit &edit, bool m
 
 void StampedEditCommand::undo()
 {
-    if (!m_controller ||
-        !m_controller->applyHistoryStep(m_edit.position, m_edit.inserted, m_edit.removed, m_before))
+    if (!m_controller || !m_controller->applyHistoryStep(m_edit.position, m_edit.inserted,
+                                                         m_edit.removed, *m_before))
         setObsolete(true);
 }
 
@@ -68,7 +68,7 @@ void StampedEditCommand::redo()
         return;
     }
     if (!m_controller ||
-        !m_controller->applyHistoryStep(m_edit.position, m_edit.removed, m_edit.inserted, m_after))
+        !m_controller->applyHistoryStep(m_edit.position, m_edit.removed, m_edit.inserted, *m_after))
         setObsolete(true);
 }
 

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QUndoCommand>
 
+#include <memory>
+
 namespace tavrinol {
 
 class NoteEditorController;
@@ -22,8 +24,11 @@ class StampedEditCommand final : public QUndoCommand {
 public:
     /// A step for \a edit, which has already happened; the first redo() (from QUndoStack::push)
     /// therefore does nothing. \a mergeable false keeps the step apart from typing runs.
-    StampedEditCommand(NoteEditorController *controller, TextEdit edit, StampBookkeeper before,
-                       StampBookkeeper after, bool mergeable);
+    /// Consecutive steps may hold the same \a before and \a after objects: one step's end state is
+    /// the next one's start.
+    StampedEditCommand(NoteEditorController *controller, TextEdit edit,
+                       std::shared_ptr<const StampBookkeeper> before,
+                       std::shared_ptr<const StampBookkeeper> after, bool mergeable);
 
     void undo() override;
     void redo() override;
@@ -36,8 +41,8 @@ private:
 
     QPointer<NoteEditorController> m_controller;
     TextEdit m_edit;
-    StampBookkeeper m_before;
-    StampBookkeeper m_after;
+    std::shared_ptr<const StampBookkeeper> m_before;
+    std::shared_ptr<const StampBookkeeper> m_after;
     Kind m_kind;
     bool m_alreadyDone = true;
 };

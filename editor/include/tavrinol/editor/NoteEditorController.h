@@ -171,6 +171,8 @@ private:
     QTextDocument *m_document;
     std::unique_ptr<DocumentEditTracker> m_tracker;
     StampBookkeeper m_bookkeeper;
+    // m_bookkeeper as the last recorded undo step left it; null once anything else changed it.
+    std::shared_ptr<const StampBookkeeper> m_recordedState;
     QUndoStack *m_ownUndoStack;
     QPointer<QUndoStack> m_hostUndoStack;
     QPointer<NoteEditorContainerView> m_container;
