@@ -79,6 +79,8 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
     document->loaded_ = MarkdownNote::snapshot(
         std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()));
+    // Shared, not copied: the caller's bytes go when the caller lets them go.
+    document->openedBytes_ = *contents;
     return document;
 }
 
@@ -116,17 +118,15 @@ NoteSession &TimedNoteDocument::session()
             },
             environment_);
         mirroredEdits_ = live_->editCount();
-        // The editor now holds the opened lines: other threads read them from the mirror, and
-        // the document keeps no second copy of them for the rest of its life.
+        // The editor now holds the opened lines; other threads read them again from the bytes.
         if (loaded_) {
             std::optional<NoteSnapshot> opened;
             {
                 const std::lock_guard lock(mirrorLock_);
                 opened.swap(loaded_);
             }
-            auto lines = std::make_shared<const Lines>(std::move(opened->lines));
-            opened->lines.clear();
-            setMirror(std::move(opened), std::move(lines));
+            Lines().swap(opened->lines);
+            setMirror(std::move(opened), nullptr);
         }
     }
     return *live_;
@@ -139,26 +139,36 @@ NoteSnapshot TimedNoteDocument::snapshot()
     }
     std::optional<NoteSnapshot> header;
     std::shared_ptr<const Lines> lines;
+    QByteArray opened;
     {
         const std::lock_guard lock(mirrorLock_);
         if (!mirrorHeader_) {
-            // No session yet (else the mirror would hold the opened lines), so nothing contends.
+            // No session yet (else the mirror would be set), so nothing contends for the lock.
             if (loaded_)
                 return *loaded_;
             return blankSnapshot();
         }
         header = mirrorHeader_;
         lines = mirrorLines_;
+        opened = openedBytes_;
     }
-    // The lines are never changed once mirrored, so they are copied without the lock.
-    header->lines = *lines;
+    // Neither the lines nor the bytes change once mirrored, so they are read without the lock.
+    if (lines) {
+        header->lines = *lines;
+    } else {
+        // Decoded and read as when the note was opened, so the lines come out the same.
+        const QString text = decodeStrictly(opened).value_or(QString());
+        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                       std::size_t(text.size()));
+        header->lines = MarkdownNote::snapshot(view).lines;
+    }
     return std::move(*header);
 }
 
 void TimedNoteDocument::updateMirror()
 {
     linesDelay_.stop();
-    if (!live_ || (mirrorLines_ && live_->editCount() == mirroredEdits_))
+    if (!live_ || (mirrorHasLines() && live_->editCount() == mirroredEdits_))
         return;
     mirroredEdits_ = live_->editCount();
     auto lines = std::make_shared<const Lines>(live_->editor().lines());
@@ -168,13 +178,16 @@ void TimedNoteDocument::updateMirror()
 void TimedNoteDocument::setMirror(std::optional<NoteSnapshot> header,
                                   std::shared_ptr<const Lines> lines)
 {
+    QByteArray opened;
     {
         const std::lock_guard lock(mirrorLock_);
         mirrorHeader_.swap(header);
-        if (lines)
+        if (lines) {
             mirrorLines_.swap(lines);
+            openedBytes_.swap(opened);
+        }
     }
-    // The replaced lines, when no reader holds them any more, are freed here, outside the lock.
+    // What was replaced, when no reader holds it any more, is freed here, outside the lock.
 }
 
 NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session)
@@ -196,7 +209,7 @@ NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)
 void TimedNoteDocument::sessionChanged(NoteSession &session)
 {
     ++revision_;
-    if (!mirrorLines_) {
+    if (!mirrorHasLines()) {
         // The first change of a note not read from a file: the mirror has no lines to lag
         // behind with yet, so it takes them now, once.
         updateMirror();

@@ -31,7 +31,9 @@ namespace tavrinol {
 ///
 /// Other threads read a mirror of the session. Its timer, format and mode follow every change at
 /// once; its lines cost a pass over the whole note, so they follow edits after a short delay (once
-/// per burst of typing, not per key) or when updateMirror() is called.
+/// per burst of typing, not per key) or when updateMirror() is called. Until the first edit of an
+/// opened note they are the file's bytes, read again by the thread that asks: a third of the
+/// memory of the lines, which a note that is only read never needs.
 class TimedNoteDocument final : public QObject {
     Q_OBJECT
 public:
@@ -61,8 +63,8 @@ public:
 
     /// Raised by one for every change the session reports; starts at 0.
     int revision() const { return revision_; }
-    /// The snapshot read when the document was opened, until the session is made from it (its
-    /// lines then move to the mirror); absent for a new note.
+    /// The snapshot read when the document was opened, until the session is made from it; absent
+    /// for a new note.
     const std::optional<NoteSnapshot> &loaded() const { return loaded_; }
     /// True once the session exists.
     bool hasSession() const { return live_ != nullptr; }
@@ -102,18 +104,22 @@ private:
     static NoteSnapshot liveHeader(const NoteSession &session);
     void sessionChanged(NoteSession &session);
     void setMirror(std::optional<NoteSnapshot> header, std::shared_ptr<const Lines> lines);
+    bool mirrorHasLines() const { return mirrorLines_ || !openedBytes_.isNull(); }
 
     SessionEnvironment environment_;
     int revision_ = 0;
     std::unique_ptr<NoteSession> live_;
-    // Guards loaded_ (moved out when the session is made) and the mirror; held while they are
+    // Guards loaded_ (moved out when the session is made) and the mirror, opened bytes included
+    // (written on the GUI thread only, so read there without it); held while they are
     // swapped or their pointers copied, and while loaded_ is copied (only before a session
     // exists, when the GUI thread does not take it); never while mirrored lines are copied.
     std::mutex mirrorLock_;
     std::optional<NoteSnapshot> loaded_;
-    // The header, its lines left empty; set together with the lines, which it then always has.
+    // The header, its lines left empty; once set, the lines or the opened bytes are always there.
     std::optional<NoteSnapshot> mirrorHeader_;
     std::shared_ptr<const Lines> mirrorLines_;
+    // The opened file's bytes, which stand for the lines until they are first mirrored.
+    QByteArray openedBytes_;
     // The session's edit count the mirrored lines show (GUI thread only).
     std::uint64_t mirroredEdits_ = 0;
     // Brings the lines up to date once per burst of edits; not a child (children go first).
