@@ -2,24 +2,11 @@
 #include "tavrinol/InternetDateTime.h"
 
 #include "CivilTime.h"
+#include "DecimalDigits.h"
 
 namespace tavrinol {
 
 namespace {
-
-int readDigits(std::u16string_view text, std::size_t at, int width)
-{
-    if (at + static_cast<std::size_t>(width) > text.size())
-        return -1;
-    int value = 0;
-    for (int i = 0; i < width; ++i) {
-        const char16_t c = text[at + static_cast<std::size_t>(i)];
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
 
 bool isDigit(char16_t c)
 {
@@ -34,12 +21,12 @@ std::optional<Instant> InternetDateTime::parse(std::u16string_view text)
     if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
         text[13] != u':' || text[16] != u':')
         return std::nullopt;
-    const int year = readDigits(text, 0, 4);
-    const int month = readDigits(text, 5, 2);
-    const int day = readDigits(text, 8, 2);
-    const int hour = readDigits(text, 11, 2);
-    const int minute = readDigits(text, 14, 2);
-    const int second = readDigits(text, 17, 2);
+    const int year = decimal::read(text, 0, 4);
+    const int month = decimal::read(text, 5, 2);
+    const int day = decimal::read(text, 8, 2);
+    const int hour = decimal::read(text, 11, 2);
+    const int minute = decimal::read(text, 14, 2);
+    const int second = decimal::read(text, 17, 2);
     if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59)
         return std::nullopt;
@@ -67,8 +54,8 @@ std::optional<Instant> InternetDateTime::parse(std::u16string_view text)
     if (text[at] == u'Z') {
         ++at;
     } else if (text[at] == u'+' || text[at] == u'-') {
-        const int offsetHours = readDigits(text, at + 1, 2);
-        const int offsetMinutes = readDigits(text, at + 4, 2);
+        const int offsetHours = decimal::read(text, at + 1, 2);
+        const int offsetMinutes = decimal::read(text, at + 4, 2);
         if (at + 6 > text.size() || text[at + 3] != u':' || offsetHours < 0 || offsetHours > 23 ||
             offsetMinutes < 0 || offsetMinutes > 59)
             return std::nullopt;

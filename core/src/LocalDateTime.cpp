@@ -3,6 +3,7 @@
 #include "tavrinol/LocalDateTime.h"
 
 #include "CivilTime.h"
+#include "DecimalDigits.h"
 
 #include <ctime>
 
@@ -11,33 +12,6 @@ namespace tavrinol {
 namespace {
 
 using civil::floorDiv;
-
-void appendDigits(std::u16string &out, std::int64_t value, int width)
-{
-    char16_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += u'0';
-    while (n > 0)
-        out += digits[--n];
-}
-
-// Reads exactly \a width ASCII digits at \a at; -1 when any is not a digit.
-int readDigits(std::u16string_view text, std::size_t at, int width)
-{
-    int value = 0;
-    for (int i = 0; i < width; ++i) {
-        const char16_t c = text[at + static_cast<std::size_t>(i)];
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
 
 std::int64_t offsetFromLibrary(std::int64_t unixSeconds)
 {
@@ -83,19 +57,19 @@ void LocalDateTime::append(Instant instant, std::u16string &out)
     const std::int64_t secondOfDay = local - days * 86400;
     const civil::Date date = civil::civilFromDays(days);
 
-    appendDigits(out, date.year, 4);
+    decimal::append(out, date.year, 4);
     out += u'-';
-    appendDigits(out, date.month, 2);
+    decimal::append(out, date.month, 2);
     out += u'-';
-    appendDigits(out, date.day, 2);
+    decimal::append(out, date.day, 2);
     out += u'T';
-    appendDigits(out, secondOfDay / 3600, 2);
+    decimal::append(out, secondOfDay / 3600, 2);
     out += u':';
-    appendDigits(out, secondOfDay / 60 % 60, 2);
+    decimal::append(out, secondOfDay / 60 % 60, 2);
     out += u':';
-    appendDigits(out, secondOfDay % 60, 2);
+    decimal::append(out, secondOfDay % 60, 2);
     out += u'.';
-    appendDigits(out, ms - utcSeconds * 1000, 3);
+    decimal::append(out, ms - utcSeconds * 1000, 3);
 }
 
 std::optional<Instant> LocalDateTime::parse(std::u16string_view text,
@@ -106,13 +80,13 @@ std::optional<Instant> LocalDateTime::parse(std::u16string_view text,
     if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
         text[13] != u':' || text[16] != u':' || text[19] != u'.')
         return std::nullopt;
-    const int year = readDigits(text, 0, 4);
-    const int month = readDigits(text, 5, 2);
-    const int day = readDigits(text, 8, 2);
-    const int hour = readDigits(text, 11, 2);
-    const int minute = readDigits(text, 14, 2);
-    const int second = readDigits(text, 17, 2);
-    const int millisecond = readDigits(text, 20, 3);
+    const int year = decimal::read(text, 0, 4);
+    const int month = decimal::read(text, 5, 2);
+    const int day = decimal::read(text, 8, 2);
+    const int hour = decimal::read(text, 11, 2);
+    const int minute = decimal::read(text, 14, 2);
+    const int second = decimal::read(text, 17, 2);
+    const int millisecond = decimal::read(text, 20, 3);
     if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59 || millisecond < 0)
         return std::nullopt;

@@ -33,6 +33,8 @@
 
 #include "tavrinol/LocalDateTime.h"
 
+#include "DecimalDigits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -54,20 +56,6 @@ void appendAscii(std::u16string &out, std::string_view ascii)
         out += static_cast<char16_t>(c);
 }
 
-void appendNumber(std::u16string &out, std::int64_t value, int width)
-{
-    char16_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += u'0';
-    while (n > 0)
-        out += digits[--n];
-}
-
 // "00:00:" and the shortest text that reads back as exactly \a magnitude.
 void appendExact(std::u16string &out, double magnitude)
 {
@@ -86,11 +74,11 @@ void appendDuration(std::u16string &out, double duration)
         return;
     }
     const auto s = static_cast<std::int64_t>(rounded);
-    appendNumber(out, s / 3600, 2);
+    decimal::append(out, s / 3600, 2);
     out += u':';
-    appendNumber(out, s / 60 % 60, 2);
+    decimal::append(out, s / 60 % 60, 2);
     out += u':';
-    appendNumber(out, s % 60, 2);
+    decimal::append(out, s % 60, 2);
 }
 
 void appendSignedTime(std::u16string &out, double seconds)
@@ -104,13 +92,13 @@ void appendSignedTime(std::u16string &out, double seconds)
         return;
     }
     const auto ms = static_cast<std::int64_t>(std::round(magnitude * 1000));
-    appendNumber(out, ms / 3'600'000, 2);
+    decimal::append(out, ms / 3'600'000, 2);
     out += u':';
-    appendNumber(out, ms / 60'000 % 60, 2);
+    decimal::append(out, ms / 60'000 % 60, 2);
     out += u':';
-    appendNumber(out, ms % 60'000 / 1000, 2);
+    decimal::append(out, ms % 60'000 / 1000, 2);
     out += u'.';
-    appendNumber(out, ms % 1000, 3);
+    decimal::append(out, ms % 1000, 3);
 }
 
 void appendDetail(std::u16string &out, StampFormat format)
