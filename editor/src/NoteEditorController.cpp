@@ -180,7 +180,15 @@ void NoteEditorController::focus()
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 {
-    return m_bookkeeper.lines(m_tracker->currentText());
+    // Outside an edit the committed text is the document's text, held in large pieces: reading
+    // the lines from it is several times faster than finding each line's block in the document,
+    // which matters because every save and every recovery copy asks for all lines. Should the two
+    // ever disagree in size, the document itself is read.
+    const TextSource &committed = m_tracker->committedText();
+    const TextSource &current = m_tracker->currentText();
+    const bool inStep = committed.length() == current.length() &&
+                        m_document->blockCount() == m_bookkeeper.lineCount();
+    return m_bookkeeper.lines(inStep ? committed : current);
 }
 
 void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
