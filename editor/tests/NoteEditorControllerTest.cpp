@@ -1,5 +1,5 @@
 // Tests of NoteEditorController: stamping typed text, soft breaks, paste, undo, load and append.
-#include "ManualTime.h"
+#include "ManualTimer.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
