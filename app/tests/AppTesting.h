@@ -8,6 +8,7 @@
 #include "SessionEnvironment.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace tavrinol::testing {
@@ -152,6 +154,31 @@ inline QByteArray readFile(const QString &path)
 inline NoteEditorController &editorOf(NoteWindow *window)
 {
     return window->document().session().editor();
+}
+
+/// The document's snapshot as a thread other than the GUI thread reads it.
+inline std::optional<NoteSnapshot> snapshotFromWorker(TimedNoteDocument &document)
+{
+    std::optional<NoteSnapshot> result;
+    std::thread worker([&] { result = document.snapshot(); });
+    worker.join();
+    return result;
+}
+
+/// The bytes of the note file that holds \a snapshot.
+inline QByteArray noteBytes(const NoteSnapshot &snapshot)
+{
+    return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
+}
+
+// A paused note in clock mode with two stamped lines, as a file would hold it.
+inline NoteSnapshot pausedNote()
+{
+    const Instant nine = Instant(std::chrono::hours(24 * 365 * 55));
+    return NoteSnapshot(1, 5400, 754, StampFormat::minutesOnly, StampMode::clock,
+                        {NoteSnapshot::Line(u"Agenda", LineStamp(1200, nine, StampMode::countdown)),
+                         NoteSnapshot::Line(u"Budget", LineStamp(std::nullopt, nine, std::nullopt)),
+                         NoteSnapshot::Line(u"", std::nullopt)});
 }
 
 } // namespace tavrinol::testing

@@ -14,33 +14,9 @@
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
-
-namespace {
-
-std::optional<NoteSnapshot> snapshotFromWorker(TimedNoteDocument &document)
-{
-    std::optional<NoteSnapshot> result;
-    std::thread worker([&] { result = document.snapshot(); });
-    worker.join();
-    return result;
-}
-
-QByteArray noteBytes(const NoteSnapshot &snapshot)
-{
-    return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
-}
-
-// A paused note in clock mode with two stamped lines, as a file would hold it.
-NoteSnapshot pausedNote()
-{
-    const Instant nine = Instant(std::chrono::hours(24 * 365 * 55));
-    return NoteSnapshot(1, 5400, 754, StampFormat::minutesOnly, StampMode::clock,
-                        {NoteSnapshot::Line(u"Agenda", LineStamp(1200, nine, StampMode::countdown)),
-                         NoteSnapshot::Line(u"Budget", LineStamp(std::nullopt, nine, std::nullopt)),
-                         NoteSnapshot::Line(u"", std::nullopt)});
-}
-
-} // namespace
+using tavrinol::testing::noteBytes;
+using tavrinol::testing::pausedNote;
+using tavrinol::testing::snapshotFromWorker;
 
 class NoteDocumentTest : public QObject {
     Q_OBJECT
