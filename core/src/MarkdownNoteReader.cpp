@@ -37,6 +37,10 @@
 #include <limits>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinol {
 
 namespace {
@@ -86,6 +90,30 @@ bool isDigit(char16_t c, bool hex)
     return hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
 }
 
+// The first line feed at or after \a from, or npos. Eight units at a time where SSE2 is there:
+// the search for line ends is most of what a plain note costs, and the library's search goes one
+// unit at a time.
+std::size_t findLineFeed(View text, std::size_t from)
+{
+    const char16_t *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    for (; at + 8 <= size; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, feed));
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == u'\n')
+            return at;
+    }
+    return View::npos;
+}
+
 // Cuts the pieces of a text at line feeds, without copying.
 class PieceCursor {
 public:
@@ -95,7 +123,7 @@ public:
     {
         if (m_done)
             return std::nullopt;
-        const std::size_t feed = m_text.find(u'\n', m_at);
+        const std::size_t feed = findLineFeed(m_text, m_at);
         if (feed == View::npos) {
             m_done = true;
             View last = m_text.substr(m_at);
@@ -142,6 +170,7 @@ public:
         std::int64_t integerDigits = 0;
         std::optional<std::int64_t> firstNonZero;
         bool seenPoint = false;
+        std::uint64_t mantissa = 0; // the decimal digits as one integer, read only when 15 or fewer
         for (; at < text.size(); ++at) {
             const char16_t c = text[at];
             if (c == u'.' && !seenPoint) {
@@ -152,12 +181,22 @@ public:
                 break;
             if (c != u'0' && !firstNonZero)
                 firstNonZero = digits;
+            if (!hex && digits < 16)
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
             ++digits;
             if (!seenPoint)
                 ++integerDigits;
         }
         if (digits == 0)
             return std::nullopt;
+        // At most 15 decimal digits and no exponent: the mantissa and the power of ten are both
+        // exact doubles, so one division rounds correctly, giving what from_chars gives.
+        if (!hex && at == text.size() && digits <= 15) {
+            static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double exact = static_cast<double>(mantissa);
+            return sign * (exact / powersOfTen[digits - integerDigits]);
+        }
         std::int64_t exponent = 0;
         if (at < text.size()) {
             if (lowered(text[at]) != (hex ? u'p' : u'e'))
@@ -260,29 +299,31 @@ struct StampedPiece {
     std::size_t indent;
 };
 
-// Characters before \a end, a surrogate pair counting as one.
-std::size_t characterCount(View text)
-{
-    std::size_t count = 0;
-    for (const char16_t c : text)
-        count += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
-    return count;
-}
-
 std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
 {
     if (piece.empty() || piece[0] != u'[')
         return std::nullopt;
-    const std::size_t close = piece.find(u']');
-    if (close == View::npos)
-        return std::nullopt;
+    // One pass finds the closing "]", the first "@" before it and the stamp's width in characters
+    // (a surrogate pair counting as one), the same as three separate searches would.
+    std::size_t close = 1;
+    std::size_t at = View::npos; // within the text between the brackets
+    std::size_t width = 1;       // the "["
+    for (;; ++close) {
+        if (close == piece.size())
+            return std::nullopt;
+        const char16_t c = piece[close];
+        if (c == u']')
+            break;
+        if (c == u'@' && at == View::npos)
+            at = close - 1;
+        width += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
+    }
     const View inner = piece.substr(1, close - 1);
     View text = piece.substr(close + 1);
     if (!text.empty() && text[0] == u' ')
         text.remove_prefix(1);
-    const std::size_t indent = characterCount(piece.substr(0, close)) + 2;
+    const std::size_t indent = width + 2;
 
-    const std::size_t at = inner.find(u'@');
     if (at == View::npos) {
         const auto remaining = values.time(inner);
         if (!remaining)
