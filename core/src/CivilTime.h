@@ -3,8 +3,11 @@
 
 #include "tavrinol/Instant.h"
 
+#include "DecimalDigits.h"
+
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tavrinol::civil {
 
@@ -64,6 +67,30 @@ inline std::optional<Instant> instantFrom(std::int64_t seconds, std::int64_t nan
         return std::nullopt;
     const std::int64_t ticks = seconds * perSecond + nanoseconds * perSecond / 1'000'000'000;
     return Instant(Ticks(ticks));
+}
+
+/// The seconds since the epoch, counted on the civil calendar without any zone, of the date-time
+/// "yyyy-MM-ddTHH:mm:ss" at the start of \a text; nothing when the text is shorter, a separator or
+/// digit is wrong, or the date or time does not exist (month 13, 31 April, hour 24, second 60).
+inline std::optional<std::int64_t> readDateTime(std::u16string_view text)
+{
+    // 0    5  8  11 14 17
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
+        text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int year = decimal::read(text, 0, 4);
+    const int month = decimal::read(text, 5, 2);
+    const int day = decimal::read(text, 8, 2);
+    const int hour = decimal::read(text, 11, 2);
+    const int minute = decimal::read(text, 14, 2);
+    const int second = decimal::read(text, 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    if (static_cast<unsigned>(day) > daysInMonth(year, static_cast<unsigned>(month)))
+        return std::nullopt;
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+           hour * 3600 + minute * 60 + second;
 }
 
 } // namespace tavrinol::civil

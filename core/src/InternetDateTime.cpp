@@ -18,19 +18,10 @@ bool isDigit(char16_t c)
 std::optional<Instant> InternetDateTime::parse(std::u16string_view text)
 {
     // yyyy-MM-ddTHH:mm:ss[.f+](Z|+HH:MM|-HH:MM)
-    if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
-        text[13] != u':' || text[16] != u':')
+    if (text.size() < 20)
         return std::nullopt;
-    const int year = decimal::read(text, 0, 4);
-    const int month = decimal::read(text, 5, 2);
-    const int day = decimal::read(text, 8, 2);
-    const int hour = decimal::read(text, 11, 2);
-    const int minute = decimal::read(text, 14, 2);
-    const int second = decimal::read(text, 17, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59)
-        return std::nullopt;
-    if (static_cast<unsigned>(day) > civil::daysInMonth(year, static_cast<unsigned>(month)))
+    const std::optional<std::int64_t> local = civil::readDateTime(text);
+    if (!local)
         return std::nullopt;
 
     std::size_t at = 19;
@@ -67,11 +58,7 @@ std::optional<Instant> InternetDateTime::parse(std::u16string_view text)
     if (at != text.size())
         return std::nullopt;
 
-    const std::int64_t local =
-        civil::daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
-            86400 +
-        hour * 3600 + minute * 60 + second;
-    return civil::instantFrom(local - offset, nanoseconds);
+    return civil::instantFrom(*local - offset, nanoseconds);
 }
 
 } // namespace tavrinol

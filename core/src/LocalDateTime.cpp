@@ -76,27 +76,13 @@ std::optional<Instant> LocalDateTime::parse(std::u16string_view text,
                                             std::optional<Instant> neighbour)
 {
     // yyyy-MM-ddTHH:mm:ss.SSS
-    // 0    5  8  11 14 17 20
-    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' ||
-        text[13] != u':' || text[16] != u':' || text[19] != u'.')
+    if (text.size() != 23 || text[19] != u'.')
         return std::nullopt;
-    const int year = decimal::read(text, 0, 4);
-    const int month = decimal::read(text, 5, 2);
-    const int day = decimal::read(text, 8, 2);
-    const int hour = decimal::read(text, 11, 2);
-    const int minute = decimal::read(text, 14, 2);
-    const int second = decimal::read(text, 17, 2);
+    const std::optional<std::int64_t> civilSeconds = civil::readDateTime(text);
     const int millisecond = decimal::read(text, 20, 3);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59 || millisecond < 0)
+    if (!civilSeconds || millisecond < 0)
         return std::nullopt;
-    if (static_cast<unsigned>(day) > civil::daysInMonth(year, static_cast<unsigned>(month)))
-        return std::nullopt;
-
-    const std::int64_t local =
-        civil::daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
-            86400 +
-        hour * 3600 + minute * 60 + second;
+    const std::int64_t local = *civilSeconds;
 
     // The instants t with t + offset(t) == local. Offsets a day before and after cover both sides
     // of any one change; each is a solution only if it is the offset in force at its own instant.
