@@ -12,6 +12,9 @@
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
 //              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
 //   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
+//   recording  the audio file recorded with the note; an empty value names none
+//   recording-segment  a segment of that recording (RecordingSegment::parse), appended in order;
+//              one that does not parse is left out. Segments without a recording are dropped.
 // A header that is never closed takes the whole text. Defaults: 3600 s, no held time, h:m:s,
 // countdown.
 //
@@ -366,6 +369,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
+    RecordingTimeline recording;
 
     std::optional<View> piece = pieces.next();
     if (piece && trimmed(*piece) == u"---") {
@@ -384,6 +388,11 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                 const bool clock =
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
                 note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+            } else if (key == u"recording") {
+                recording.file = value;
+            } else if (key == u"recording-segment") {
+                if (auto segment = RecordingSegment::parse(value))
+                    recording.segments.push_back(*segment);
             } else {
                 continue;
             }
@@ -391,6 +400,8 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
         }
         piece = pieces.next(); // the first piece after the closing line, if any
     }
+    if (!recording.file.empty())
+        note.recording = std::move(recording);
 
     const std::size_t floor = knownKey ? 2 : 0;
     std::size_t lastIndent = 0;

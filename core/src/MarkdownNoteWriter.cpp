@@ -9,6 +9,12 @@
 //   remaining: [-]HH:MM:SS.mmm       only when the timer starts out paused with that time left
 //   detail: h:m:s.1                  the shown fields: tokens h, m, s or s.1, joined by ":"; "none"
 //   stamps: clock                    only when new lines are stamped with the time of day
+//   recording: meeting.opus          only with a recording: its file, beside the note (or
+//   absolute);
+//                                    a name with a line break cannot be written and is left out
+//   recording-segment: yyyy-MM-ddTHH:mm:ss.SSSZ HH:MM:SS.mmm
+//                                    one per recorded segment, in order: the UTC instant of its
+//                                    first sample and that sample's position in the audio file
 //   ---
 //   (one empty line)
 //   one or more physical lines per note line
@@ -35,6 +41,7 @@
 
 #include "DecimalDigits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -207,6 +214,20 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
+    // A name with a line break cannot be one header line: such a binding is left out rather than
+    // let its rest be read as other keys or as the end of the header.
+    const auto breaksLine = [](char16_t c) { return c == u'\n' || c == u'\r'; };
+    if (snapshot.recording && std::none_of(snapshot.recording->file.begin(),
+                                           snapshot.recording->file.end(), breaksLine)) {
+        out += u"recording: ";
+        out += snapshot.recording->file;
+        out += u'\n';
+        for (const RecordingSegment &segment : snapshot.recording->segments) {
+            out += u"recording-segment: ";
+            out += segment.text();
+            out += u'\n';
+        }
+    }
     out += u"---\n\n";
 
     LocalDateTime dates;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/RecordingTimeline.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
 
@@ -41,6 +42,8 @@ struct NoteSnapshot {
     StampFormat format;
     StampMode stampMode;
     std::vector<Line> lines;
+    /// The audio recorded beside the note, when there is one.
+    std::optional<RecordingTimeline> recording;
 
     friend bool operator==(const NoteSnapshot &, const NoteSnapshot &) = default;
 };
