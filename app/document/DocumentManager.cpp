@@ -180,6 +180,7 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
+    window->placeRecording(path);
     const QByteArray contents = TimedNoteDocument::fileContents(window->document().snapshot());
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {

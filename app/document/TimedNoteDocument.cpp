@@ -195,8 +195,10 @@ NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session)
     const TimerEngine &timer = session.timer();
     const NoteEditorController &editor = session.editor();
     // exactRemaining() is the time left at this moment, so a running timer saves as paused.
-    return NoteSnapshot(1, timer.duration(), timer.exactRemaining(), editor.format(),
+    NoteSnapshot header(1, timer.duration(), timer.exactRemaining(), editor.format(),
                         editor.stampMode(), {});
+    header.recording = session.recording();
+    return header;
 }
 
 NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)

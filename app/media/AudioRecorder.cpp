@@ -79,8 +79,8 @@ bool AudioRecorder::start(const QString &path)
     }
     const QAudioFormat format = recordingFormat();
     if (!device.isFormatSupported(format)) {
-        error_ = tr("The sound input “%1” cannot record 48 kHz mono sound.")
-                     .arg(device.description());
+        error_ =
+            tr("The sound input “%1” cannot record 48 kHz mono sound.").arg(device.description());
         return false;
     }
     QString error;
@@ -93,7 +93,8 @@ bool AudioRecorder::start(const QString &path)
     paused_ = false;
     segments_.clear();
 
-    source_ = new QAudioSource(device, format, this);
+    // Without a parent: the source gives it to its backend object too (see release()).
+    source_ = new QAudioSource(device, format);
     source_->setBufferSize(format.bytesForDuration(100'000));
     input_ = source_->start();
     if (!input_ || source_->error() != QAudio::NoError) {
@@ -211,6 +212,8 @@ void AudioRecorder::release()
     if (source_) {
         source_->disconnect(this);
         source_->stop();
+        // Destroying the PulseAudio backend's source runs the event loop, which could delete
+        // objects whose destructor is running this one; it goes once control is back in the loop.
         source_->deleteLater();
     }
     source_ = nullptr;

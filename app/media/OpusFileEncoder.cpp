@@ -36,11 +36,11 @@ QString systemError(int error)
 std::unique_ptr<OpusFileEncoder> OpusFileEncoder::create(const QString &path, QString *error)
 {
     std::unique_ptr<OpusFileEncoder> encoder(new OpusFileEncoder);
-    encoder->fd_ = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    encoder->fd_ =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (encoder->fd_ < 0) {
-        *error = tr("The recording file “%1” could not be created: %2.")
-                     .arg(path, systemError(errno));
+        *error =
+            tr("The recording file “%1” could not be created: %2.").arg(path, systemError(errno));
         return nullptr;
     }
 
@@ -48,8 +48,8 @@ std::unique_ptr<OpusFileEncoder> OpusFileEncoder::create(const QString &path, QS
     ope_comments_add(comments, "ENCODER", "Tavrinol");
     const OpusEncCallbacks callbacks{&OpusFileEncoder::writePage, &OpusFileEncoder::closeFile};
     int status = OPE_OK;
-    encoder->encoder_ =
-        ope_encoder_create_callbacks(&callbacks, encoder.get(), comments, sampleRate, 1, 0, &status);
+    encoder->encoder_ = ope_encoder_create_callbacks(&callbacks, encoder.get(), comments,
+                                                     sampleRate, 1, 0, &status);
     ope_comments_destroy(comments);
     if (!encoder->encoder_) {
         *error = tr("The recording could not be started: %1.")

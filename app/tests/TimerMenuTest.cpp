@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(titles,
                  (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours", "Show Minutes",
                               "Show Seconds", "Show Tenths", "Exact Time", "Minutes Only", "-",
-                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…"}));
+                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…", "-",
+                              "Start Recording", "Play from Here"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 

@@ -37,6 +37,10 @@ struct CommandShortcuts {
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.
     static QKeySequence exportAsText() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
+    /// Start or stop recording the note's sound: Ctrl+R (no text or standard key uses it here).
+    static QKeySequence toggleRecording() { return QKeySequence(Qt::CTRL | Qt::Key_R); }
+    /// Play the recording from the caret line: Ctrl+Shift+L ("listen").
+    static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L); }
 
     /// \a text followed by the shortcut in parentheses, as the platform writes it:
     /// "Reset the timer (Ctrl+Shift+R)".

@@ -22,6 +22,8 @@ struct Icons {
     static QIcon checkmark();
     /// Two stacked sheets: copy.
     static QIcon copy();
+    /// Record: a filled red circle.
+    static QIcon record();
 };
 
 } // namespace tavrinol

@@ -5,6 +5,11 @@
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DialogPrompts.h"
+#include "NoteRecording.h"
+#include "PlayerBar.h"
+#include "RecordingControls.h"
+#include "RecordingPlayback.h"
+#include "RecordingPlayer.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
@@ -13,6 +18,7 @@
 #include "TimerMenu.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
@@ -42,9 +48,11 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     editor.setOnFileDrop([this](const QUrl &url) {
         QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
     });
+    buildRecording();
     buildContent();
     buildToolBar();
     buildMenus();
+    addRecordingActions();
     setFile(QString(), true);
     resize(720, 520);
 }
@@ -54,6 +62,10 @@ NoteWindow::~NoteWindow()
     // The widgets refer to the session's editor and timer: they go first, then the document.
     delete toolBar_;
     delete takeCentralWidget();
+    // They hold the session too; the recording stops and closes its file here.
+    delete playback_;
+    delete recording_;
+    delete player_;
     document_.reset();
 }
 
@@ -66,6 +78,8 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    playerBar_ = new PlayerBar(*player_, content);
+    layout->addWidget(playerBar_);
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -97,6 +111,8 @@ void NoteWindow::buildToolBar()
     toolBar_->addWidget(picker_);
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(stampClock_);
+    recordingControls_ = new RecordingControls(*recording_, toolBar_);
+    toolBar_->addWidget(recordingControls_);
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(copyButton_);
 }
@@ -158,12 +174,76 @@ void NoteWindow::buildMenus()
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
 }
 
+void NoteWindow::buildRecording()
+{
+    NoteSession &session = document_->session();
+    recording_ = new NoteRecording(
+        session, [this] { return filePath_; }, this);
+    player_ = new RecordingPlayer(this);
+    playback_ = new RecordingPlayback(session, *recording_, *player_, this);
+    connect(recording_, &NoteRecording::recordingChanged, this, &NoteWindow::showRecordingState);
+    connect(recording_, &NoteRecording::bindingChanged, this, &NoteWindow::showRecordingState);
+    connect(player_, &RecordingPlayer::failed, this,
+            [this](const QString &message) { statusBar_->showMessage(message); });
+    // A reloaded file may name another recording, or none.
+    connect(document_.get(), &TimedNoteDocument::revisionChanged, this,
+            &NoteWindow::showRecordingState);
+    if (StampGutterView *gutter = session.editor().gutter())
+        connect(gutter, &StampGutterView::stampClicked, this, &NoteWindow::playLine);
+}
+
+void NoteWindow::addRecordingActions()
+{
+    timerMenu_->addSeparator();
+    recordAction_ = timerMenu_->addAction(QStringLiteral("Start Recording"));
+    recordAction_->setShortcut(CommandShortcuts::toggleRecording());
+    connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
+    playFromHereAction_ = timerMenu_->addAction(QStringLiteral("Play from Here"));
+    playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());
+    connect(playFromHereAction_, &QAction::triggered, this,
+            [this] { playLine(document_->session().editor().caretLine()); });
+    connect(recordingControls_, &RecordingControls::problem, this,
+            [this](const QString &message) { statusBar_->showMessage(message); });
+    showRecordingState();
+}
+
+void NoteWindow::showRecordingState()
+{
+    if (!recordAction_)
+        return;
+    const bool recording = recording_->isRecording();
+    recordAction_->setText(recording ? QStringLiteral("Stop Recording")
+                                     : QStringLiteral("Start Recording"));
+    const bool playable = playback_->hasRecording() && !recording;
+    playFromHereAction_->setEnabled(playable);
+    playerBar_->setVisible(playable);
+    if (player_->file() != recording_->boundFile())
+        player_->setFile(playable ? recording_->boundFile() : QString());
+    if (StampGutterView *gutter = document_->session().editor().gutter())
+        gutter->setStampsClickable(playable);
+}
+
+void NoteWindow::placeRecording(const QString &path)
+{
+    QString error;
+    if (!recording_->placeFor(path, &error))
+        statusBar_->showMessage(error);
+}
+
+void NoteWindow::playLine(std::int64_t line)
+{
+    const QString problem = playback_->playLine(line);
+    if (!problem.isEmpty())
+        statusBar_->showMessage(problem);
+}
+
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
 {
     filePath_ = path;
     writesNoteFormat_ = writesNoteFormat;
     setWindowFilePath(path);
     setWindowTitle(displayName() + QStringLiteral("[*]"));
+    showRecordingState();
 }
 
 QString NoteWindow::displayName() const

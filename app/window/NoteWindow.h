@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,11 @@ namespace tavrinol {
 
 class CopyStampsButton;
 class DocumentPrompts;
+class NoteRecording;
+class PlayerBar;
+class RecordingControls;
+class RecordingPlayback;
+class RecordingPlayer;
 class StampClock;
 class StampModePicker;
 class StatusBar;
@@ -62,6 +68,20 @@ public:
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
+    /// Called before the note is written to \a path: moves a recording kept for an unsaved note
+    /// beside it and binds it relative to the note. A recording that cannot move is reported
+    /// and stays bound where it is.
+    void placeRecording(const QString &path);
+    /// Plays the recording from line \a line, or says in the status bar why it cannot.
+    void playLine(std::int64_t line);
+
+    /// The recording, its controls, the player bar and the playback, for tests.
+    NoteRecording *recording() const { return recording_; }
+    RecordingControls *recordingControls() const { return recordingControls_; }
+    PlayerBar *playerBar() const { return playerBar_; }
+    RecordingPlayer *player() const { return player_; }
+    RecordingPlayback *playback() const { return playback_; }
+
     /// The toolbar and status bar parts, for tests.
     StampModePicker *stampModePicker() const { return picker_; }
     StampClock *stampClock() const { return stampClock_; }
@@ -90,6 +110,9 @@ private:
     void buildToolBar();
     void buildMenus();
     void applyContentWidth(int width);
+    void buildRecording();
+    void addRecordingActions();
+    void showRecordingState();
 
     std::unique_ptr<TimedNoteDocument> document_;
     QUndoStack *undoStack_;
@@ -100,6 +123,13 @@ private:
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
+    NoteRecording *recording_ = nullptr;
+    RecordingPlayer *player_ = nullptr;
+    RecordingPlayback *playback_ = nullptr;
+    RecordingControls *recordingControls_ = nullptr;
+    PlayerBar *playerBar_ = nullptr;
+    QAction *recordAction_ = nullptr;
+    QAction *playFromHereAction_ = nullptr;
     QString filePath_;
     bool writesNoteFormat_ = true;
     bool shownOnce_ = false;

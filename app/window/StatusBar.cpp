@@ -9,12 +9,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 
 namespace tavrinol {
 
 StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *parent)
     : QWidget(parent), editor_(editor), timer_(timer), line_(new QLabel(this)),
-      stamp_(new QLabel(this)), detailMenu_(new DetailMenu(editor, this))
+      stamp_(new QLabel(this)), message_(new QLabel(this)), messageTimer_(new QTimer(this)),
+      detailMenu_(new DetailMenu(editor, this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
@@ -24,7 +26,7 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
     secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
     secondary.setColor(QPalette::ButtonText, secondary.color(QPalette::PlaceholderText));
     for (QWidget *item : {static_cast<QWidget *>(line_), static_cast<QWidget *>(stamp_),
-                          static_cast<QWidget *>(detailMenu_)}) {
+                          static_cast<QWidget *>(message_), static_cast<QWidget *>(detailMenu_)}) {
         item->setFont(caption);
         item->setPalette(secondary);
     }
@@ -34,8 +36,15 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
     layout->setSpacing(12);
     layout->addWidget(line_);
     layout->addWidget(stamp_);
-    layout->addStretch(1);
+    message_->setPalette(palette());
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(message_, 1);
     layout->addWidget(detailMenu_);
+
+    messageTimer_->setSingleShot(true);
+    messageTimer_->setInterval(10000);
+    connect(messageTimer_, &QTimer::timeout, message_, &QLabel::clear);
+    connect(&editor_, &NoteEditorController::caretLineChanged, message_, &QLabel::clear);
 
     const auto update = [this] { refresh(); };
     connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
@@ -55,6 +64,17 @@ QString StatusBar::lineText() const
 QString StatusBar::stampText() const
 {
     return stamp_->text();
+}
+
+void StatusBar::showMessage(const QString &message)
+{
+    message_->setText(message);
+    messageTimer_->start();
+}
+
+QString StatusBar::messageText() const
+{
+    return message_->text();
 }
 
 void StatusBar::refresh()

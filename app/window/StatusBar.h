@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace tavrinol {
 
@@ -25,6 +26,12 @@ public:
     QString lineText() const;
     /// The caret stamp's description, e.g. "no stamp yet".
     QString stampText() const;
+    /// Shows \a message after the stamp's description for ten seconds, or until the caret moves
+    /// or another message comes: for what a command could not do.
+    void showMessage(const QString &message);
+    /// The message shown now; empty when none.
+    QString messageText() const;
+
     /// The detail menu at the trailing end.
     DetailMenu *detailMenu() const { return detailMenu_; }
 
@@ -35,6 +42,8 @@ private:
     TimerEngine &timer_;
     QLabel *line_;
     QLabel *stamp_;
+    QLabel *message_;
+    QTimer *messageTimer_;
     DetailMenu *detailMenu_;
     Connection phaseConnection_;
 };

@@ -38,15 +38,17 @@ std::optional<double> parsedDecimal(std::u16string_view text)
 std::optional<double> parsedOffset(std::u16string_view text)
 {
     const std::size_t first = text.find(u':');
-    const std::size_t second = first == std::u16string_view::npos ? first : text.find(u':', first + 1);
+    const std::size_t second =
+        first == std::u16string_view::npos ? first : text.find(u':', first + 1);
     if (second == std::u16string_view::npos || second - first != 3 || text.size() < second + 3 ||
         (text.size() > second + 3 && text[second + 3] != u'.'))
         return std::nullopt;
     const auto hours = parsedDecimal(text.substr(0, first));
     const auto minutes = parsedDecimal(text.substr(first + 1, 2));
     const auto seconds = parsedDecimal(text.substr(second + 1));
-    if (!hours || !minutes || !seconds || text.substr(0, first).find(u'.') != std::u16string_view::npos ||
-        *minutes >= 60 || *seconds >= 60)
+    if (!hours || !minutes || !seconds ||
+        text.substr(0, first).find(u'.') != std::u16string_view::npos || *minutes >= 60 ||
+        *seconds >= 60)
         return std::nullopt;
     return *hours * 3600 + *minutes * 60 + *seconds;
 }

@@ -26,12 +26,9 @@ TEST(RecordingTimeline, MapsInstantsToPositions)
         std::optional<double> position;
     } cases[] = {
         {-1ms, std::nullopt}, // before the recording
-        {0ms, 0.0},
-        {2500ms, 2.5},
-        {10000ms, 10.0},
-        {15000ms, 10.0}, // in the pause: where it paused
-        {30000ms, 10.0},
-        {31250ms, 11.25},
+        {0ms, 0.0},           {2500ms, 2.5},
+        {10000ms, 10.0},      {15000ms, 10.0}, // in the pause: where it paused
+        {30000ms, 10.0},      {31250ms, 11.25},
         {3600000ms, 3580.0}, // past the last start, unbounded
     };
     for (const auto &c : cases) {
@@ -122,11 +119,11 @@ TEST(RecordingTimeline, TravelsInTheNoteHeader)
 
 TEST(RecordingTimeline, ReaderKeepsWhatParses)
 {
-    const NoteSnapshot note = MarkdownNote::snapshot(
-        u"---\nrecording-segment: 2026-12-22T09:30:00Z 00:00:00\n"
-        u"recording:  talk.opus \n"
-        u"recording-segment: yesterday 00:00:10\n"
-        u"recording-segment: 2026-12-22T09:31:00Z 00:00:30\n---\n\nx\n");
+    const NoteSnapshot note =
+        MarkdownNote::snapshot(u"---\nrecording-segment: 2026-12-22T09:30:00Z 00:00:00\n"
+                               u"recording:  talk.opus \n"
+                               u"recording-segment: yesterday 00:00:10\n"
+                               u"recording-segment: 2026-12-22T09:31:00Z 00:00:30\n---\n\nx\n");
     ASSERT_TRUE(note.recording);
     EXPECT_EQ(note.recording->file, u"talk.opus");
     const std::vector<RecordingSegment> expected{{t0, 0}, {t0 + 60s, 30}};
@@ -135,9 +132,9 @@ TEST(RecordingTimeline, ReaderKeepsWhatParses)
     // Segments with no file, or an empty name, bind nothing.
     for (const char16_t *header : {u"recording-segment: 2026-12-22T09:30:00Z 00:00:00",
                                    u"recording:\nrecording-segment: 2026-12-22T09:30:00Z 0:00:00"})
-        EXPECT_EQ(MarkdownNote::snapshot(u"---\n" + std::u16string(header) + u"\n---\n\nx\n")
-                      .recording,
-                  std::nullopt);
+        EXPECT_EQ(
+            MarkdownNote::snapshot(u"---\n" + std::u16string(header) + u"\n---\n\nx\n").recording,
+            std::nullopt);
 }
 
 } // namespace

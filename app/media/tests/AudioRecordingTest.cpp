@@ -38,6 +38,9 @@ class AudioRecordingTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Recorders leave their sound sources to the event loop to delete.
+    void cleanup() { QTest::qWait(0); }
+
     void recordingKeepsPaceWithTheClock();
     void pausedTimeIsLeftOut();
     void lostSoundStartsASegment();
@@ -104,10 +107,10 @@ void AudioRecordingTest::pausedTimeIsLeftOut()
     const RecordingTimeline timeline{u"paused.opus", recorder.segments()};
     const double resumedAt = timeline.segments[1].offset;
     QVERIFY2(std::abs(resumedAt - 1.0) <= 0.15, qPrintable(QString::number(resumedAt)));
-    const double pause = std::chrono::duration<double>(timeline.segments[1].start -
-                                                       timeline.segments[0].start)
-                             .count() -
-                         resumedAt;
+    const double pause =
+        std::chrono::duration<double>(timeline.segments[1].start - timeline.segments[0].start)
+            .count() -
+        resumedAt;
     QVERIFY2(pause >= 0.9, qPrintable(QString::number(pause)));
     const auto length = oggOpusLength(path);
     QVERIFY(length);
@@ -130,9 +133,11 @@ void AudioRecordingTest::lostSoundStartsASegment()
     QVERIFY(recorder.stop());
     QCOMPARE(recorder.segments().size(), 2u);
     const RecordingSegment &gap = recorder.segments()[1];
-    QVERIFY2(gap.offset >= before && gap.offset <= before + 0.3, qPrintable(QString::number(gap.offset)));
+    QVERIFY2(gap.offset >= before && gap.offset <= before + 0.3,
+             qPrintable(QString::number(gap.offset)));
     const double jump =
-        std::chrono::duration<double>(gap.start - recorder.segments()[0].start).count() - gap.offset;
+        std::chrono::duration<double>(gap.start - recorder.segments()[0].start).count() -
+        gap.offset;
     QVERIFY2(std::abs(jump - 2.0) <= 0.1, qPrintable(QString::number(jump)));
 }
 

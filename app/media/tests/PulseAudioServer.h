@@ -37,24 +37,24 @@ public:
         // source looped into both sinks keeps them running; suspending them once starts their
         // clocks. Streams follow a change of the default sink, so it is set before the sine
         // wave's. The socket comes last, so its existence means ready.
-        const QString script = QStringLiteral(
-                                   "load-module module-null-sink sink_name=tone rate=48000\n"
-                                   "load-module module-null-sink sink_name=speaker rate=48000\n"
-                                   "set-default-sink speaker\n"
-                                   "load-module module-sine sink=tone frequency=440\n"
-                                   "load-module module-remap-source source_name=microphone "
-                                   "master=tone.monitor\n"
-                                   "load-module module-null-source source_name=quiet\n"
-                                   "load-module module-loopback source=quiet sink=tone "
-                                   "latency_msec=20\n"
-                                   "load-module module-loopback source=quiet sink=speaker "
-                                   "latency_msec=20\n"
-                                   "suspend-sink tone 1\nsuspend-sink tone 0\n"
-                                   "suspend-sink speaker 1\nsuspend-sink speaker 0\n"
-                                   "set-default-source microphone\n"
-                                   "load-module module-native-protocol-unix auth-anonymous=1 "
-                                   "socket=%1\n")
-                                   .arg(socket);
+        const QString script =
+            QStringLiteral("load-module module-null-sink sink_name=tone rate=48000\n"
+                           "load-module module-null-sink sink_name=speaker rate=48000\n"
+                           "set-default-sink speaker\n"
+                           "load-module module-sine sink=tone frequency=440\n"
+                           "load-module module-remap-source source_name=microphone "
+                           "master=tone.monitor\n"
+                           "load-module module-null-source source_name=quiet\n"
+                           "load-module module-loopback source=quiet sink=tone "
+                           "latency_msec=20\n"
+                           "load-module module-loopback source=quiet sink=speaker "
+                           "latency_msec=20\n"
+                           "suspend-sink tone 1\nsuspend-sink tone 0\n"
+                           "suspend-sink speaker 1\nsuspend-sink speaker 0\n"
+                           "set-default-source microphone\n"
+                           "load-module module-native-protocol-unix auth-anonymous=1 "
+                           "socket=%1\n")
+                .arg(socket);
         QFile file(root + QStringLiteral("/test.pa"));
         if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0) {
             error_ = QStringLiteral("cannot write the sound server's script");

@@ -1,0 +1,234 @@
+// End to end through the window, with real sound from a private PulseAudio server: record while
+// writing, save, reopen, click a stamp and hear that moment; where the recording goes; what the
+// status bar says about lines that cannot be played.
+#include "AppTesting.h"
+#include "DocumentManager.h"
+#include "NoteRecording.h"
+#include "PlayerBar.h"
+#include "PulseAudioServer.h"
+#include "RecordingPlayback.h"
+#include "RecordingPlayer.h"
+#include "StatusBar.h"
+#include "TimerMenu.h"
+
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBlock>
+
+using namespace tavrinol;
+using tavrinol::testing::ScriptedPrompts;
+
+namespace {
+
+bool waitForRecorded(const NoteRecording &recording, double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (recording.recordedSeconds() < seconds && recording.isRecording() &&
+           timer.elapsed() < 20000)
+        QTest::qWait(10);
+    return recording.recordedSeconds() >= seconds;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Clicks the gutter level with line \a line.
+void clickStamp(NoteWindow &window, int line)
+{
+    NoteEditorController &editor = window.document().session().editor();
+    TimedTextView *view = editor.textView();
+    const QRectF geometry = view->blockGeometry(view->document()->findBlockByNumber(line));
+    const QPoint inViewport = geometry.center().toPoint();
+    QPoint point = editor.gutter()->mapFromGlobal(view->viewport()->mapToGlobal(inViewport));
+    point.setX(editor.gutter()->width() / 2);
+    QTest::mouseClick(editor.gutter(), Qt::LeftButton, {}, point);
+}
+
+QAction *timerMenuItem(NoteWindow &window, const QString &title)
+{
+    for (QAction *action : window.timerMenu()->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class RecordingWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        prompts_ = ScriptedPrompts();
+        QVERIFY(data_.isValid() && notes_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+        manager_ = std::make_unique<DocumentManager>(prompts_, SessionEnvironment::system());
+    }
+    void cleanup()
+    {
+        manager_.reset();
+        QTest::qWait(0); // the recorders' sound sources are deleted by the event loop
+    }
+
+    void recordWriteSaveReopenAndListen();
+    void savedNoteRecordsBesideItself();
+
+private:
+    QTemporaryDir data_;
+    QTemporaryDir notes_;
+    ScriptedPrompts prompts_;
+    std::unique_ptr<DocumentManager> manager_;
+};
+
+void RecordingWindowTest::recordWriteSaveReopenAndListen()
+{
+    const QString notePath = notes_.filePath("meeting.md");
+    const QString taken = notes_.filePath("meeting.opus");
+    QFile older(taken);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older recording");
+    older.close();
+
+    NoteWindow *window = manager_->newDocument();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    NoteSession &session = window->document().session();
+    NoteEditorController &editor = session.editor();
+    editor.appendText(u"written before the timer");
+    QCOMPARE(session.timer().phase(), TimerEngine::Phase::idle);
+
+    // Ctrl+R in the text starts recording, and the idle countdown with it.
+    TimedTextView *view = editor.textView();
+    view->setFocus();
+    QTest::keySequence(view, QKeySequence("Ctrl+R"));
+    NoteRecording &recording = *window->recording();
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->messageText()));
+    QCOMPARE(session.timer().phase(), TimerEngine::Phase::running);
+    QCOMPARE(timerMenuItem(*window, "Stop Recording") != nullptr, true);
+    const QString unsaved = NoteRecording::recordingsFolder() + "/Untitled.opus";
+    QCOMPARE(recording.boundFile(), unsaved);
+    QVERIFY(QFileInfo::exists(unsaved));
+
+    QVERIFY(waitForRecorded(recording, 1.0));
+    editor.appendText(u"first point");
+    QVERIFY(waitForRecorded(recording, 3.0));
+    editor.appendText(u"second point");
+    const Instant second = *editor.stamp(2)->wallClock;
+    QVERIFY(waitForRecorded(recording, 4.0));
+
+    // Saved while it records: the recording moves beside the note, next to the older one.
+    prompts_.savePaths = {notePath};
+    QVERIFY(manager_->save(window));
+    const QString beside = notes_.filePath("meeting 2.opus");
+    QCOMPARE(recording.boundFile(), beside);
+    QVERIFY(!QFileInfo::exists(unsaved));
+    QCOMPARE(contents(taken), QByteArray("an older recording"));
+    const QByteArray saved = contents(notePath);
+    QVERIFY2(saved.contains("\nrecording: meeting 2.opus\nrecording-segment: "), saved.constData());
+
+    QVERIFY(waitForRecorded(recording, 4.5));
+    QTest::keySequence(view, QKeySequence("Ctrl+R"));
+    QVERIFY(!recording.isRecording());
+    QCOMPARE(session.timer().phase(), TimerEngine::Phase::running); // stopping leaves the timer
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::save};
+    const QPointer<NoteWindow> closing(window);
+    QVERIFY(manager_->closeAll());
+    QTRY_VERIFY(!closing);
+
+    // Reopened, a click on a stamp plays from its instant less the lead.
+    NoteWindow *reopened = manager_->openFile(notePath);
+    QVERIFY(reopened);
+    QVERIFY(QTest::qWaitForWindowExposed(reopened));
+    QVERIFY(reopened->playerBar()->isVisible());
+    RecordingPlayer &player = *reopened->player();
+    reopened->playback()->lead = [] { return 1.0; };
+    const std::optional<RecordingTimeline> timeline = reopened->document().session().recording();
+    QVERIFY(timeline);
+    const double target = *timeline->position(second) - 1.0;
+    QVERIFY2(target > 1.5 && target < 2.5, qPrintable(QString::number(target)));
+
+    clickStamp(*reopened, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() >= target, 10000);
+    QVERIFY2(player.position() < target + 0.6, qPrintable(QString::number(player.position())));
+    QCOMPARE(reopened->noteStatusBar()->messageText(), QString());
+    // A second later the line written then is the one being played, and the gutter marks it.
+    QTRY_COMPARE_WITH_TIMEOUT(reopened->playback()->playedLine(), std::optional<std::int64_t>(2),
+                              5000);
+    QCOMPARE(reopened->document().session().editor().gutter()->markedLine(),
+             std::optional<std::int64_t>(2));
+    QVERIFY(reopened->playerBar()->positionText().endsWith(" / 0:00:04"));
+
+    // The line written before the timer has no moment to play from.
+    NoteEditorController &reopenedEditor = reopened->document().session().editor();
+    reopenedEditor.textView()->setTextCursor(
+        QTextCursor(reopenedEditor.document()->findBlockByNumber(0)));
+    QAction *playFromHere = timerMenuItem(*reopened, "Play from Here");
+    QVERIFY(playFromHere && playFromHere->isEnabled());
+    playFromHere->trigger();
+    QCOMPARE(reopened->noteStatusBar()->messageText(),
+             QStringLiteral("Line 1 has no moment in the recording: it was written before the "
+                            "timer started."));
+    player.stop();
+}
+
+void RecordingWindowTest::savedNoteRecordsBesideItself()
+{
+    const QString notePath = notes_.filePath("talk.md");
+    NoteWindow *window = manager_->newDocument();
+    NoteSession &session = window->document().session();
+    NoteEditorController &editor = session.editor();
+    editor.setStampMode(StampMode::clock);
+    editor.appendText(u"said before recording");
+    prompts_.savePaths = {notePath};
+    QVERIFY(manager_->save(window));
+
+    NoteRecording &recording = *window->recording();
+    QVERIFY2(recording.start(), qPrintable(recording.errorString()));
+    // In time-of-day mode every line is already stamped: the timer is left alone.
+    QCOMPARE(session.timer().phase(), TimerEngine::Phase::idle);
+    QCOMPARE(recording.boundFile(), notes_.filePath("talk.opus"));
+    QCOMPARE(session.recording()->file, u"talk.opus");
+    QVERIFY(waitForRecorded(recording, 1.0));
+    QVERIFY(recording.stop());
+    QCOMPARE(session.recording()->segments.size(), 1u);
+
+    window->playLine(0);
+    QCOMPARE(window->noteStatusBar()->messageText(),
+             QStringLiteral("Line 1 was written before the recording started."));
+    QVERIFY(!window->player()->isPlaying());
+
+    // Saving again keeps the binding as it is.
+    QVERIFY(manager_->save(window));
+    QVERIFY(contents(notePath).contains("\nrecording: talk.opus\n"));
+    QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+    manager_->closeAll();
+}
+
+int main(int argc, char *argv[])
+{
+    // The sound server first: Qt connects to it once, when the application starts.
+    tavrinol::testing::PulseAudioServer server;
+    if (!server.error().isEmpty()) {
+        std::fprintf(stderr, "FAIL: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    RecordingWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "RecordingWindowTest.moc"
