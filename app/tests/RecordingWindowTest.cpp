@@ -5,9 +5,11 @@
 #include "DocumentManager.h"
 #include "NoteRecording.h"
 #include "PlayerBar.h"
+#include "OggOpusLength.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayback.h"
 #include "RecordingPlayer.h"
+#include "RecoveryStore.h"
 #include "StatusBar.h"
 #include "TimerMenu.h"
 
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 using namespace tavrinol;
@@ -84,6 +88,7 @@ private slots:
 
     void recordWriteSaveReopenAndListen();
     void savedNoteRecordsBesideItself();
+    void killedRecordingComesBackBound();
 
 private:
     QTemporaryDir data_;
@@ -214,6 +219,60 @@ void RecordingWindowTest::savedNoteRecordsBesideItself()
     QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
     manager_->closeAll();
+}
+
+void RecordingWindowTest::killedRecordingComesBackBound()
+{
+    QTemporaryDir state;
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("XDG_DATA_HOME", data_.path());
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(NOTE_RECORDING_DRIVER);
+    QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 30000);
+    const QString reply = QString::fromUtf8(driver.readLine()).trimmed();
+    QVERIFY2(reply.startsWith("ready "), qPrintable(reply));
+    const double recordedAtReady = reply.section(' ', 1, 1).toDouble();
+    const QString path = reply.section(' ', 2);
+    QElapsedTimer sinceReady;
+    sinceReady.start();
+    QTest::qWait(1500);
+    QSignalSpy finished(&driver, &QProcess::finished);
+    driver.kill(); // SIGKILL: the recording is neither drained nor closed
+    const double recorded = recordedAtReady + sinceReady.elapsed() / 1000.0;
+    QTRY_COMPARE(finished.size(), 1);
+
+    // The file plays up to at most the last second.
+    const std::optional<double> length = testing::oggOpusLength(path);
+    QVERIFY(length);
+    QVERIFY2(*length >= recorded - 1.0, qPrintable(QString("%1 of %2 s").arg(*length).arg(recorded)));
+
+    // The next start offers the copy, and the recovered note is bound to the recording.
+    prompts_.recoveryChoices = {DocumentPrompts::RecoveryChoice::recover};
+    auto store = std::make_shared<RecoveryStore>(state.filePath("tavrinol/recovery"));
+    DocumentManager manager(prompts_, SessionEnvironment::system(), store);
+    QCOMPARE(manager.offerRecovery(), 1);
+    NoteWindow *window = manager.windows().constFirst();
+    const NoteSession &session = window->document().session();
+    QVERIFY(session.recording());
+    QCOMPARE(window->recording()->boundFile(), path);
+    const std::int64_t line = session.editor().lineCount() - 1;
+    QCOMPARE(session.editor().lines().back().text, u"said a second in");
+    const std::optional<LineStamp> stamp = session.editor().stamp(line);
+    QVERIFY(stamp && stamp->wallClock);
+    const std::optional<double> at = session.recording()->position(*stamp->wallClock);
+    QVERIFY(at);
+    QVERIFY2(*at >= 0.9 && *at <= 1.5, qPrintable(QString::number(*at)));
+
+    window->playback()->lead = [] { return 0.5; };
+    window->playLine(line);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->isPlaying() && window->player()->position() > *at,
+                             10000);
+    window->player()->stop();
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
 }
 
 int main(int argc, char *argv[])
