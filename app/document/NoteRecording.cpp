@@ -185,10 +185,9 @@ bool NoteRecording::placeFor(const QString &notePath, QString *error)
         }
     }
     const QString relative = noteFolder.relativeFilePath(placed);
-    recording->file = (fitsHeader(relative) && !relative.startsWith(QLatin1String(".."))
-                           ? relative
-                           : placed)
-                          .toStdU16String();
+    recording->file =
+        (fitsHeader(relative) && !relative.startsWith(QLatin1String("..")) ? relative : placed)
+            .toStdU16String();
     session_.setRecording(std::move(recording));
     emit bindingChanged();
     return moved;

@@ -8,8 +8,8 @@
 #include "NoteKeeper.h"
 #include "NoteRecording.h"
 #include "NoteWindow.h"
-#include "RecoveryStore.h"
 #include "RecordingControls.h"
+#include "RecoveryStore.h"
 #include "RecoveryWriter.h"
 #include "TimedNoteDocument.h"
 

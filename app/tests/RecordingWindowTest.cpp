@@ -4,8 +4,8 @@
 #include "AppTesting.h"
 #include "DocumentManager.h"
 #include "NoteRecording.h"
-#include "PlayerBar.h"
 #include "OggOpusLength.h"
+#include "PlayerBar.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayback.h"
 #include "RecordingPlayer.h"
@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 
@@ -89,6 +90,9 @@ private slots:
     void recordWriteSaveReopenAndListen();
     void savedNoteRecordsBesideItself();
     void killedRecordingComesBackBound();
+    void viewFollowsThePlayedLineUntilScrolled();
+    void unplayableLinesSayWhy_data();
+    void unplayableLinesSayWhy();
 
 private:
     QTemporaryDir data_;
@@ -248,7 +252,8 @@ void RecordingWindowTest::killedRecordingComesBackBound()
     // The file plays up to at most the last second.
     const std::optional<double> length = testing::oggOpusLength(path);
     QVERIFY(length);
-    QVERIFY2(*length >= recorded - 1.0, qPrintable(QString("%1 of %2 s").arg(*length).arg(recorded)));
+    QVERIFY2(*length >= recorded - 1.0,
+             qPrintable(QString("%1 of %2 s").arg(*length).arg(recorded)));
 
     // The next start offers the copy, and the recovered note is bound to the recording.
     prompts_.recoveryChoices = {DocumentPrompts::RecoveryChoice::recover};
@@ -273,6 +278,106 @@ void RecordingWindowTest::killedRecordingComesBackBound()
                              10000);
     window->player()->stop();
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+}
+
+void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
+{
+    // 300 lines written a second apart from the recording's start on.
+    QString text = "---\ntimer: 01:00:00\nrecording: long.opus\n"
+                   "recording-segment: 2026-12-22T09:30:00.000Z 00:00:00.000\n---\n\n";
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("[@ 2026-12-22T09:%1:%2.000Z] line %3\n")
+                    .arg(30 + i / 60)
+                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i);
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), SessionEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    QFile audio(notes_.filePath("long.opus"));
+    QVERIFY(audio.open(QIODevice::WriteOnly)); // never played: each play is stopped at once
+    audio.close();
+    window.setFile(notes_.filePath("long.md"), true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NoteEditorController &editor = window.document().session().editor();
+    TimedTextView *view = editor.textView();
+    QScrollBar *bar = view->verticalScrollBar();
+    const auto visible = [view](int line) {
+        const QRectF geometry = view->blockGeometry(view->document()->findBlockByNumber(line));
+        return geometry.top() >= 0 && geometry.bottom() <= view->viewport()->height();
+    };
+    RecordingPlayback &playback = *window.playback();
+    view->setTextCursor(QTextCursor(view->document()));
+    view->ensureCursorVisible();
+
+    // Following, as after a click on a stamp: the view moves to the line heard.
+    window.playLine(0);
+    window.player()->stop();
+    QCOMPARE(window.noteStatusBar()->messageText(), QString());
+    playback.follow(150.5);
+    QCOMPARE(playback.playedLine(), std::optional<std::int64_t>(150));
+    QCOMPARE(editor.gutter()->markedLine(), std::optional<std::int64_t>(150));
+    QVERIFY(visible(150));
+    const int followed = bar->value();
+    playback.follow(151.5); // in sight already: the view keeps still
+    QCOMPARE(bar->value(), followed);
+
+    // Scrolled away by the user: the mark moves on, the view stays.
+    bar->setValue(0);
+    QVERIFY(!playback.followsPlayedLine());
+    playback.follow(200.5);
+    QCOMPARE(editor.gutter()->markedLine(), std::optional<std::int64_t>(200));
+    QCOMPARE(bar->value(), 0);
+
+    // The next click follows again.
+    window.playLine(250);
+    window.player()->stop();
+    QVERIFY(playback.followsPlayedLine());
+    QVERIFY(visible(250));
+}
+
+void RecordingWindowTest::unplayableLinesSayWhy_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("message");
+    const QString bound = "recording: talk.opus\n"
+                          "recording-segment: 2026-12-22T09:30:00.000Z 00:00:00.000\n";
+    QTest::newRow("no recording") << QString() << 2 << "This note has no recording to play.";
+    QTest::newRow("missing file") << "recording: gone.opus\n"
+                                  << 2 << "The recording “gone.opus” cannot be found.";
+    QTest::newRow("unstamped") << bound << 0
+                               << "Line 1 has no moment in the recording: it was written before "
+                                  "the timer started.";
+    QTest::newRow("time left only")
+        << bound << 1
+        << "Line 2 does not say when it was written, so it has no place in the recording.";
+    QTest::newRow("before the recording")
+        << bound << 3 << "Line 4 was written before the recording started.";
+    QTest::newRow("playable") << bound << 2 << QString();
+}
+
+void RecordingWindowTest::unplayableLinesSayWhy()
+{
+    QFETCH(QString, header);
+    QFETCH(int, line);
+    QFETCH(QString, message);
+    QFile audio(notes_.filePath("talk.opus"));
+    QVERIFY(audio.open(QIODevice::WriteOnly)); // never played: the test stops before it loads
+    audio.close();
+    const QString text = "---\ntimer: 01:00:00\n" + header +
+                         "---\n\n"
+                         "unstamped\n"
+                         "[00:59:00.000] time left only\n"
+                         "[00:58:00.000 @ 2026-12-22T09:31:00.000Z] during the recording\n"
+                         "[@ 2026-12-22T09:29:00.000Z] before it\n";
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), SessionEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    window.setFile(notes_.filePath("talk.md"), true);
+    window.playLine(line);
+    QCOMPARE(window.noteStatusBar()->messageText(), message);
+    window.player()->stop();
 }
 
 int main(int argc, char *argv[])

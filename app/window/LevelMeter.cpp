@@ -45,9 +45,9 @@ void LevelMeter::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::Mid));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRect(bar);
-    painter.fillRect(QRectF(bar.left() + 1, bar.top() + 1, (bar.width() - 2) * filled_,
-                            bar.height() - 2),
-                     palette().color(QPalette::Highlight));
+    painter.fillRect(
+        QRectF(bar.left() + 1, bar.top() + 1, (bar.width() - 2) * filled_, bar.height() - 2),
+        palette().color(QPalette::Highlight));
 }
 
 } // namespace tavrinol

@@ -214,13 +214,15 @@ void NoteWindow::showRecordingState()
     const bool recording = recording_->isRecording();
     recordAction_->setText(recording ? QStringLiteral("Stop Recording")
                                      : QStringLiteral("Start Recording"));
-    const bool playable = playback_->hasRecording() && !recording;
-    playFromHereAction_->setEnabled(playable);
+    // A note bound to a recording that is missing still takes clicks, to say so.
+    const bool bound = document_->session().recording().has_value() && !recording;
+    const bool playable = bound && playback_->hasRecording();
+    playFromHereAction_->setEnabled(bound);
     playerBar_->setVisible(playable);
     if (player_->file() != recording_->boundFile())
         player_->setFile(playable ? recording_->boundFile() : QString());
     if (StampGutterView *gutter = document_->session().editor().gutter())
-        gutter->setStampsClickable(playable);
+        gutter->setStampsClickable(bound);
 }
 
 void NoteWindow::placeRecording(const QString &path)

@@ -31,15 +31,14 @@ RecordingPlayback::RecordingPlayback(NoteSession &session, NoteRecording &record
     : QObject(parent), lead([] { return PlaybackSettings::lead(); }), session_(session),
       recording_(recording), player_(player)
 {
-    connect(&player_, &RecordingPlayer::positionChanged, this,
-            &RecordingPlayback::positionChanged);
+    connect(&player_, &RecordingPlayer::positionChanged, this, &RecordingPlayback::follow);
     connect(&player_, &RecordingPlayer::playingChanged, this, [this](bool playing) {
         if (!playing && player_.position() <= 0)
             setPlayedLine(std::nullopt);
     });
     if (TimedTextView *view = session_.editor().textView()) {
         connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-            if (!scrolling_ && player_.isPlaying())
+            if (!scrolling_)
                 following_ = false;
         });
     }
@@ -54,14 +53,21 @@ bool RecordingPlayback::hasRecording() const
 QString RecordingPlayback::playLine(std::int64_t line)
 {
     const std::optional<RecordingTimeline> &timeline = session_.recording();
-    if (!timeline || !hasRecording())
+    if (!timeline)
         return tr("This note has no recording to play.");
+    if (!hasRecording())
+        return tr("The recording “%1” cannot be found.")
+            .arg(QString::fromStdU16String(timeline->file));
     if (recording_.isRecording())
         return tr("The recording can be played once it is stopped.");
     const std::optional<LineStamp> stamp = session_.editor().stamp(line);
-    if (!stamp || !stamp->wallClock)
+    if (!stamp)
         return tr("Line %1 has no moment in the recording: it was written before the timer "
                   "started.")
+            .arg(line + 1);
+    if (!stamp->wallClock)
+        return tr("Line %1 does not say when it was written, so it has no place in the "
+                  "recording.")
             .arg(line + 1);
     const std::optional<double> at = timeline->position(*stamp->wallClock);
     if (!at)
@@ -82,7 +88,7 @@ QString RecordingPlayback::playLine(std::int64_t line)
     return QString();
 }
 
-void RecordingPlayback::positionChanged(double seconds)
+void RecordingPlayback::follow(double seconds)
 {
     const std::optional<RecordingTimeline> &timeline = session_.recording();
     const std::optional<Instant> heard = timeline ? timeline->instant(seconds) : std::nullopt;

@@ -18,7 +18,8 @@ class RecordingPlayer;
 /// Maps lines to places in the note's recording and back. playLine() starts the player at the
 /// line's instant less the lead (PlaybackSettings); while it plays, the played line (the line
 /// stamped last at or before the instant being heard) is marked in the gutter and scrolled into
-/// view, until the user scrolls the text; the next playLine() follows again. Main thread only;
+/// view, until the text scrolls by other means (the user, or typing); the next playLine() follows
+/// again. Main thread only;
 /// session, recording and player must outlive it.
 class RecordingPlayback final : public QObject {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     /// False once the user scrolled away from the played line.
     bool followsPlayedLine() const { return following_; }
 
+    /// Marks the line heard at \a seconds into the recording and, while following, scrolls the
+    /// text to it when it is out of sight. Run on each position the player reports.
+    void follow(double seconds);
+
     /// The lead used by playLine(), in seconds; the settings' value unless set here.
     std::function<double()> lead;
 
@@ -43,7 +48,6 @@ signals:
     void playedLineChanged(std::optional<std::int64_t> line);
 
 private:
-    void positionChanged(double seconds);
     void setPlayedLine(std::optional<std::int64_t> line);
     void scrollToPlayedLine();
 
