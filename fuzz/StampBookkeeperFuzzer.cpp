@@ -121,7 +121,8 @@ void checkUnchanged(const Kept &kept)
 }
 
 /// The table fits the text and the index is the text's (\a fresh, built from it).
-void checkIndex(const StampBookkeeper &keeper, std::u16string_view text, const ParagraphIndex &fresh)
+void checkIndex(const StampBookkeeper &keeper, std::u16string_view text,
+                const ParagraphIndex &fresh)
 {
     check(keeper.lineCount() == fresh.count() && keeper.table().lineCount() == fresh.count());
     check(keeper.paragraphs() == fresh);
