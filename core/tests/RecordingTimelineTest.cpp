@@ -128,6 +128,9 @@ TEST(RecordingTimeline, ReaderKeepsWhatParses)
     EXPECT_EQ(note.recording->file, u"talk.opus");
     const std::vector<RecordingSegment> expected{{t0, 0}, {t0 + 60s, 30}};
     EXPECT_EQ(note.recording->segments, expected);
+    // The segment that does not read is kept as written, like any line not ours.
+    EXPECT_EQ(note.extraHeaderLines,
+              std::vector<std::u16string>{u"recording-segment: yesterday 00:00:10"});
 
     // Segments with no file, or an empty name, bind nothing.
     for (const char16_t *header : {u"recording-segment: 2026-12-22T09:30:00Z 00:00:00",
