@@ -20,9 +20,14 @@ qint64 milliseconds(double seconds)
 
 } // namespace
 
-RecordingPlayer::RecordingPlayer(QObject *parent)
-    : QObject(parent), player_(new QMediaPlayer(this)), output_(new QAudioOutput(this))
+RecordingPlayer::RecordingPlayer(QObject *parent) : QObject(parent) {}
+
+QMediaPlayer &RecordingPlayer::player()
 {
+    if (player_)
+        return *player_;
+    player_ = new QMediaPlayer(this);
+    output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { emit positionChanged(ms / 1000.0); });
@@ -44,6 +49,7 @@ RecordingPlayer::RecordingPlayer(QObject *parent)
                 emit failed(tr("The recording “%1” cannot be played: %2")
                                 .arg(QFileInfo(file_).fileName(), text));
             });
+    return *player_;
 }
 
 RecordingPlayer::~RecordingPlayer() = default;
@@ -53,9 +59,11 @@ void RecordingPlayer::setFile(const QString &path)
     if (path == file_)
         return;
     pendingSeek_.reset();
-    player_->stop();
     file_ = path;
-    player_->setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+    if (path.isEmpty() && !player_)
+        return;
+    player().stop();
+    player().setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
 }
 
 void RecordingPlayer::playFrom(double seconds)
@@ -67,8 +75,8 @@ void RecordingPlayer::playFrom(double seconds)
         return;
     }
     pendingSeek_ = milliseconds(seconds);
-    player_->play();
-    if (player_->isSeekable())
+    player().play();
+    if (player().isSeekable())
         applyPendingSeek();
 }
 
@@ -77,23 +85,25 @@ void RecordingPlayer::togglePlaying()
     if (isPlaying())
         player_->pause();
     else if (!file_.isEmpty())
-        player_->play();
+        player().play();
 }
 
 void RecordingPlayer::pause()
 {
-    player_->pause();
+    if (player_)
+        player_->pause();
 }
 
 void RecordingPlayer::stop()
 {
     pendingSeek_.reset();
-    player_->stop();
+    if (player_)
+        player_->stop();
 }
 
 void RecordingPlayer::seek(double seconds)
 {
-    if (player_->isSeekable())
+    if (player_ && player_->isSeekable())
         player_->setPosition(milliseconds(seconds));
     else
         pendingSeek_ = milliseconds(seconds);
@@ -101,17 +111,17 @@ void RecordingPlayer::seek(double seconds)
 
 bool RecordingPlayer::isPlaying() const
 {
-    return player_->playbackState() == QMediaPlayer::PlayingState;
+    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
 }
 
 double RecordingPlayer::position() const
 {
-    return player_->position() / 1000.0;
+    return player_ ? player_->position() / 1000.0 : 0.0;
 }
 
 double RecordingPlayer::duration() const
 {
-    return player_->duration() / 1000.0;
+    return player_ ? player_->duration() / 1000.0 : 0.0;
 }
 
 void RecordingPlayer::applyPendingSeek()

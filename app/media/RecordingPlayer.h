@@ -13,7 +13,8 @@ namespace tavrinol {
 
 /// QMediaPlayer with the default output, made to honour a start position: Qt 6.4's GStreamer
 /// backend ignores setPosition() before play(), so the seek waits until the file is seekable.
-/// Positions are in seconds. Main thread only.
+/// Positions are in seconds. The media player is made when a file is first set, so a note that
+/// is never played never talks to the sound server. Main thread only.
 class RecordingPlayer final : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +49,11 @@ signals:
     void failed(const QString &message);
 
 private:
+    QMediaPlayer &player();
     void applyPendingSeek();
 
-    QMediaPlayer *player_;
-    QAudioOutput *output_;
+    QMediaPlayer *player_ = nullptr;
+    QAudioOutput *output_ = nullptr;
     QString file_;
     std::optional<qint64> pendingSeek_;
 };
