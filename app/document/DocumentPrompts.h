@@ -51,6 +51,15 @@ public:
     virtual bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) = 0;
     /// Tells the user something happened that needs no answer (a note was reloaded).
     virtual void showNotice(QWidget *window, const QString &message) = 0;
+    /// Asks whether a new recording may take the place of the note's recording \a recordingName
+    /// (its file stays on disk, but the note's lines no longer play it). Prompts that never
+    /// record keep this answer: no.
+    virtual bool askToReplaceRecording(QWidget *window, const QString &recordingName)
+    {
+        (void)window;
+        (void)recordingName;
+        return false;
+    }
 };
 
 } // namespace tavrinol

@@ -42,11 +42,13 @@ public:
     QList<RecoveryChoice> recoveryChoices;
     QList<DiskChoice> diskChoices;
     QList<bool> overwriteAnswers;
+    QList<bool> replaceRecordingAnswers;
 
     QStringList savePrompts;     ///< document names asked about
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
+    QStringList recordingPrompts;    ///< recordings a new one was to replace
     QStringList proposedPaths;       ///< proposals of the save dialogs
     QStringList proposedExportPaths; ///< proposals of the export dialogs
     QList<Error> errors;
@@ -114,6 +116,15 @@ public:
         return overwriteAnswers.takeFirst();
     }
     void showNotice(QWidget *, const QString &message) override { notices << message; }
+    bool askToReplaceRecording(QWidget *, const QString &recordingName) override
+    {
+        recordingPrompts << recordingName;
+        if (replaceRecordingAnswers.isEmpty()) {
+            QTest::qFail("unexpected question: replace the recording?", __FILE__, __LINE__);
+            return false;
+        }
+        return replaceRecordingAnswers.takeFirst();
+    }
 };
 
 /// A session environment whose time moves only when the test says so and whose beeps are counted.

@@ -7,6 +7,7 @@
 #include "OggOpusLength.h"
 #include "PlayerBar.h"
 #include "PulseAudioServer.h"
+#include "RecordingControls.h"
 #include "RecordingPlayback.h"
 #include "RecordingPlayer.h"
 #include "RecoveryStore.h"
@@ -184,7 +185,10 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
         QTextCursor(reopenedEditor.document()->findBlockByNumber(0)));
     QAction *playFromHere = timerMenuItem(*reopened, "Play from Here");
     QVERIFY(playFromHere && playFromHere->isEnabled());
-    playFromHere->trigger();
+    QSignalSpy played(playFromHere, &QAction::triggered);
+    reopenedEditor.textView()->setFocus();
+    QTest::keySequence(reopenedEditor.textView(), QKeySequence("Ctrl+Shift+L"));
+    QCOMPARE(played.count(), 1);
     QCOMPARE(reopened->noteStatusBar()->messageText(),
              QStringLiteral("Line 1 has no moment in the recording: it was written before the "
                             "timer started."));
@@ -220,6 +224,18 @@ void RecordingWindowTest::savedNoteRecordsBesideItself()
     // Saving again keeps the binding as it is.
     QVERIFY(manager_->save(window));
     QVERIFY(contents(notePath).contains("\nrecording: talk.opus\n"));
+    QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
+
+    // Recording again asks first: the note plays one recording.
+    prompts_.replaceRecordingAnswers = {false, true};
+    window->recordingControls()->toggle();
+    QCOMPARE(prompts_.recordingPrompts, QStringList{"talk.opus"});
+    QVERIFY(!recording.isRecording());
+    QCOMPARE(session.recording()->file, u"talk.opus");
+    window->recordingControls()->toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(recording.errorString()));
+    QCOMPARE(session.recording()->file, u"talk 2.opus");
+    QVERIFY(recording.stop());
     QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
     manager_->closeAll();

@@ -112,6 +112,15 @@ void NoteWindow::buildToolBar()
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(stampClock_);
     recordingControls_ = new RecordingControls(*recording_, toolBar_);
+    recordingControls_->confirmStart = [this] {
+        // A note plays one recording: a new one replaces the binding, so ask first.
+        const std::optional<RecordingTimeline> &bound = document_->session().recording();
+        if (!bound)
+            return true;
+        static DialogPrompts dialogs;
+        const QString name = QFileInfo(QString::fromStdU16String(bound->file)).fileName();
+        return (prompts_ ? *prompts_ : dialogs).askToReplaceRecording(this, name);
+    };
     toolBar_->addWidget(recordingControls_);
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(copyButton_);

@@ -46,7 +46,7 @@ void RecordingControls::toggle()
     if (recording_.isRecording()) {
         if (!recording_.stop())
             emit problem(recording_.errorString());
-    } else if (!recording_.start()) {
+    } else if ((!confirmStart || confirmStart()) && !recording_.start()) {
         emit problem(recording_.errorString());
     }
 }

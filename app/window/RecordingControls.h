@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QToolButton;
 
@@ -20,8 +22,10 @@ public:
     /// Controls for \a recording, which must outlive them.
     explicit RecordingControls(NoteRecording &recording, QWidget *parent = nullptr);
 
-    /// Starts the recording when it is off, stops it otherwise.
+    /// Starts the recording when it is off (once `confirmStart` agrees), stops it otherwise.
     void toggle();
+    /// Asked before a recording starts; it starts only when this returns true (or is unset).
+    std::function<bool()> confirmStart;
 
     QToolButton *button() const { return button_; }
     LevelMeter *meter() const { return meter_; }
