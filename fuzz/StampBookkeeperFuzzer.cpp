@@ -240,7 +240,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(newStamps[static_cast<std::size_t>(i)] == oldStamps[static_cast<std::size_t>(i)]);
         const auto &was = oldStamps[static_cast<std::size_t>(startLine)];
         const auto &is = newStamps[static_cast<std::size_t>(startLine)];
-        check(is == was || (!was && is == stamp));
+        // Removing only the break after an empty, unstamped start line keeps the joined line's
+        // stamp.
+        const TextRange startRange = before.paragraphs().range(startLine);
+        const bool onlyJoins = replacement.empty() && !was && startRange.length == 0 &&
+                               startLine + 1 < before.lineCount() && at == startRange.location &&
+                               at + removed == before.paragraphs().range(startLine + 1).location;
+        if (onlyJoins)
+            check(is == oldStamps[static_cast<std::size_t>(startLine + 1)]);
+        else
+            check(is == was || (!was && is == stamp));
         // Lines past the one holding the edit's end (or a line feed just after it) move with
         // their stamps.
         const auto tailLine = before.paragraphs().index(std::min(oldLength, at + removed + 1));

@@ -4,6 +4,10 @@
 // -------------------------------------------------------------------------------
 // The text is cut into physical lines at line feeds; a carriage return right before a line feed
 // goes with it, a lone one stays in the text. One empty piece after the final line feed is dropped.
+// The lines read are then put into the note's normal form (NormalText): a lone carriage return in
+// a line ends it, and the piece after it is a line with the same stamp (none when it is empty);
+// U+2029 becomes a soft line break and the frame marks U+FDD0 and U+FDD1 become U+FFFD. So the
+// editor holds exactly the lines read, and the command line prints what a window saves.
 //
 // Header: when the first line, trimmed, is "---", every line up to the next "---" is a setting
 // "key: value" (key and value trimmed, keys case-sensitive, later lines win):
@@ -30,6 +34,7 @@
 
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/NormalText.h"
 
 #include <charconv>
 #include <cmath>
@@ -417,6 +422,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     }
     if (lines.empty())
         lines.emplace_back(std::u16string(), std::nullopt);
+    lines = NormalText::lines(std::move(lines));
     return note;
 }
 

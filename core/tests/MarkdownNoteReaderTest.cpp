@@ -204,7 +204,8 @@ TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
         {"  first\n  second\n", {"  first\\u2028  second"}},
         {"\n \n\t\n  \n x\n", {" x"}},
         {"a\n \tb\n\tc\n", {"a", " \\u0009b", "\\u0009c"}},
-        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c\\u000Dd\\u000D"}},
+        // A lone carriage return ends a line, as a line feed does.
+        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c", "d", ""}},
         {"a\n\n", {"a", ""}},
     };
     for (const auto &c : cases)

@@ -1,6 +1,8 @@
 // TimedTextView: soft line breaks, file-only drops and undo routed to the note's undo stack.
 #include "tavrinol/editor/TimedTextView.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -176,16 +178,33 @@ void TimedTextView::dropEvent(QDropEvent *event)
     event->accept();
 }
 
+bool TimedTextView::isOwnData(const QMimeData *data) const
+{
+    return data && data == m_ownData.data();
+}
+
+QMimeData *TimedTextView::createMimeDataFromSelection() const
+{
+    QMimeData *data = selectionMimeData ? selectionMimeData() : nullptr;
+    if (!data)
+        data = QPlainTextEdit::createMimeDataFromSelection();
+    m_ownData = data;
+    return data;
+}
+
 bool TimedTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source && source->hasText();
+    return source && (source->hasText() || source->hasFormat(NoteClipboard::mimeType()));
 }
 
 void TimedTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText() || isReadOnly())
+    if (isReadOnly())
         return;
-    textCursor().insertText(source->text());
+    const std::optional<std::u16string> text = NoteClipboard::pastedText(source);
+    if (!text)
+        return;
+    textCursor().insertText(QString::fromStdU16String(*text));
     ensureCursorVisible();
 }
 
