@@ -26,7 +26,8 @@ TEST(NormalTextTest, text)
         std::u16string normal;
     } cases[] = {
         {u"", u""},
-        {u"plain\ttext \u00a0\u2028 \U0001F600 e\u0301", u"plain\ttext \u00a0\u2028 \U0001F600 e\u0301"},
+        {u"plain\ttext \u00a0\u2028 \U0001F600 e\u0301",
+         u"plain\ttext \u00a0\u2028 \U0001F600 e\u0301"},
         {u"a\rb", u"a\nb"},
         {u"a\r\nb", u"a\nb"},
         {u"a\r\r\nb\n\r", u"a\n\nb\n\n"},

@@ -54,8 +54,8 @@ QJsonValue stampJson(const std::optional<LineStamp> &stamp)
     if (stamp->remaining)
         object.insert(QStringLiteral("remaining"), numberText(*stamp->remaining));
     if (stamp->wallClock) {
-        const auto nanoseconds =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(stamp->wallClock->time_since_epoch());
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            stamp->wallClock->time_since_epoch());
         object.insert(QStringLiteral("wallClock"), QString::number(nanoseconds.count()));
     }
     return object;

@@ -86,9 +86,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("loaded");
         QTest::addColumn<QStringList>("held");
-        QTest::newRow("paragraph separator")
-            << QStringList{u"e\u2029f@5"_qs, "x@6", "y@7"}
-            << QStringList{u"e\u2028f@5"_qs, "x@6", "y@7"};
+        QTest::newRow("paragraph separator") << QStringList{u"e\u2029f@5"_qs, "x@6", "y@7"}
+                                             << QStringList{u"e\u2028f@5"_qs, "x@6", "y@7"};
         QTest::newRow("frame marks") << QStringList{u"\ufdd0e\ufdd1@5"_qs, "x@6", "y@7"}
                                      << QStringList{u"\ufffde\ufffd@5"_qs, "x@6", "y@7"};
         QTest::newRow("lone carriage return")
@@ -126,8 +125,7 @@ private Q_SLOTS:
         QTest::newRow("paragraph separator")
             << u"p\u2029q"_qs << QStringList{u"abp\u2028qc@5"_qs, "d@6"};
         QTest::newRow("frame mark") << u"p\ufdd1"_qs << QStringList{u"abp\ufffdc@5"_qs, "d@6"};
-        QTest::newRow("lone carriage return")
-            << "p\rq" << QStringList{"abp@5", "qc@3540", "d@6"};
+        QTest::newRow("lone carriage return") << "p\rq" << QStringList{"abp@5", "qc@3540", "d@6"};
         QTest::newRow("CR LF") << "p\r\nq" << QStringList{"abp@5", "qc@3540", "d@6"};
     }
     void pastedTextTakesTheNoteForm()
