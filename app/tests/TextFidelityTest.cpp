@@ -76,10 +76,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("lone carriage return") << header + "[00:00:05.000] a\rb\n[00:00:06.000] c\n";
         QTest::newRow("carriage return at a line's end") << header + "[00:00:05.000] a\r\r\nb\n";
-        QTest::newRow("paragraph separator")
-            << header + "[00:00:05.000] e\xe2\x80\xa9" "f\n[00:00:06.000] x\n[00:00:07.000] y\n";
+        QTest::newRow("paragraph separator") << header + "[00:00:05.000] e\xe2\x80\xa9"
+                                                         "f\n[00:00:06.000] x\n[00:00:07.000] y\n";
         QTest::newRow("frame marks") << header + "[00:00:05.000] \xef\xb7\x90x\xef\xb7\x91\n";
-        QTest::newRow("CR LF lines") << QByteArray(header).replace("\n", "\r\n") + "[00:00:05.000] a\r\n  b\r\n";
+        QTest::newRow("CR LF lines")
+            << QByteArray(header).replace("\n", "\r\n") + "[00:00:05.000] a\r\n  b\r\n";
         QTest::newRow("no header, classic Mac lines") << QByteArray("one\rtwo\r\rthree");
         QTest::newRow("soft break, no-break space, tab")
             << header + "[00:00:05.000] a\xc2\xa0\tb\n                c\n";
@@ -103,8 +104,10 @@ private slots:
     {
         // Soft break, paragraph separator, no-break space, frame marks, CR, CR LF, tabs, a
         // character outside the BMP and a combining mark.
-        const QByteArray body = "[00:00:05.000] soft\xe2\x80\xa8" "break and para\xe2\x80\xa9graph\n"
-                                "[00:00:06.000] no\xc2\xa0" "break\tand\ttabs\n"
+        const QByteArray body = "[00:00:05.000] soft\xe2\x80\xa8"
+                                "break and para\xe2\x80\xa9graph\n"
+                                "[00:00:06.000] no\xc2\xa0"
+                                "break\tand\ttabs\n"
                                 "[00:00:07.000] frame \xef\xb7\x90marks\xef\xb7\x91\n"
                                 "[00:00:08.000] return\rhere\r\n"
                                 "[00:00:09.000] grin \xf0\x9f\x98\x80 cafe\xcc\x81\n"
@@ -181,7 +184,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("appended");
         QTest::newRow("link alone") << QString() << "https://example.org/a b";
-        QTest::newRow("link with its title") << "Example page" << "Example page";
+        QTest::newRow("link with its title") << "Example page"
+                                             << "Example page";
     }
     void droppedLinkAddsItsText()
     {

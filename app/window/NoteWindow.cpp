@@ -142,7 +142,9 @@ void NoteWindow::buildMenus()
                 (view->*slot)();
         });
     };
-    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, &QPlainTextEdit::cut);
+    QAction *cut = edit->addAction(QStringLiteral("Cu&t"));
+    cut->setShortcut(QKeySequence::Cut);
+    connect(cut, &QAction::triggered, this, [&editor] { editor.cut(); });
     addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
     addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
     QAction *pasteStamped = edit->addAction(QStringLiteral("Paste with &Stamps"));

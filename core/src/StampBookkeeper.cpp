@@ -220,6 +220,27 @@ void StampBookkeeper::prepareStampedEdit(const TextSource &currentText, TextRang
         m_table.setStamp(startStamp, startLine + last);
 }
 
+void StampBookkeeper::prepareCut(std::u16string_view currentText, TextRange affectedRange)
+{
+    prepareCut(StringTextSource(currentText), affectedRange);
+}
+
+void StampBookkeeper::prepareCut(const TextSource &currentText, TextRange affectedRange)
+{
+    const auto size = currentText.length();
+    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    const auto end = location + std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+    const auto startLine = m_paragraphs.index(location);
+    const auto endLine = m_paragraphs.index(end);
+    const bool wholeLines = endLine > startLine &&
+                            location == m_paragraphs.range(startLine).location &&
+                            end == m_paragraphs.range(endLine).location;
+    const std::optional<LineStamp> kept = wholeLines ? m_table.stamp(endLine) : std::nullopt;
+    prepareEdit(currentText, TextRange{location, end - location}, u"", std::nullopt);
+    if (wholeLines)
+        m_table.setStamp(kept, startLine);
+}
+
 void StampBookkeeper::commitEdit(std::u16string_view newText)
 {
     m_paragraphs.update(newText);

@@ -459,3 +459,41 @@ TEST(StampBookkeeperTest, stampedEdits)
 
 } // namespace
 } // namespace tavrinol
+
+namespace tavrinol {
+namespace {
+
+// Cut lines take their stamps with them; the lines left keep theirs.
+TEST(StampBookkeeperTest, cuts)
+{
+    const struct {
+        const char *cut;
+        std::int64_t location;
+        std::int64_t length;
+        Lines after;
+    } rows[] = {
+        {"a whole line from its start", 4, 4, {{u"abc", S0}, {u"ghi", S2}}},
+        {"the first line", 0, 4, {{u"def", S1}, {u"ghi", S2}}},
+        {"two whole lines", 0, 8, {{u"ghi", S2}}},
+        {"a line from the break before it", 3, 4, {{u"abc", S0}, {u"ghi", S2}}},
+        {"part of a line and the break after it", 5, 3, {{u"abc", S0}, {u"dghi", S1}}},
+        {"the last line to the end", 8, 3, {{u"abc", S0}, {u"def", S1}, {u"", S2}}},
+    };
+    const Lines before{{u"abc", S0}, {u"def", S1}, {u"ghi", S2}};
+    const auto text = joined(before);
+    for (const auto &row : rows) {
+        auto after = text;
+        after.erase(static_cast<std::size_t>(row.location), static_cast<std::size_t>(row.length));
+        StampBookkeeper whole(before);
+        whole.prepareCut(text, {row.location, row.length});
+        whole.commitEdit(after);
+        EXPECT_EQ(whole.lines(after), row.after) << row.cut;
+        StampBookkeeper incremental(before);
+        incremental.prepareCut(StringTextSource(text), {row.location, row.length});
+        incremental.commitEdit(StringTextSource(after), {row.location, 0}, row.length);
+        EXPECT_EQ(incremental, whole) << row.cut;
+    }
+}
+
+} // namespace
+} // namespace tavrinol

@@ -72,6 +72,10 @@ void NoteEditorController::buildWidgets()
     textView->selectionMimeData = [self = QPointer(this)]() -> QMimeData * {
         return self ? self->selectionMimeData() : nullptr;
     };
+    textView->cutHandler = [self = QPointer(this)] {
+        if (self)
+            self->cut();
+    };
     auto *gutter = new StampGutterView(this);
     m_textView = textView;
     m_gutter = gutter;

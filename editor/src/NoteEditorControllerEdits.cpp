@@ -75,7 +75,10 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
         if (!before)
             before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
-        if (m_pasteStamps)
+        if (m_isCutting && edit.inserted.empty())
+            m_bookkeeper.prepareCut(m_tracker->committedText(),
+                                    {edit.position, edit.removedLength()});
+        else if (m_pasteStamps)
             m_bookkeeper.prepareStampedEdit(m_tracker->committedText(),
                                             {edit.position, edit.removedLength()}, edit.inserted,
                                             *m_pasteStamps, stampForEdit());
@@ -89,13 +92,29 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
         m_recordedState = after;
         undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
-                                                 !m_isAppending && !m_pasteStamps));
+                                                 !m_isAppending && !m_pasteStamps && !m_isCutting));
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     if (updateCaretState() && m_textView)
         m_caretPublishedByEdit = m_textView->textCursor().selectionStart();
     if (m_onChange)
         m_onChange();
+}
+
+void NoteEditorController::cut()
+{
+    if (!m_textView || m_textView->isReadOnly())
+        return;
+    QTextCursor cursor = m_textView->textCursor();
+    QMimeData *data = selectionMimeData();
+    if (!data)
+        return;
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_isCutting = true;
+    cursor.removeSelectedText();
+    m_isCutting = false;
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
 }
 
 void NoteEditorController::pasteWithStamps()

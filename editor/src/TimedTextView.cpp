@@ -103,6 +103,12 @@ void TimedTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Cut) && cutHandler) {
+        if (!isReadOnly())
+            cutHandler();
+        event->accept();
+        return;
+    }
     if (const UndoKey key = undoKey(event); key != UndoKey::none) {
         if (QUndoStack *stack = undoStack(); stack && !isReadOnly()) {
             if (key == UndoKey::undo)
@@ -124,6 +130,14 @@ void TimedTextView::contextMenuEvent(QContextMenuEvent *event)
     // The standard entries act on the document's own undo, which is off: point them at ours.
     QUndoStack *stack = undoStack();
     for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-cut") && cutHandler) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] {
+                if (cutHandler)
+                    cutHandler();
+            });
+            continue;
+        }
         const bool isUndo = action->objectName() == QLatin1String("edit-undo");
         const bool isRedo = action->objectName() == QLatin1String("edit-redo");
         if (!isUndo && !isRedo)

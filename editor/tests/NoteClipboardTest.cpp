@@ -245,6 +245,23 @@ private Q_SLOTS:
         QCOMPARE(summary(*editor), (QStringList{"abc@1", "ghi@3", "abc@1", "ghi@3", "def@2"}));
     }
 
+    void cutWholeLinePastedWithStampsIsTheLineMoved()
+    {
+        ManualTimer timer;
+        auto editor = makeEditor(timer);
+        editor->load(linesOf({"abc@1", "def@2", "ghi@3"}));
+        select(*editor, 4, 8); // "def" and its break, from the line's start
+        QTest::keyClick(editor->textView(), Qt::Key_X, Qt::ControlModifier);
+        // The line after it keeps its own stamp; the cut one travels on the clipboard.
+        QCOMPARE(summary(*editor), (QStringList{"abc@1", "ghi@3"}));
+        select(*editor, 0, 0);
+        editor->pasteWithStamps();
+        QCOMPARE(summary(*editor), (QStringList{"def@2", "abc@1", "ghi@3"}));
+        editor->undoStack()->undo();
+        editor->undoStack()->undo();
+        QCOMPARE(summary(*editor), (QStringList{"abc@1", "def@2", "ghi@3"}));
+    }
+
     void pasteWithStampsOfOtherTextIsAPaste()
     {
         ManualTimer timer;

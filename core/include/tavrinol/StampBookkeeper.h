@@ -83,6 +83,13 @@ public:
                             std::u16string_view replacement,
                             const std::vector<std::optional<LineStamp>> &pieceStamps,
                             const std::optional<LineStamp> &stamp);
+    /// prepareEdit for cutting \a affectedRange to the clipboard, which carries the cut lines'
+    /// stamps. When the range runs from a line's start to a later line's start (whole lines with
+    /// their breaks), the line after them keeps its own stamp, so the cut lines' stamps leave with
+    /// them instead of staying on the line that moves up; any other range is cut as prepareEdit
+    /// removes it.
+    void prepareCut(const TextSource &currentText, TextRange affectedRange);
+    void prepareCut(std::u16string_view currentText, TextRange affectedRange);
     /// After a change: rebuilds the index from \a newText and fits the table to its line count
     /// (appending unstamped entries or removing entries at the end).
     void commitEdit(std::u16string_view newText);

@@ -124,6 +124,11 @@ public:
     /// new line when the text does not end with one: stamped like typing, undoable. Scrolls to the
     /// end and focuses the text view. An empty \a text changes nothing.
     void appendText(std::u16string_view text);
+    /// Puts the selection on the clipboard (as copy does) and removes it as one user edit. The
+    /// cut lines' stamps go with them: cutting whole lines from a line's start leaves the line
+    /// after them its own stamp (StampBookkeeper::prepareCut). Nothing without a selection, when
+    /// read-only, or once the view is gone.
+    void cut();
     /// Inserts the clipboard's text over the selection as one user edit and undo step. Text
     /// copied or cut in Tavrinol goes in with the stamps its lines had (see
     /// StampBookkeeper::prepareStampedEdit; a cut line pasted at a line's start is the line
@@ -209,6 +214,7 @@ private:
     bool m_isLoading = false;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
+    bool m_isCutting = false;
     // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
     std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;
 };

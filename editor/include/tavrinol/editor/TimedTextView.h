@@ -41,6 +41,9 @@ public:
     /// Makes the clipboard data of the selection (for copy, cut and drags); when empty or
     /// returning null, Qt's own is used.
     std::function<QMimeData *()> selectionMimeData;
+    /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
+    /// own cut runs.
+    std::function<void()> cutHandler;
     /// True when \a data is the data this view made for its latest copy, cut or drag: a drag
     /// carrying it started in this text.
     bool isOwnData(const QMimeData *data) const;
