@@ -5,6 +5,7 @@
 #include "HeadlessCommands.h"
 #include "NoteWindow.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -170,12 +171,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(editor.lines(), before);
 
-        // The same text from elsewhere is added, as a copy.
-        QMimeData other;
-        other.setText(QStringLiteral("these"));
-        QVERIFY(drop(window, other));
+        // Text from another note is added, as a copy, with its soft break.
+        const std::unique_ptr<QMimeData> other(
+            NoteClipboard::mimeData({u"these\u2028words", {std::nullopt}}));
+        QVERIFY(drop(window, *other));
         QTRY_COMPARE(editor.lines().size(), size_t(2));
-        QCOMPARE(editor.lines().back().text, u"these");
+        QCOMPARE(editor.lines().back().text, u"these\u2028words");
         QCOMPARE(editor.lines().front().text, u"keep these words");
     }
 

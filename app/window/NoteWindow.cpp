@@ -12,6 +12,7 @@
 #include "TimedNoteDocument.h"
 #include "TimerMenu.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -267,9 +268,12 @@ void NoteWindow::dropEvent(QDropEvent *event)
         const QUrl url = urls.constFirst();
         QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
     } else {
-        const QString text = data->hasText() || urls.isEmpty()
-                                 ? data->text()
-                                 : urls.constFirst().toString(QUrl::FullyEncoded);
+        // Text dragged from another note keeps its soft breaks through our own type.
+        const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);
+        if (!exact && urls.isEmpty())
+            return;
+        const QString text = exact ? QString::fromStdU16String(*exact)
+                                   : urls.constFirst().toString(QUrl::FullyEncoded);
         if (text.isEmpty())
             return;
         QTimer::singleShot(0, this, [this, text] {
