@@ -180,6 +180,35 @@ private slots:
         QCOMPARE(editor.lines().front().text, u"keep these words");
     }
 
+    void keysMoveALineWithItsStamp()
+    {
+        // Ctrl+X, then Ctrl+Shift+V (Edit > Paste with Stamps) elsewhere, then undo both.
+        writeFile(path("move.md"), header + "[00:00:01.000] abc\n[00:00:02.000] def\n"
+                                            "[00:00:03.000] ghi\n");
+        NoteWindow *window = manager_->openFile(path("move.md"));
+        QVERIFY(window);
+        NoteEditorController &editor = editorOf(window);
+        const std::vector<NoteSnapshot::Line> opened = editor.lines();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        TimedTextView *view = editor.textView();
+        view->setFocus();
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(4);
+        cursor.setPosition(8, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+        cursor.setPosition(0);
+        view->setTextCursor(cursor);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor.lines(),
+                 (std::vector<NoteSnapshot::Line>{opened[1], opened[0], opened[2]}));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.lines(), opened);
+    }
+
     void droppedLinkAddsItsText_data()
     {
         QTest::addColumn<QString>("text");
