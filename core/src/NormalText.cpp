@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinol {
 
 namespace {
@@ -25,10 +29,36 @@ bool needsChange(char16_t unit)
     return unit == carriageReturn || unit == paragraphSeparator || isFrameMark(unit);
 }
 
+// Whether a line's text needs any work. Every line of every note read is scanned, so eight units
+// are looked at a time where SSE2 is there, as the reader looks for line feeds.
 bool holdsBreakOrChange(std::u16string_view text)
 {
-    return std::any_of(text.begin(), text.end(),
-                       [](char16_t unit) { return unit == lineFeed || needsChange(unit); });
+    const char16_t *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(lineFeed);
+    const __m128i ret = _mm_set1_epi16(carriageReturn);
+    const __m128i separator = _mm_set1_epi16(static_cast<short>(paragraphSeparator));
+    // U+FDD0 and U+FDD1 differ in the lowest bit only.
+    const __m128i frameMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
+    const __m128i frame = _mm_set1_epi16(static_cast<short>(0xFDD0));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi16(units, feed), _mm_cmpeq_epi16(units, ret));
+        const __m128i others =
+            _mm_or_si128(_mm_cmpeq_epi16(units, separator),
+                         _mm_cmpeq_epi16(_mm_and_si128(units, frameMask), frame));
+        if (_mm_movemask_epi8(_mm_or_si128(breaks, others)) != 0)
+            return true;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == lineFeed || needsChange(data[at]))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
