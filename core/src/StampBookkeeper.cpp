@@ -189,14 +189,20 @@ void StampBookkeeper::prepareStampedEdit(const TextSource &currentText, TextRang
                                          const std::optional<LineStamp> &stamp)
 {
     const auto pieces = ParagraphIndex::paragraphs(replacement);
-    // A carriage return could widen the edit over a neighbouring break (see prepareEdit); the
-    // editor's text never holds one.
-    if (pieceStamps.size() != pieces.size() || replacement.find(u'\r') != replacement.npos) {
+    const auto size = currentText.length();
+    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    const auto end = location + std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+    const auto isReturn = [&currentText, size](std::int64_t position) {
+        return position >= 0 && position < size &&
+               currentText.copy(TextRange{position, 1})[0] == u'\r';
+    };
+    // A carriage return at a border could widen the edit over a neighbouring break (see
+    // prepareEdit) and move the lines the stamps go to; the editor's text never holds one.
+    if (pieceStamps.size() != pieces.size() || replacement.find(u'\r') != replacement.npos ||
+        isReturn(location - 1) || (end > location && isReturn(end - 1))) {
         prepareEdit(currentText, affectedRange, replacement, stamp);
         return;
     }
-    const auto size = currentText.length();
-    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
     const auto startLine = m_paragraphs.index(location);
     const TextRange start = m_paragraphs.range(startLine);
     const bool atLineStart = location == start.location;
