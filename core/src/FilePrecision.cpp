@@ -14,9 +14,9 @@ double FilePrecision::time(double seconds)
     // The same sum, in the same order, as the reader makes of "HH:MM:SS.mmm", so the value is
     // the one reading the file gives, to the last bit.
     const auto ms = static_cast<std::int64_t>(milliseconds);
-    const double value = (static_cast<double>(ms / 60'000 % 60) * 60 +
-                          static_cast<double>(ms / 3'600'000) * 3600) +
-                         static_cast<double>(ms % 60'000) / 1000;
+    const double value =
+        (static_cast<double>(ms / 60'000 % 60) * 60 + static_cast<double>(ms / 3'600'000) * 3600) +
+        static_cast<double>(ms % 60'000) / 1000;
     return std::signbit(seconds) ? -value : value;
 }
 

@@ -394,6 +394,11 @@ bool noteLine::readsAsStamped(std::u16string_view line)
 {
     if (line.empty() || line.front() != u'[')
         return false;
+    // Every stamp form holds a ":" before its "]"; most bracketed text ("[x] done", a link) has
+    // none and is settled here, without setting up a reader.
+    const std::size_t close = line.find(u']');
+    if (close == View::npos || line.substr(0, close).find(u':') == View::npos)
+        return false;
     ValueReader values;
     return parsedStampedLine(line, values).has_value();
 }

@@ -187,16 +187,23 @@ public:
         return first.starts_with(u"  ") || noteLine::readsAsStamped(first);
     }
 
-    // True when some line of \a lines must be escaped.
+    // True when some line of \a lines must be escaped. Once the text has begun, only a line that
+    // begins with two spaces or a bracket can need it, so the others cost a glance, not a pass.
     bool needsEscapes(const std::vector<NoteSnapshot::Line> &lines)
     {
         for (const NoteSnapshot::Line &line : lines) {
             const std::u16string_view text = line.text;
+            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
+                continue;
+            if (line.stamp) {
+                m_started = true;
+                continue;
+            }
             const std::size_t softBreak = text.find(softLineBreak);
             const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
-            if (!line.stamp && mustEscape(first, softBreak != std::u16string_view::npos))
+            if (mustEscape(first, softBreak != std::u16string_view::npos))
                 return true;
-            m_started = m_started || line.stamp || !noteLine::isBlank(first);
+            m_started = m_started || !noteLine::isBlank(first);
         }
         m_started = false;
         return false;

@@ -44,8 +44,8 @@ public:
         for (int i = pick(0, 16); i > 0; --i) {
             const double step = chance(0.1) ? std::uniform_real_distribution(0.0, 0.001)(m_random)
                                             : std::uniform_real_distribution(0.0, 90.0)(m_random);
-            now += duration_cast<Instant::duration>(duration_cast<nanoseconds>(
-                std::chrono::duration<double>(step)));
+            now += duration_cast<Instant::duration>(
+                duration_cast<nanoseconds>(std::chrono::duration<double>(step)));
             left -= step;
             note.lines.emplace_back(text(), stamp(now, left));
         }
@@ -75,11 +75,31 @@ private:
     std::u16string text()
     {
         static const char16_t *const starts[] = {
-            u"",    u"  ",     u"    ",  u"\t",  u" ",      u"- ",        u"  - ",
-            u"* ",  u"1. ",    u"# ",    u"> ",  u"\\",     u"\\\\",      u"\\  ",
-            u"---", u"[ ] ",   u"[x] ",  u"[",   u"[link](url) ", u"[00:10:00.000] ",
-            u"[10:00:00] ",    u"[-00:00:01.5]", u"[@ 2024-03-05T10:15:02.250] ",
-            u"[@ 2024-03-05T09:15:02Z 00:05:00.000]", u"[--:--:--.---] ",
+            u"",
+            u"  ",
+            u"    ",
+            u"\t",
+            u" ",
+            u"- ",
+            u"  - ",
+            u"* ",
+            u"1. ",
+            u"# ",
+            u"> ",
+            u"\\",
+            u"\\\\",
+            u"\\  ",
+            u"---",
+            u"[ ] ",
+            u"[x] ",
+            u"[",
+            u"[link](url) ",
+            u"[00:10:00.000] ",
+            u"[10:00:00] ",
+            u"[-00:00:01.5]",
+            u"[@ 2024-03-05T10:15:02.250] ",
+            u"[@ 2024-03-05T09:15:02Z 00:05:00.000]",
+            u"[--:--:--.---] ",
         };
         static const char16_t *const words[] = {
             u"note", u"x y", u"]", u"@", u":", u"a\rb", u"\u00e9t\u00e9", u"\t", u"[", u"10:00",
@@ -188,9 +208,18 @@ TEST(MarkdownNoteTypedRoundTrip, TypedNotesComeBackExactly)
 // shows, to the last bit.
 TEST(MarkdownNoteTypedRoundTrip, AStampIsTakenAtTheFilesPrecision)
 {
-    const double values[] = {0,           0.1,           59.99951,       -0.00049,
-                             -0.0,        3599.0996,     1798.14999,     -75.25049,
-                             123456.789,  1099511627775.9994, 1099511627775.9996, 1e300,
+    const double values[] = {0,
+                             0.1,
+                             59.99951,
+                             -0.00049,
+                             -0.0,
+                             3599.0996,
+                             1798.14999,
+                             -75.25049,
+                             123456.789,
+                             1099511627775.9994,
+                             1099511627775.9996,
+                             1e300,
                              std::numeric_limits<double>::infinity()};
     for (const double value : values) {
         const double taken = FilePrecision::time(value);
@@ -221,32 +250,50 @@ TEST(MarkdownNoteTypedRoundTrip, SavingWhatWasReadIsStable)
         const std::u16string twice = MarkdownNote::text(MarkdownNote::snapshot(once));
         if (once == twice)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << printable(text) << "\nonce:  " << printable(once) << "\ntwice: "
-               << printable(twice);
+        return ::testing::AssertionFailure() << printable(text) << "\nonce:  " << printable(once)
+                                             << "\ntwice: " << printable(twice);
     };
     // Times that round up to the limit of the clock form; negative times that round to zero; a
     // first line made only of carriage returns or soft breaks.
     for (const char16_t *text :
-         {u"---\nremaining: 0:0:1099511627775.9996\n---\n",
-          u"[0:0:1099511627775.9999] x\n", u"[-0:0:1099511627775.9995 @ 2024-03-05T10:15:02Z] x",
-          u"---\nremaining: -0:0:0.0004\n---\n[-0:0:0.0001] x\n[@ 2024-03-05T10:15:02Z -0:0:0.0002] y",
+         {u"---\nremaining: 0:0:1099511627775.9996\n---\n", u"[0:0:1099511627775.9999] x\n",
+          u"[-0:0:1099511627775.9995 @ 2024-03-05T10:15:02Z] x",
+          u"---\nremaining: -0:0:0.0004\n---\n[-0:0:0.0001] x\n[@ 2024-03-05T10:15:02Z "
+          u"-0:0:0.0002] y",
           u"\r\r\nx\n", u"\r\u2028\r\n  x\n", u"\u2028\u2028\nx\n", u"\u2028\n  x\n", u"\r\n\r",
           u"x\n\r\u2028\r\n"})
         EXPECT_TRUE(stable(text));
 
     // And random texts made of the file's syntax.
-    static const char16_t *const tokens[] = {
-        u"---",          u"\n",     u"\n",     u"\r",  u" ",      u"  ",       u"\t", u"\\",
-        u"[",            u"]",      u"@",      u":",   u"0",      u"-",        u"x",  u"\u2028",
-        u"00:00:01.000", u"[00:00:01.000]",    u"[@ 2024-03-05T10:15:02.250]", u"timer: 1:0:0\n",
-        u"escapes: \\\n", u"stamps: clock\n", u"title: a\n"};
+    static const char16_t *const tokens[] = {u"---",
+                                             u"\n",
+                                             u"\n",
+                                             u"\r",
+                                             u" ",
+                                             u"  ",
+                                             u"\t",
+                                             u"\\",
+                                             u"[",
+                                             u"]",
+                                             u"@",
+                                             u":",
+                                             u"0",
+                                             u"-",
+                                             u"x",
+                                             u"\u2028",
+                                             u"00:00:01.000",
+                                             u"[00:00:01.000]",
+                                             u"[@ 2024-03-05T10:15:02.250]",
+                                             u"timer: 1:0:0\n",
+                                             u"escapes: \\\n",
+                                             u"stamps: clock\n",
+                                             u"title: a\n"};
     std::mt19937 random(42);
     for (int i = 0; i < 20000; ++i) {
         std::u16string text;
         for (int n = std::uniform_int_distribution(0, 24)(random); n > 0; --n)
-            text += tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) - 1)(
-                random)];
+            text += tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) -
+                                                                             1)(random)];
         ASSERT_TRUE(stable(text)) << "text " << i;
     }
 }
