@@ -243,6 +243,18 @@ private slots:
         QCOMPARE(window->document().session().timer().duration(), 3600.0);
     }
 
+    // Changed by another program, a text file is read again as text.
+    void plainTextReloadsAsText()
+    {
+        writeFile(path("log.txt"), "first\n");
+        NoteWindow *window = manager_->openFile(path("log.txt"));
+        QVERIFY(window);
+        writeFile(path("log.txt"), "---\n[10:00:00] standup\n---\n");
+        QTRY_COMPARE(editorOf(window).lines().size(), size_t(3));
+        QCOMPARE(editorOf(window).lines()[1], NoteSnapshot::Line(u"[10:00:00] standup", {}));
+        QVERIFY(!window->isWindowModified());
+    }
+
     void closingAsksAboutChanges_data()
     {
         QTest::addColumn<SaveChoice>("choice");
