@@ -177,6 +177,9 @@ std::u16string_view withoutTrailingSpaces(std::u16string_view text)
 // whether any of them needs one.
 class BodyWriter {
 public:
+    // With escapes on, a line that begins with the escape is escaped too, so that it keeps it.
+    explicit BodyWriter(bool escapes = false) : m_escapes(escapes) {}
+
     // True when, written as it is, the first physical line of an unstamped note line would not
     // read back as the start of a line with that text. \a first is its first segment without
     // trailing spaces; \a continued tells whether further segments follow.
@@ -208,9 +211,6 @@ public:
         m_started = false;
         return false;
     }
-
-    // With escapes on, a line that begins with the escape is escaped too, so that it keeps it.
-    explicit BodyWriter(bool escapes = false) : m_escapes(escapes) {}
 
     // Appends the physical lines of \a line. A blank line before the first line of text is left
     // out: the reader would skip it, and a line it keeps only once (a carriage return alone, which
