@@ -5,6 +5,7 @@
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
+#include "tavrinol/FilePrecision.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -36,7 +37,8 @@ std::optional<LineStamp> NoteEditorController::stampForEdit() const
     if (m_stampMode == StampMode::clock) {
         if (engine)
             return engine->currentClockStamp();
-        return LineStamp(std::nullopt, std::chrono::system_clock::now(), StampMode::clock);
+        return LineStamp(std::nullopt, FilePrecision::instant(std::chrono::system_clock::now()),
+                         StampMode::clock);
     }
     if (engine)
         return engine->currentStamp();
