@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <cstring>
 #include <fcntl.h>
 

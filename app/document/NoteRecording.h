@@ -5,7 +5,6 @@
 #include "tavrinol/RecordingTimeline.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
