@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tavrinol {
 
 namespace {
@@ -240,7 +242,7 @@ bool DocumentManager::reload(NoteWindow *window)
 QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 {
     if (window->filePath().isEmpty())
-        return QStringLiteral("Untitled.md");
+        return window->displayName() + QStringLiteral(".md");
     // A plain text file keeps its name and folder, with the note file's extension.
     const QFileInfo info(window->filePath());
     if (isNoteFile(window->filePath()))
@@ -291,6 +293,18 @@ NoteWindow *DocumentManager::windowForFile(const QString &path) const
 
 NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recoveryId)
 {
+    if (window->filePath().isEmpty()) {
+        // The lowest number no other open note without a file carries, as editors number them.
+        int number = 1;
+        const auto taken = [this](int n) {
+            return std::any_of(windows_.cbegin(), windows_.cend(), [n](const NoteWindow *other) {
+                return other->filePath().isEmpty() && other->untitledNumber() == n;
+            });
+        };
+        while (taken(number))
+            ++number;
+        window->setUntitledNumber(number);
+    }
     windows_.append(window);
     // Only the address is compared: the window is no NoteWindow any more when this runs.
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });

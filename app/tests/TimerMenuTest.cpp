@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -41,12 +42,18 @@ void setUp(TimerEngine &timer, const ManualEnvironment &time, TimerSetup setup)
         time.advance(timer.duration() + 5);
 }
 
+// \a title without its mnemonic marks: "Save &As…" reads "Save As…".
+QString withoutMnemonic(QString title)
+{
+    return title.remove(QRegularExpression(QStringLiteral("&(?=.)")));
+}
+
 // The item titled \a title in the window's menu bar (the status bar has items of the same names).
 QAction *actionTitled(const NoteWindow &window, const QString &title)
 {
     for (const QAction *menu : window.menuBar()->actions())
         for (QAction *action : menu->menu()->actions())
-            if (action->text() == title)
+            if (withoutMnemonic(action->text()) == title)
                 return action;
     return nullptr;
 }
@@ -184,7 +191,15 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QKeySequence>("keys");
+        // The File keys the README promises, whatever the platform theme binds (without a desktop
+        // theme some standard keys are empty).
         const QList<std::pair<const char *, QKeySequence>> rows = {
+            {"New", QKeySequence("Ctrl+N")},
+            {"Open…", QKeySequence("Ctrl+O")},
+            {"Save", QKeySequence("Ctrl+S")},
+            {"Save As…", QKeySequence("Ctrl+Shift+S")},
+            {"Close", QKeySequence("Ctrl+W")},
+            {"Quit", QKeySequence("Ctrl+Q")},
             {"Copy with Timestamps", QKeySequence("Ctrl+Shift+C")},
             {"Pause Timer", QKeySequence("Ctrl+Shift+P")},
             {"Reset Timer", QKeySequence("Ctrl+Shift+R")},
@@ -218,6 +233,7 @@ private slots:
         QVERIFY(view);
         QAction *action = actionTitled(*window, title);
         QVERIFY(action);
+        // The usual key comes first, so the menu shows it; the platform may add its own after it.
         QCOMPARE(action->shortcut(), keys);
         prompts_.exportPaths = {std::nullopt};
         const QString before = view->document()->toRawText();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 namespace tavrinol {
@@ -37,6 +38,19 @@ struct CommandShortcuts {
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.
     static QKeySequence exportAsText() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
+
+    /// \a usual, the key the README promises and the menu shows, followed by whatever else the
+    /// platform binds to \a key. Without a desktop platform theme (plain X11, a virtual display)
+    /// some standard keys are empty (QKeySequence::SaveAs, Quit) or lack the usual key (Close is
+    /// Ctrl+F4 alone), so the platform's list alone would leave items without their key.
+    static QList<QKeySequence> standard(QKeySequence::StandardKey key, const QKeySequence &usual)
+    {
+        QList<QKeySequence> keys{usual};
+        for (const QKeySequence &platformKey : QKeySequence::keyBindings(key))
+            if (platformKey != usual)
+                keys << platformKey;
+        return keys;
+    }
 
     /// \a text followed by the shortcut in parentheses, as the platform writes it:
     /// "Reset the timer (Ctrl+Shift+R)".

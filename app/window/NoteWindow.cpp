@@ -105,48 +105,59 @@ void NoteWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     const auto addFileAction = [this, file](const QString &title, QKeySequence::StandardKey key,
-                                            auto signal) {
+                                            const QKeySequence &usual, auto signal) {
         QAction *action = file->addAction(title);
-        action->setShortcut(key);
+        action->setShortcuts(CommandShortcuts::standard(key, usual));
         connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(); });
         return action;
     };
-    addFileAction(QStringLiteral("&New"), QKeySequence::New, &NoteWindow::newRequested);
-    addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, &NoteWindow::openRequested);
+    addFileAction(QStringLiteral("&New"), QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N),
+                  &NoteWindow::newRequested);
+    addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
+                  &NoteWindow::openRequested);
     file->addSeparator();
-    addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
-    addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
+    addFileAction(QStringLiteral("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S),
+                  &NoteWindow::saveRequested);
+    addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs,
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &NoteWindow::saveAsRequested);
     file->addSeparator();
     QAction *close = file->addAction(QStringLiteral("&Close"));
-    close->setShortcut(QKeySequence::Close);
+    close->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
     connect(close, &QAction::triggered, this, &QWidget::close);
-    addFileAction(QStringLiteral("&Quit"), QKeySequence::Quit, &NoteWindow::quitRequested);
+    addFileAction(QStringLiteral("&Quit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                  &NoteWindow::quitRequested);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction *undo = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     edit->addAction(undo);
     QAction *redo = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts(CommandShortcuts::standard(QKeySequence::Redo,
+                                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     edit->addAction(redo);
     edit->addSeparator();
 
     NoteEditorController &editor = document_->session().editor();
-    const auto addTextAction = [this, edit, &editor](const QString &title,
-                                                     QKeySequence::StandardKey key,
-                                                     void (QPlainTextEdit::*slot)()) {
-        QAction *action = edit->addAction(title);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [&editor, slot] {
-            if (TimedTextView *view = editor.textView())
-                (view->*slot)();
-        });
-    };
-    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, &QPlainTextEdit::cut);
-    addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
-    addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
+    const auto addTextAction =
+        [this, edit, &editor](const QString &title, QKeySequence::StandardKey key,
+                              const QKeySequence &usual, void (QPlainTextEdit::*slot)()) {
+            QAction *action = edit->addAction(title);
+            action->setShortcuts(CommandShortcuts::standard(key, usual));
+            connect(action, &QAction::triggered, this, [&editor, slot] {
+                if (TimedTextView *view = editor.textView())
+                    (view->*slot)();
+            });
+        };
+    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X),
+                  &QPlainTextEdit::cut);
+    addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C),
+                  &QPlainTextEdit::copy);
+    addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V),
+                  &QPlainTextEdit::paste);
     addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
-                  &QPlainTextEdit::selectAll);
+                  QKeySequence(Qt::CTRL | Qt::Key_A), &QPlainTextEdit::selectAll);
     edit->addSeparator();
     QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
@@ -163,12 +174,21 @@ void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
     filePath_ = path;
     writesNoteFormat_ = writesNoteFormat;
     setWindowFilePath(path);
-    setWindowTitle(displayName() + QStringLiteral("[*]"));
+    setWindowTitle(displayName() + QStringLiteral("[*] — Tavrinol"));
+}
+
+void NoteWindow::setUntitledNumber(int number)
+{
+    untitledNumber_ = number;
+    setFile(filePath_, writesNoteFormat_);
 }
 
 QString NoteWindow::displayName() const
 {
-    return filePath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(filePath_).fileName();
+    if (!filePath_.isEmpty())
+        return QFileInfo(filePath_).fileName();
+    return untitledNumber_ > 1 ? QStringLiteral("Untitled %1").arg(untitledNumber_)
+                               : QStringLiteral("Untitled");
 }
 
 void NoteWindow::copyWithTimestamps()
