@@ -6,18 +6,18 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QMenu>
+#include <QStyle>
 
 namespace tavrinol {
 
 DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     : QToolButton(parent), editor_(editor)
 {
-    setAutoRaise(true);
+    // Framed, with the style's menu arrow, so it reads as a menu before the pointer is on it.
+    setAutoRaise(false);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The style's menu arrow is drawn over the short label; the hover frame shows it is a button.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
 
     auto *menu = new QMenu(this);
     const auto addFlag = [this, menu](const QString &title) {
@@ -40,6 +40,14 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
 
     connect(&editor_, &NoteEditorController::formatChanged, this, [this] { showFormat(); });
     showFormat();
+}
+
+QSize DetailMenu::sizeHint() const
+{
+    // The style draws the arrow inside the button, over a short label such as "m".
+    QSize size = QToolButton::sizeHint();
+    size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+    return size;
 }
 
 void DetailMenu::showFormat()

@@ -1,6 +1,8 @@
 // DurationEditor: the panel that sets the timer's duration from presets or three steppers.
 #include "DurationEditor.h"
 
+#include "SecondaryText.h"
+
 #include "tavrinol/TimerEngine.h"
 
 #include <QFrame>
@@ -87,9 +89,7 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     QFont caption = shiftNote_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     shiftNote_->setFont(caption);
-    QPalette secondary = shiftNote_->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    shiftNote_->setPalette(secondary);
+    SecondaryText::apply(shiftNote_);
     layout->addWidget(shiftNote_);
 
     phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });

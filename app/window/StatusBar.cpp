@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "DetailMenu.h"
+#include "SecondaryText.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -18,16 +19,10 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    secondary.setColor(QPalette::ButtonText, secondary.color(QPalette::PlaceholderText));
-    for (QWidget *item : {static_cast<QWidget *>(line_), static_cast<QWidget *>(stamp_),
-                          static_cast<QWidget *>(detailMenu_)}) {
-        item->setFont(caption);
-        item->setPalette(secondary);
-    }
+    // The desktop's font at its own size: a smaller one was hard to read in the bar. The line
+    // and stamp texts are secondary; the detail menu is a control and keeps the button colours.
+    for (QLabel *item : {line_, stamp_})
+        SecondaryText::apply(item);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 5, 12, 5);

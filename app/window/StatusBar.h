@@ -13,8 +13,8 @@ class DetailMenu;
 class NoteEditorController;
 class TimerEngine;
 
-/// Shows "Line 3 of 10", the caret stamp's description and the DetailMenu, in a small font and
-/// the palette's secondary text colour. Follows the editor's caret and the timer's phase.
+/// Shows "Line 3 of 10" and the caret stamp's description in the secondary text colour, and the
+/// DetailMenu. Follows the editor's caret and the timer's phase.
 class StatusBar final : public QWidget {
     Q_OBJECT
 public:

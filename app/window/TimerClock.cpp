@@ -4,6 +4,7 @@
 #include "ControlTexts.h"
 #include "DurationEditor.h"
 #include "Icons.h"
+#include "SecondaryText.h"
 
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
@@ -75,7 +76,7 @@ void TimerClock::showPhase()
     QPalette colours = QApplication::palette(this);
     QColor text = colours.color(QPalette::ButtonText);
     if (phase == TimerEngine::Phase::idle || phase == TimerEngine::Phase::paused)
-        text = colours.color(QPalette::PlaceholderText);
+        text = SecondaryText::colour(colours, QPalette::ButtonText);
     else if (phase == TimerEngine::Phase::overtime)
         text = overtimeColour(colours);
     colours.setColor(QPalette::ButtonText, text);

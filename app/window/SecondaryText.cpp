@@ -1,0 +1,63 @@
+// SecondaryText: the colour of text that says less than the main text, derived from the palette.
+#include "SecondaryText.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrinol {
+
+namespace {
+
+// Relative luminance of an sRGB colour.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+QColor mixed(const QColor &from, const QColor &to, double share)
+{
+    const auto channel = [share](double a, double b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())),
+                            float(channel(from.greenF(), to.greenF())),
+                            float(channel(from.blueF(), to.blueF())));
+}
+
+} // namespace
+
+double SecondaryText::contrast(const QColor &first, const QColor &second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor SecondaryText::colour(const QPalette &palette, QPalette::ColorRole foreground,
+                             QPalette::ColorRole background)
+{
+    const QColor text = palette.color(foreground);
+    const QColor back = palette.color(background);
+    // From a clearly softer shade towards the full text colour, the first that reads well. A
+    // palette whose own text falls short of it gets its text colour unchanged.
+    for (int step = 4; step < 20; ++step) {
+        const QColor candidate = mixed(back, text, step / 20.0);
+        if (contrast(candidate, back) >= minimumContrast)
+            return candidate;
+    }
+    return text;
+}
+
+void SecondaryText::apply(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour(palette));
+    palette.setColor(QPalette::ButtonText, colour(palette, QPalette::ButtonText));
+    widget->setPalette(palette);
+}
+
+} // namespace tavrinol
