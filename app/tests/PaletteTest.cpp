@@ -93,8 +93,8 @@ private slots:
         QCOMPARE(shown.size(), 4);
         for (const Shown &text : shown) {
             const double ratio = SecondaryText::contrast(text.colour, window);
-            QVERIFY2(ratio >= 4.5, qPrintable(text.what + QStringLiteral(": ") +
-                                              QString::number(ratio, 'f', 2)));
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(text.what + QStringLiteral(": ") + QString::number(ratio, 'f', 2)));
         }
     }
 };

@@ -108,11 +108,12 @@ private slots:
         const auto window = makeWindow();
         QStringList titles;
         for (const QAction *action : window->timerMenu()->actions())
-            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles,
-                 (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours", "Show Minutes",
-                              "Show Seconds", "Show Tenths", "Exact Time", "Minutes Only", "-",
-                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…"}));
+            titles << (action->isSeparator() ? QStringLiteral("-")
+                                             : withoutMnemonic(action->text()));
+        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-",
+                                      "Show Hours", "Show Minutes", "Show Seconds", "Show Tenths",
+                                      "Exact Time", "Minutes Only", "-", "Countdown Stamps",
+                                      "Time of Day Stamps", "-", "Export as Text…"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 
@@ -145,7 +146,7 @@ private slots:
         TimerEngine &timer = window->document().session().timer();
         setUp(timer, time_, setup);
         const TimerMenu &menu = *window->timerMenu();
-        QCOMPARE(menu.toggleAction()->text(), menuTitle);
+        QCOMPARE(withoutMnemonic(menu.toggleAction()->text()), menuTitle);
         QCOMPARE(window->stampClock()->playPauseButton()->text(), buttonTitle);
         QCOMPARE(menu.resetAction()->isEnabled(), resetEnabled);
 
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(timer.phase(), afterToggle);
         menu.resetAction()->trigger();
         QCOMPARE(timer.phase(), Phase::idle);
-        QCOMPARE(menu.toggleAction()->text(), QStringLiteral("Start Timer"));
+        QCOMPARE(withoutMnemonic(menu.toggleAction()->text()), QStringLiteral("Start Timer"));
         QVERIFY(!menu.resetAction()->isEnabled());
     }
 
@@ -212,6 +213,7 @@ private slots:
             {"Countdown Stamps", QKeySequence("Ctrl+Shift+T")},
             {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
             {"Export as Text…", QKeySequence("Ctrl+E")},
+            {"Set Duration…", QKeySequence("Ctrl+Shift+M")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;
@@ -291,7 +293,7 @@ private slots:
         QVERIFY(menu.actions().isEmpty());
         auto document = std::make_unique<TimedNoteDocument>(time_.environment());
         menu.setSession(&document->session());
-        QCOMPARE(menu.actions().size(), 14);
+        QCOMPARE(menu.actions().size(), 15);
         // The window's menu bar outlives its document: the items go with the session.
         document.reset();
         QVERIFY(menu.actions().isEmpty());

@@ -14,6 +14,8 @@ struct CommandShortcuts {
     static QKeySequence toggleTimer() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P); }
     /// Reset the timer: Ctrl+Shift+R.
     static QKeySequence resetTimer() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R); }
+    /// Open the duration panel from the keyboard: Ctrl+Shift+M.
+    static QKeySequence setDuration() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M); }
     /// Copy the selection with its stamps: Ctrl+Shift+C.
     static QKeySequence copyWithTimestamps()
     {

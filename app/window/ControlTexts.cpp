@@ -92,12 +92,12 @@ QString ControlTexts::toggleTimerTitle(TimerEngine::Phase phase)
 {
     switch (phase) {
     case TimerEngine::Phase::idle:
-        return QStringLiteral("Start Timer");
+        return QStringLiteral("St&art Timer");
     case TimerEngine::Phase::paused:
-        return QStringLiteral("Resume Timer");
+        return QStringLiteral("Res&ume Timer");
     case TimerEngine::Phase::running:
     case TimerEngine::Phase::overtime:
-        return QStringLiteral("Pause Timer");
+        return QStringLiteral("&Pause Timer");
     }
     return QString();
 }

@@ -31,7 +31,8 @@ struct ControlTexts {
     /// "Pause Timer" while the timer ticks, else "Start Timer".
     static QString playPauseTitle(TimerEngine::Phase phase);
     /// The Timer menu's toggle item: "Start Timer" when idle, "Resume Timer" when paused, else
-    /// "Pause Timer". Unlike the toolbar button, it says that a paused timer goes on.
+    /// "Pause Timer", each with its mnemonic ("St&art Timer"). Unlike the toolbar button, it says
+    /// that a paused timer goes on.
     static QString toggleTimerTitle(TimerEngine::Phase phase);
     /// The play/pause button's tooltip.
     static QString playPauseHelp(TimerEngine::Phase phase);

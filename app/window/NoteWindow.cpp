@@ -4,12 +4,16 @@
 
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
+#include "DetailMenu.h"
 #include "DialogPrompts.h"
+#include "PlayPauseButton.h"
+#include "ResetButton.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
 #include "TimedNoteDocument.h"
+#include "TimerClock.h"
 #include "TimerMenu.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -29,6 +33,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavrinol {
 
 NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *parent)
@@ -45,6 +51,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     buildContent();
     buildToolBar();
     buildMenus();
+    orderFocus();
     setFile(QString(), true);
     resize(720, 520);
 }
@@ -159,14 +166,52 @@ void NoteWindow::buildMenus()
     addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
                   QKeySequence(Qt::CTRL | Qt::Key_A), &QPlainTextEdit::selectAll);
     edit->addSeparator();
-    QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
+    QAction *copyStamped = edit->addAction(QStringLiteral("Copy &with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+    // The text's context menu offers it beside Copy. (Paste with Stamps belongs beside Paste in
+    // the same way.)
+    if (TimedTextView *view = editor.textView()) {
+        view->extendContextMenu = [copyStamped](QMenu *menu) {
+            const QList<QAction *> items = menu->actions();
+            const auto copy = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
+                return item->objectName() == QLatin1String("edit-copy");
+            });
+            // After Copy, that is before the item that follows it.
+            QAction *before =
+                copy != items.cend() && copy + 1 != items.cend() ? *(copy + 1) : nullptr;
+            menu->insertAction(before, copyStamped);
+        };
+    }
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+    connect(timerMenu_, &TimerMenu::setDurationRequested, this,
+            [this] { stampClock_->timerClock()->openDurationEditor(); });
+}
+
+void NoteWindow::orderFocus()
+{
+    // Left to right through the toolbar, then the text, then the status bar. Tab only, so that a
+    // click on a control leaves the keys in the text. The picker is one stop (its checked
+    // segment; the arrow keys choose the other), as an exclusive group of buttons is.
+    StampModePicker *picker = picker_;
+    const QList<QWidget *> order = {picker->countdownSegment(),
+                                    picker->clockSegment(),
+                                    stampClock_->playPauseButton(),
+                                    stampClock_->resetButton(),
+                                    stampClock_->timerClock(),
+                                    copyButton_,
+                                    document_->session().editor().textView(),
+                                    statusBar_->detailMenu()};
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i] != document_->session().editor().textView())
+            order[i]->setFocusPolicy(Qt::TabFocus);
+        if (i > 0)
+            setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)

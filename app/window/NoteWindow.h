@@ -98,6 +98,7 @@ private:
     void buildContent();
     void buildToolBar();
     void buildMenus();
+    void orderFocus();
     void applyContentWidth(int width);
 
     std::unique_ptr<TimedNoteDocument> document_;

@@ -17,7 +17,8 @@ struct SecondaryText {
     static constexpr double minimumContrast = 4.5;
 
     /// \a foreground in \a palette mixed towards \a background, readable on it.
-    static QColor colour(const QPalette &palette, QPalette::ColorRole foreground = QPalette::WindowText,
+    static QColor colour(const QPalette &palette,
+                         QPalette::ColorRole foreground = QPalette::WindowText,
                          QPalette::ColorRole background = QPalette::Window);
     /// The contrast ratio of two colours, from 1 (equal) to 21 (black on white).
     static double contrast(const QColor &first, const QColor &second);

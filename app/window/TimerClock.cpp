@@ -2,7 +2,7 @@
 #include "TimerClock.h"
 
 #include "ControlTexts.h"
-#include "DurationEditor.h"
+#include "DurationPopup.h"
 #include "Icons.h"
 #include "SecondaryText.h"
 
@@ -10,8 +10,6 @@
 #include "tavrinol/TimerEngine.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QVBoxLayout>
 
 namespace tavrinol {
 
@@ -42,25 +40,16 @@ TimerClock::TimerClock(TimerEngine &timer, QWidget *parent) : QToolButton(parent
 
 DurationEditor *TimerClock::durationEditor() const
 {
-    return popup_ ? popup_->findChild<DurationEditor *>() : nullptr;
+    return popup_ ? popup_->editor() : nullptr;
 }
 
 void TimerClock::openDurationEditor()
 {
     if (popup_)
         return;
-    // A Qt::Popup closes itself on a click outside it, as a popover does; it is deleted then.
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DurationEditor(timer_, popup));
+    auto *popup = new DurationPopup(timer_, this);
     popup_ = popup;
-    popup->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2 - popup->width() / 2, height()));
-    popup->move(below);
-    popup->show();
+    popup->showBelow(this);
 }
 
 void TimerClock::showRemaining()

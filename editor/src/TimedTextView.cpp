@@ -139,6 +139,8 @@ void TimedTextView::contextMenuEvent(QContextMenuEvent *event)
             });
         }
     }
+    if (extendContextMenu)
+        extendContextMenu(menu);
     menu->popup(event->globalPos());
 }
 

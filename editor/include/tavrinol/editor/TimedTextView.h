@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QMenu;
 class QUndoStack;
 
 namespace tavrinol {
@@ -33,6 +34,9 @@ public:
     /// Returns the stack that Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the context menu act on; may be
     /// empty or return null, in which case they do nothing.
     std::function<QUndoStack *()> undoStackProvider;
+    /// Given the context menu (Qt's standard items, undo and redo pointed at our stack) before it
+    /// opens, to add the program's own items; may be empty.
+    std::function<void(QMenu *)> extendContextMenu;
 
     /// Replaces the selection with U+2028 as a user edit; does nothing when read-only.
     void insertSoftLineBreak();
