@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QToolTip>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -204,6 +205,43 @@ private slots:
         QVERIFY(window->stampClock()->wallClock()->isVisibleTo(window.get()));
         QCOMPARE(window->stampClock()->wallClock()->toolTip(),
                  QStringLiteral("Time of day — what the next line will be stamped with"));
+        // Each segment keeps its own tooltip, whichever is chosen (both showed the chosen one's).
+        QCOMPARE(picker->countdownSegment()->toolTip(),
+                 QStringLiteral("New lines are stamped with the time left on the timer"));
+        QCOMPARE(picker->clockSegment()->toolTip(),
+                 QStringLiteral("New lines are stamped with the time of day, timer or not"));
+    }
+
+    // A tooltip on screen says what holds now, not what held when it opened.
+    void tooltipOnScreenFollowsTheTimer_data()
+    {
+        QTest::addColumn<bool>("playButton"); // else the timer clock
+        QTest::addColumn<QString>("after");
+        QTest::newRow("timer clock, reset in overtime")
+            << false << "Timer not started — click to set the duration";
+        QTest::newRow("play button, reset in overtime") << true << "Start the timer (Ctrl+Shift+P)";
+    }
+    void tooltipOnScreenFollowsTheTimer()
+    {
+        QFETCH(bool, playButton);
+        QFETCH(QString, after);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(timer.duration() + 5);
+        QWidget *control = playButton
+                               ? static_cast<QWidget *>(window->stampClock()->playPauseButton())
+                               : window->stampClock()->timerClock();
+        QToolTip::showText(control->mapToGlobal(QPoint(2, 2)), control->toolTip(), control);
+        QTRY_VERIFY(QToolTip::isVisible());
+
+        timer.reset();
+        QCOMPARE(control->toolTip(), after);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), after);
+        QToolTip::hideText();
     }
 
     void detailMenuWritesTheFormat()

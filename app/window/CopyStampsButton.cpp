@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -42,7 +43,7 @@ void CopyStampsButton::setJustCopied(bool justCopied)
 
 void CopyStampsButton::showHelp()
 {
-    setToolTip(ControlTexts::copyHelp(editor_.format(), editor_.caretStamp()));
+    LiveToolTip::set(this, ControlTexts::copyHelp(editor_.format(), editor_.caretStamp()));
 }
 
 } // namespace tavrinol

@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -25,7 +26,10 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
         segment->setText(title);
         segment->setIcon(icon);
         segment->setCheckable(true);
-        segment->setAutoRaise(true);
+        // Both framed alike, side by side without a gap, so the pair reads as one control whose
+        // chosen segment is pressed; each says what it would stamp.
+        segment->setAutoRaise(false);
+        segment->setToolTip(ControlTexts::stampModeHelp(mode));
         group->addButton(segment);
         connect(segment, &QToolButton::clicked, this, [this, mode] { editor_.setStampMode(mode); });
     };
@@ -60,10 +64,7 @@ void StampModePicker::showMode()
 {
     const StampMode mode = editor_.stampMode();
     (mode == StampMode::clock ? clock_ : countdown_)->setChecked(true);
-    const QString help = ControlTexts::stampModeHelp(mode);
-    setToolTip(help);
-    countdown_->setToolTip(help);
-    clock_->setToolTip(help);
+    LiveToolTip::set(this, ControlTexts::stampModeHelp(mode));
 }
 
 } // namespace tavrinol

@@ -4,6 +4,7 @@
 #include "ControlTexts.h"
 #include "DurationPopup.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 #include "SecondaryText.h"
 
 #include "tavrinol/StampFormatter.h"
@@ -61,7 +62,7 @@ void TimerClock::showRemaining()
 void TimerClock::showPhase()
 {
     const TimerEngine::Phase phase = timer_.phase();
-    setToolTip(ControlTexts::timerClockHelp(phase));
+    LiveToolTip::set(this, ControlTexts::timerClockHelp(phase));
     QPalette colours = QApplication::palette(this);
     QColor text = colours.color(QPalette::ButtonText);
     if (phase == TimerEngine::Phase::idle || phase == TimerEngine::Phase::paused)
