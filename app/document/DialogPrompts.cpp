@@ -1,6 +1,9 @@
 // DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
 #include "DialogPrompts.h"
 
+#include "NoteWindow.h"
+#include "StatusBar.h"
+
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -140,11 +143,18 @@ bool DialogPrompts::askToOverwriteChangedFile(QWidget *window, const QString &do
 
 void DialogPrompts::showNotice(QWidget *window, const QString &message)
 {
+    // In the note's status bar: a box, even one that is only window-modal, would take the next
+    // key typed into the note.
+    if (auto *note = qobject_cast<NoteWindow *>(window)) {
+        note->noteStatusBar()->showNotice(message);
+        return;
+    }
     // Not modal: a note that reloads by itself should not stop the typing in other windows.
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrinol"), message,
                                 QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 } // namespace tavrinol

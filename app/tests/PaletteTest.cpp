@@ -90,7 +90,8 @@ private slots:
         for (const QLabel *label : clock->durationEditor()->findChildren<QLabel *>())
             if (label->text().startsWith(QStringLiteral("The running timer")))
                 shown.append({label->text(), label->palette().color(QPalette::WindowText)});
-        QCOMPARE(shown.size(), 4);
+        // The clock, the bar's line, stamp and notice texts, and the panel's caption.
+        QCOMPARE(shown.size(), 5);
         for (const Shown &text : shown) {
             const double ratio = SecondaryText::contrast(text.colour, window);
             QVERIFY2(ratio >= 4.5,

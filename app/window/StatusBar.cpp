@@ -10,12 +10,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 
 namespace tavrinol {
 
 StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *parent)
     : QWidget(parent), editor_(editor), timer_(timer), line_(new QLabel(this)),
-      stamp_(new QLabel(this)), detailMenu_(new DetailMenu(editor, this))
+      stamp_(new QLabel(this)), notice_(new QLabel(this)), noticeTimer_(new QTimer(this)),
+      detailMenu_(new DetailMenu(editor, this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
@@ -29,8 +31,17 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
     layout->setSpacing(12);
     layout->addWidget(line_);
     layout->addWidget(stamp_);
-    layout->addStretch(1);
+    layout->addWidget(notice_, 1);
     layout->addWidget(detailMenu_);
+
+    notice_->hide();
+    notice_->setTextFormat(Qt::PlainText);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(noticeMilliseconds);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] {
+        notice_->clear();
+        notice_->hide();
+    });
 
     const auto update = [this] { refresh(); };
     connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
@@ -50,6 +61,19 @@ QString StatusBar::lineText() const
 QString StatusBar::stampText() const
 {
     return stamp_->text();
+}
+
+void StatusBar::showNotice(const QString &message)
+{
+    notice_->setText(message);
+    notice_->setAccessibleName(message);
+    notice_->show();
+    noticeTimer_->start();
+}
+
+QString StatusBar::noticeText() const
+{
+    return notice_->text();
 }
 
 void StatusBar::refresh()
