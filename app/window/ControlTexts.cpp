@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace tavrinol {
 
 namespace {
@@ -129,6 +131,21 @@ QString ControlTexts::timerClockHelp(TimerEngine::Phase phase)
         return QStringLiteral("Over the planned time — click to set the duration");
     }
     return QString();
+}
+
+QString ControlTexts::timerClockName(double remaining)
+{
+    // The clock's own text has a leading "-" in overtime; spoken, "over" says it plainly.
+    const QString time = fromCore(StampFormatter::string(std::abs(remaining), StampFormat::clock));
+    return remaining < 0 ? QStringLiteral("Timer, %1 over").arg(time)
+                         : QStringLiteral("Timer, %1 left").arg(time);
+}
+
+QString ControlTexts::detailDescription(StampFormat format)
+{
+    if (format.isEmpty())
+        return QStringLiteral("Stamps are hidden");
+    return QStringLiteral("Stamps show %1").arg(detailLabel(format));
 }
 
 QString ControlTexts::wallClockHelp()

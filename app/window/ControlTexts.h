@@ -42,6 +42,12 @@ struct ControlTexts {
     static QString timerClockHelp(TimerEngine::Phase phase);
     /// The time-of-day clock's tooltip.
     static QString wallClockHelp();
+
+    /// What a screen reader calls the timer clock, with the time it shows: "Timer, 00:44:58
+    /// left", "Timer, 00:01:05 over".
+    static QString timerClockName(double remaining);
+    /// What a screen reader says of the detail menu's state: "Stamps show h:m:s".
+    static QString detailDescription(StampFormat format);
 };
 
 } // namespace tavrinol

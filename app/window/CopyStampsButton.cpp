@@ -18,6 +18,7 @@ CopyStampsButton::CopyStampsButton(NoteEditorController &editor, std::function<v
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setText(QStringLiteral("Copy with Timestamps"));
+    setAccessibleName(text());
     setIcon(Icons::copy());
     connect(this, &QToolButton::clicked, this, [this] {
         if (copy_)
@@ -43,7 +44,9 @@ void CopyStampsButton::setJustCopied(bool justCopied)
 
 void CopyStampsButton::showHelp()
 {
-    LiveToolTip::set(this, ControlTexts::copyHelp(editor_.format(), editor_.caretStamp()));
+    const QString help = ControlTexts::copyHelp(editor_.format(), editor_.caretStamp());
+    LiveToolTip::set(this, help);
+    setAccessibleDescription(help);
 }
 
 } // namespace tavrinol

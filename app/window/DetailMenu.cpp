@@ -13,6 +13,7 @@ namespace tavrinol {
 DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     : QToolButton(parent), editor_(editor)
 {
+    setAccessibleName(QStringLiteral("Stamp detail"));
     // Framed, with the style's menu arrow, so it reads as a menu before the pointer is on it.
     setAutoRaise(false);
     setPopupMode(QToolButton::InstantPopup);
@@ -54,6 +55,7 @@ void DetailMenu::showFormat()
 {
     const StampFormat format = editor_.format();
     setText(ControlTexts::detailLabel(format));
+    setAccessibleDescription(ControlTexts::detailDescription(format));
     hours_->setChecked(format.hours);
     minutes_->setChecked(format.minutes);
     seconds_->setChecked(format.seconds);

@@ -61,6 +61,8 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     for (const Preset &preset : presets) {
         auto *button = new QPushButton(QString::fromLatin1(preset.label), this);
         button->setObjectName(QString::fromLatin1(preset.label));
+        button->setAccessibleDescription(
+            QStringLiteral("Set the timer to %1").arg(QString::fromLatin1(preset.label)));
         const int seconds = preset.seconds;
         connect(button, &QPushButton::clicked, this, [this, seconds] {
             timer_.setDuration(seconds);
@@ -79,6 +81,9 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     auto *stepperRow = new QHBoxLayout();
     stepperRow->setSpacing(14);
     hours_->setValue(1);
+    hours_->setAccessibleName(QStringLiteral("Hours"));
+    minutes_->setAccessibleName(QStringLiteral("Minutes"));
+    seconds_->setAccessibleName(QStringLiteral("Seconds"));
     for (QSpinBox *stepper : {hours_, minutes_, seconds_}) {
         stepperRow->addWidget(stepper);
         connect(stepper, &QSpinBox::valueChanged, this, [this] { applyDuration(); });

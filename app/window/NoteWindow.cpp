@@ -73,6 +73,8 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    if (TimedTextView *text = session.editor().textView())
+        text->setAccessibleName(QStringLiteral("Note text"));
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);

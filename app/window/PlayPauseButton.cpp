@@ -25,6 +25,8 @@ void PlayPauseButton::showPhase()
     setText(ControlTexts::playPauseTitle(phase));
     setIcon(TimerEngine::isActive(phase) ? Icons::pause() : Icons::play());
     LiveToolTip::set(this, ControlTexts::playPauseHelp(phase));
+    setAccessibleName(ControlTexts::playPauseTitle(phase));
+    setAccessibleDescription(ControlTexts::playPauseHelp(phase));
 }
 
 } // namespace tavrinol

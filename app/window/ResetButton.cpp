@@ -15,6 +15,8 @@ ResetButton::ResetButton(TimerEngine &timer, QWidget *parent) : QToolButton(pare
     setText(QStringLiteral("Reset Timer"));
     setIcon(Icons::reset());
     setToolTip(ControlTexts::resetHelp());
+    setAccessibleName(text());
+    setAccessibleDescription(ControlTexts::resetHelp());
     connect(this, &QToolButton::clicked, this, [this] { timer_.reset(); });
     phaseConnection_ = timer_.phaseChanged.connect(
         [this](TimerEngine::Phase phase) { setEnabled(phase != TimerEngine::Phase::idle); });

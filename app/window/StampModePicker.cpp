@@ -30,6 +30,8 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
         // chosen segment is pressed; each says what it would stamp.
         segment->setAutoRaise(false);
         segment->setToolTip(ControlTexts::stampModeHelp(mode));
+        segment->setAccessibleName(title);
+        segment->setAccessibleDescription(ControlTexts::stampModeHelp(mode));
         group->addButton(segment);
         connect(segment, &QToolButton::clicked, this, [this, mode] { editor_.setStampMode(mode); });
     };
@@ -65,6 +67,7 @@ void StampModePicker::showMode()
     const StampMode mode = editor_.stampMode();
     (mode == StampMode::clock ? clock_ : countdown_)->setChecked(true);
     LiveToolTip::set(this, ControlTexts::stampModeHelp(mode));
+    setAccessibleDescription(ControlTexts::stampModeHelp(mode));
 }
 
 } // namespace tavrinol

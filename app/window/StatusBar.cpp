@@ -7,6 +7,7 @@
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,12 @@ void StatusBar::refresh()
     line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
     stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
                                                         timer_.phase()));
+    // The gutter is drawn, not made of widgets: a screen reader hears the caret line's stamp
+    // from its description, the same words this bar shows.
+    if (StampGutterView *gutter = editor_.gutter()) {
+        gutter->setAccessibleName(QStringLiteral("Stamps"));
+        gutter->setAccessibleDescription(stamp_->text());
+    }
 }
 
 } // namespace tavrinol

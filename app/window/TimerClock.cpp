@@ -57,12 +57,14 @@ void TimerClock::showRemaining()
 {
     setText(
         QString::fromStdU16String(StampFormatter::string(timer_.remaining(), StampFormat::clock)));
+    setAccessibleName(ControlTexts::timerClockName(timer_.remaining()));
 }
 
 void TimerClock::showPhase()
 {
     const TimerEngine::Phase phase = timer_.phase();
     LiveToolTip::set(this, ControlTexts::timerClockHelp(phase));
+    setAccessibleDescription(ControlTexts::timerClockHelp(phase));
     QPalette colours = QApplication::palette(this);
     QColor text = colours.color(QPalette::ButtonText);
     if (phase == TimerEngine::Phase::idle || phase == TimerEngine::Phase::paused)
