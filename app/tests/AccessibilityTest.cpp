@@ -48,8 +48,8 @@ Told told(QWidget *widget)
 namespace QTest {
 template <> char *toString(const Told &value)
 {
-    return qstrdup(qPrintable(QStringLiteral("name \"%1\", description \"%2\"")
-                                  .arg(value.name, value.description)));
+    return qstrdup(qPrintable(
+        QStringLiteral("name \"%1\", description \"%2\"").arg(value.name, value.description)));
 }
 } // namespace QTest
 
@@ -82,8 +82,7 @@ private slots:
              {"Time of Day", "New lines are stamped with the time of day, timer or not"}},
             {clock->playPauseButton(), {"Start Timer", "Start the timer (Ctrl+Shift+P)"}},
             {clock->resetButton(), {"Reset Timer", "Reset the timer (Ctrl+Shift+R)"}},
-            {clock->timerClock(),
-             {"Timer, 00:59:58 left", "Paused — click to set the duration"}},
+            {clock->timerClock(), {"Timer, 00:59:58 left", "Paused — click to set the duration"}},
             {window.copyButton(),
              {"Copy with Timestamps",
               "Copy the selection with timestamps as shown, like [00:59:58] (Ctrl+Shift+C)"}},
@@ -108,8 +107,9 @@ private slots:
         TimerEngine &timer = window.document().session().timer();
         timer.start();
         time_.advance(timer.duration() + 65);
-        QCOMPARE(told(window.stampClock()->timerClock()),
-                 (Told{"Timer, 00:01:05 over", "Over the planned time — click to set the duration"}));
+        QCOMPARE(
+            told(window.stampClock()->timerClock()),
+            (Told{"Timer, 00:01:05 over", "Over the planned time — click to set the duration"}));
         QCOMPARE(told(window.stampClock()->playPauseButton()),
                  (Told{"Pause Timer", "Pause the timer (Ctrl+Shift+P)"}));
 

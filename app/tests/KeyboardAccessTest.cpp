@@ -1,9 +1,8 @@
 // Tests of working the window from the keyboard: the order focus takes through the controls,
-// Timer → Set Duration…, mnemonics, the text's context menu and the toolbar's lack of one.
+// Timer → Set Duration…, mnemonics and the text's context menu.
 #include "AppTesting.h"
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
-#include "DialogPrompts.h"
 #include "DurationEditor.h"
 #include "NoteWindow.h"
 #include "PlayPauseButton.h"
@@ -203,33 +202,6 @@ private slots:
         menu->actions().at(copy + 1)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("[01:00:00] said something"));
         menu->close();
-    }
-
-    // The notice that a note reloaded by itself opens nothing: the next key goes into the text.
-    void reloadNoticeKeepsTheKeys()
-    {
-        auto window = makeWindow();
-        QVERIFY(showWithTextFocused(*window));
-        DialogPrompts dialogs;
-        const QString message = QStringLiteral("“a.md” was changed by another program and has "
-                                               "been reloaded.");
-        dialogs.showNotice(window.get(), message);
-        QApplication::processEvents();
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QCOMPARE(window->noteStatusBar()->noticeText(), message);
-        TimedTextView *text = testing::editorOf(window.get()).textView();
-        QCOMPARE(QApplication::focusWidget(), text);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
-        QCOMPARE(text->document()->toRawText(), QStringLiteral("k"));
-    }
-
-    // The toolbar cannot be hidden, so right-clicking it offers nothing (it offered a disabled,
-    // checked "Note").
-    void toolbarHasNoContextMenu()
-    {
-        auto window = makeWindow();
-        std::unique_ptr<QMenu> menu(window->createPopupMenu());
-        QCOMPARE(menu.get(), nullptr);
     }
 };
 

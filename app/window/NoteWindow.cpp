@@ -6,6 +6,7 @@
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
 #include "DialogPrompts.h"
+#include "Icons.h"
 #include "PlayPauseButton.h"
 #include "ResetButton.h"
 #include "StampClock.h"
@@ -42,6 +43,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
+    setWindowIcon(Icons::application());
     NoteEditorController &editor = document_->session().editor();
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
