@@ -1,6 +1,7 @@
 // CommandShortcuts: the key sequences of the note commands, shared by menus and tooltips.
 #pragma once
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -10,6 +11,9 @@ namespace tavrinol {
 /// One place for the shortcuts of the timer and stamp commands, so that a tooltip always names
 /// the key the menu really uses.
 struct CommandShortcuts {
+    Q_DECLARE_TR_FUNCTIONS(CommandShortcuts)
+
+public:
     /// Start, pause or resume the timer: Ctrl+Shift+P.
     static QKeySequence toggleTimer() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P); }
     /// Reset the timer: Ctrl+Shift+R.
@@ -58,8 +62,8 @@ struct CommandShortcuts {
     /// "Reset the timer (Ctrl+Shift+R)".
     static QString withShortcut(const QString &text, const QKeySequence &shortcut)
     {
-        return text + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
-               QLatin1Char(')');
+        return tr("%1 (%2)", "a tooltip and the shortcut it names")
+            .arg(text, shortcut.toString(QKeySequence::NativeText));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tavrinol/StampMode.h"
 #include "tavrinol/TimerEngine.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace tavrinol {
 /// Pure functions from editor and timer state to the texts the window shows, kept apart from the
 /// widgets so that every text can be checked without building a window.
 struct ControlTexts {
+    Q_DECLARE_TR_FUNCTIONS(ControlTexts)
+
+public:
     /// "Line 3 of 10": \a caretLine counted from 0, shown from 1.
     static QString lineStatus(std::int64_t caretLine, std::int64_t lineCount);
     /// What the caret line's stamp says, always in the exact format: "started with 00:20:34.5

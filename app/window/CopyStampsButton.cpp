@@ -17,7 +17,7 @@ CopyStampsButton::CopyStampsButton(NoteEditorController &editor, std::function<v
 {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setText(QStringLiteral("Copy with Timestamps"));
+    setText(tr("Copy with Timestamps"));
     setAccessibleName(text());
     setIcon(Icons::copy());
     connect(this, &QToolButton::clicked, this, [this] {

@@ -13,7 +13,7 @@ namespace tavrinol {
 DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     : QToolButton(parent), editor_(editor)
 {
-    setAccessibleName(QStringLiteral("Stamp detail"));
+    setAccessibleName(tr("Stamp detail"));
     // Framed, with the style's menu arrow, so it reads as a menu before the pointer is on it.
     setAutoRaise(false);
     setPopupMode(QToolButton::InstantPopup);
@@ -27,14 +27,14 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
         connect(action, &QAction::triggered, this, [this] { writeFlags(); });
         return action;
     };
-    hours_ = addFlag(QStringLiteral("Hours"));
-    minutes_ = addFlag(QStringLiteral("Minutes"));
-    seconds_ = addFlag(QStringLiteral("Seconds"));
-    tenths_ = addFlag(QStringLiteral("Tenths"));
+    hours_ = addFlag(tr("Hours"));
+    minutes_ = addFlag(tr("Minutes"));
+    seconds_ = addFlag(tr("Seconds"));
+    tenths_ = addFlag(tr("Tenths"));
     menu->addSeparator();
-    exact_ = menu->addAction(QStringLiteral("Exact Time"));
+    exact_ = menu->addAction(tr("Exact Time"));
     connect(exact_, &QAction::triggered, this, [this] { editor_.setFormat(StampFormat::exact); });
-    minutesOnly_ = menu->addAction(QStringLiteral("Minutes Only"));
+    minutesOnly_ = menu->addAction(tr("Minutes Only"));
     connect(minutesOnly_, &QAction::triggered, this,
             [this] { editor_.setFormat(StampFormat::minutesOnly); });
     setMenu(menu);

@@ -76,7 +76,7 @@ void NoteWindow::buildContent()
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
     if (TimedTextView *text = session.editor().textView())
-        text->setAccessibleName(QStringLiteral("Note text"));
+        text->setAccessibleName(tr("Note text"));
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -90,7 +90,7 @@ void NoteWindow::buildContent()
 void NoteWindow::buildToolBar()
 {
     NoteSession &session = document_->session();
-    toolBar_ = addToolBar(QStringLiteral("Note"));
+    toolBar_ = addToolBar(tr("Note"));
     toolBar_->setMovable(false);
     toolBar_->setFloatable(false);
     toolBar_->toggleViewAction()->setEnabled(false);
@@ -114,7 +114,7 @@ void NoteWindow::buildToolBar()
 
 void NoteWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = menuBar()->addMenu(tr("&File"));
     const auto addFileAction = [this, file](const QString &title, QKeySequence::StandardKey key,
                                             const QKeySequence &usual, auto signal) {
         QAction *action = file->addAction(title);
@@ -122,29 +122,29 @@ void NoteWindow::buildMenus()
         connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(); });
         return action;
     };
-    addFileAction(QStringLiteral("&New"), QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N),
+    addFileAction(tr("&New"), QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N),
                   &NoteWindow::newRequested);
-    addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
+    addFileAction(tr("&Open…"), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
                   &NoteWindow::openRequested);
     file->addSeparator();
-    addFileAction(QStringLiteral("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S),
+    addFileAction(tr("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S),
                   &NoteWindow::saveRequested);
-    addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs,
+    addFileAction(tr("Save &As…"), QKeySequence::SaveAs,
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &NoteWindow::saveAsRequested);
     file->addSeparator();
-    QAction *close = file->addAction(QStringLiteral("&Close"));
+    QAction *close = file->addAction(tr("&Close"));
     close->setShortcuts(
         CommandShortcuts::standard(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
     connect(close, &QAction::triggered, this, &QWidget::close);
-    addFileAction(QStringLiteral("&Quit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q),
+    addFileAction(tr("&Quit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q),
                   &NoteWindow::quitRequested);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    QAction *undo = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    QAction *undo = undoStack_->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts(
         CommandShortcuts::standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     edit->addAction(undo);
-    QAction *redo = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
+    QAction *redo = undoStack_->createRedoAction(this, tr("&Redo"));
     redo->setShortcuts(CommandShortcuts::standard(QKeySequence::Redo,
                                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     edit->addAction(redo);
@@ -161,16 +161,16 @@ void NoteWindow::buildMenus()
                     (view->*slot)();
             });
         };
-    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X),
+    addTextAction(tr("Cu&t"), QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X),
                   &QPlainTextEdit::cut);
-    addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C),
+    addTextAction(tr("&Copy"), QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C),
                   &QPlainTextEdit::copy);
-    addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V),
+    addTextAction(tr("&Paste"), QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V),
                   &QPlainTextEdit::paste);
-    addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
-                  QKeySequence(Qt::CTRL | Qt::Key_A), &QPlainTextEdit::selectAll);
+    addTextAction(tr("Select &All"), QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A),
+                  &QPlainTextEdit::selectAll);
     edit->addSeparator();
-    QAction *copyStamped = edit->addAction(QStringLiteral("Copy &with Timestamps"));
+    QAction *copyStamped = edit->addAction(tr("Copy &with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
     // The text's context menu offers it beside Copy. (Paste with Stamps belongs beside Paste in
@@ -223,7 +223,8 @@ void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
     filePath_ = path;
     writesNoteFormat_ = writesNoteFormat;
     setWindowFilePath(path);
-    setWindowTitle(displayName() + QStringLiteral("[*] — Tavrinol"));
+    //: The window title: the note's name, Qt's modified marker, the program's name.
+    setWindowTitle(tr("%1[*] — Tavrinol").arg(displayName()));
 }
 
 void NoteWindow::setUntitledNumber(int number)
@@ -236,8 +237,7 @@ QString NoteWindow::displayName() const
 {
     if (!filePath_.isEmpty())
         return QFileInfo(filePath_).fileName();
-    return untitledNumber_ > 1 ? QStringLiteral("Untitled %1").arg(untitledNumber_)
-                               : QStringLiteral("Untitled");
+    return untitledNumber_ > 1 ? tr("Untitled %1").arg(untitledNumber_) : tr("Untitled");
 }
 
 void NoteWindow::copyWithTimestamps()

@@ -12,7 +12,7 @@ ResetButton::ResetButton(TimerEngine &timer, QWidget *parent) : QToolButton(pare
 {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setText(QStringLiteral("Reset Timer"));
+    setText(tr("Reset Timer"));
     setIcon(Icons::reset());
     setToolTip(ControlTexts::resetHelp());
     setAccessibleName(text());

@@ -17,7 +17,7 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
     : QWidget(parent), editor_(editor), countdown_(new QToolButton(this)),
       clock_(new QToolButton(this))
 {
-    setAccessibleName(QStringLiteral("Stamps"));
+    setAccessibleName(tr("Stamps"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -35,8 +35,8 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
         group->addButton(segment);
         connect(segment, &QToolButton::clicked, this, [this, mode] { editor_.setStampMode(mode); });
     };
-    setUp(countdown_, QStringLiteral("Countdown"), Icons::timer(), StampMode::countdown);
-    setUp(clock_, QStringLiteral("Time of Day"), Icons::clock(), StampMode::clock);
+    setUp(countdown_, tr("Countdown"), Icons::timer(), StampMode::countdown);
+    setUp(clock_, tr("Time of Day"), Icons::clock(), StampMode::clock);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

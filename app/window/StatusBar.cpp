@@ -85,7 +85,7 @@ void StatusBar::refresh()
     // The gutter is drawn, not made of widgets: a screen reader hears the caret line's stamp
     // from its description, the same words this bar shows.
     if (StampGutterView *gutter = editor_.gutter()) {
-        gutter->setAccessibleName(QStringLiteral("Stamps"));
+        gutter->setAccessibleName(tr("Stamps"));
         gutter->setAccessibleDescription(stamp_->text());
     }
 }

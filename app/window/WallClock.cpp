@@ -41,7 +41,7 @@ void WallClock::refresh()
 {
     time_->setText(QString::fromStdU16String(
         StampFormatter::clockString(clock_->now(), StampFormat::clock, Calendar::current())));
-    setAccessibleName(QStringLiteral("Time of day, %1").arg(time_->text()));
+    setAccessibleName(tr("Time of day, %1").arg(time_->text()));
 }
 
 } // namespace tavrinol
