@@ -1,6 +1,7 @@
 // Tests that secondary texts stay readable on a light and on a dark desktop palette, whether or
 // not the platform theme set the palette's placeholder colour sensibly.
 #include "AppTesting.h"
+#include "DesktopPalettes.h"
 #include "DurationEditor.h"
 #include "NoteWindow.h"
 #include "SecondaryText.h"
@@ -10,41 +11,12 @@
 #include "TimerClock.h"
 
 #include <QLabel>
-#include <QStyle>
-#include <QStyleFactory>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
 
-namespace {
-
-// The colours of a light desktop: Fusion's own palette, whose placeholder text is faint.
-QPalette lightPalette()
-{
-    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return fusion->standardPalette();
-}
-
-// The colours of a dark colour scheme as KDE's platform theme hands them over: the placeholder
-// text left nearly black.
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2a, 0x2e, 0x32);
-    const QColor text(0xfc, 0xfc, 0xfc);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Button, QColor(0x31, 0x36, 0x3b));
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Base, QColor(0x1b, 0x1e, 0x20));
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::PlaceholderText, QColor(0x16, 0x18, 0x1a));
-    }
-    return palette;
-}
-
-} // namespace
+using tavrinol::tools::darkPalette;
+using tavrinol::tools::lightPalette;
 
 class PaletteTest : public QObject {
     Q_OBJECT

@@ -32,7 +32,8 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
     layout->setSpacing(12);
     layout->addWidget(line_);
     layout->addWidget(stamp_);
-    layout->addWidget(notice_, 1);
+    layout->addWidget(notice_);
+    layout->addStretch(1);
     layout->addWidget(detailMenu_);
 
     notice_->hide();
