@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -161,6 +162,29 @@ private slots:
         window->document().session().editor().appendText(u"one\ntwo\nthree");
         QCOMPARE(bar->lineText(), QStringLiteral("Line 3 of 3"));
         QCOMPARE(bar->stampText(), QStringLiteral("started with 01:00:00.0 left"));
+    }
+
+    // The line and stamp texts stand together at the start, with or without a notice; the
+    // notice's room once pushed the stamp text to the middle of the bar.
+    void statusBarTextsStandTogether()
+    {
+        auto window = makeWindow();
+        window->resize(720, 520);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        StatusBar *bar = window->noteStatusBar();
+        const auto labelShowing = [bar](const QString &text) -> QLabel * {
+            for (QLabel *label : bar->findChildren<QLabel *>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        QLabel *line = labelShowing(bar->lineText());
+        QLabel *stamp = labelShowing(bar->stampText());
+        QVERIFY(line && stamp);
+        const int gap = stamp->geometry().left() - line->geometry().right();
+        QVERIFY2(gap > 0 && gap <= 24, qPrintable(QString::number(gap)));
+        QVERIFY(stamp->geometry().right() < bar->detailMenu()->geometry().left() - 100);
     }
 
     void widthThresholds_data()

@@ -4,8 +4,8 @@
 #include "DesktopPalettes.h"
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
-#include "NoteWindow.h"
 #include "NoteSession.h"
+#include "NoteWindow.h"
 #include "SessionEnvironment.h"
 #include "TimedNoteDocument.h"
 
@@ -30,8 +30,9 @@ int main(int argc, char *argv[])
     }
     QApplication::setApplicationName(QStringLiteral("Tavrinol"));
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(arguments[1] == QLatin1String("dark") ? tavrinol::tools::darkPalette()
-                                                                   : tavrinol::tools::lightPalette());
+    QApplication::setPalette(arguments[1] == QLatin1String("dark")
+                                 ? tavrinol::tools::darkPalette()
+                                 : tavrinol::tools::lightPalette());
 
     tavrinol::DialogPrompts prompts;
     tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system());
