@@ -31,14 +31,17 @@ private slots:
     void secondaryTextsAreReadable_data()
     {
         QTest::addColumn<QPalette>("palette");
-        QTest::newRow("light") << lightPalette();
-        QTest::newRow("dark") << darkPalette();
+        QTest::addColumn<bool>("switched"); // the window opened with the other palette
+        QTest::newRow("light") << lightPalette() << false;
+        QTest::newRow("dark") << darkPalette() << false;
+        QTest::newRow("light after dark") << lightPalette() << true;
+        QTest::newRow("dark after light") << darkPalette() << true;
     }
 
     void secondaryTextsAreReadable()
     {
         QFETCH(QPalette, palette);
-        QApplication::setPalette(palette);
+        QFETCH(bool, switched);
         const QColor window = palette.color(QPalette::Window);
 
         // Softer than the main text, yet readable.
@@ -47,23 +50,31 @@ private slots:
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         QVERIFY(contrast < SecondaryText::contrast(palette.color(QPalette::WindowText), window));
 
+        QApplication::setPalette(
+            switched ? (palette == darkPalette() ? lightPalette() : darkPalette()) : palette);
         NoteWindow note(std::make_unique<TimedNoteDocument>(time_.environment()));
         note.setAttribute(Qt::WA_DeleteOnClose, false);
+        note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
         TimerClock *clock = note.stampClock()->timerClock();
         clock->openDurationEditor();
         QVERIFY(clock->durationEditor());
+        // The desktop may change its colours while the window is open.
+        QApplication::setPalette(palette);
+
         struct Shown {
             QString what;
             QColor colour;
         };
         QList<Shown> shown = {{"idle timer clock", clock->palette().color(QPalette::ButtonText)}};
         for (const QLabel *label : note.noteStatusBar()->findChildren<QLabel *>())
-            shown.append({label->text(), label->palette().color(QPalette::WindowText)});
+            if (!label->text().isEmpty()) // not the notice, which shows nothing now
+                shown.append({label->text(), label->palette().color(QPalette::WindowText)});
         for (const QLabel *label : clock->durationEditor()->findChildren<QLabel *>())
             if (label->text().startsWith(QStringLiteral("The running timer")))
                 shown.append({label->text(), label->palette().color(QPalette::WindowText)});
-        // The clock, the bar's line, stamp and notice texts, and the panel's caption.
-        QCOMPARE(shown.size(), 5);
+        // The clock, the bar's line and stamp texts, and the panel's caption.
+        QCOMPARE(shown.size(), 4);
         for (const Shown &text : shown) {
             const double ratio = SecondaryText::contrast(text.colour, window);
             QVERIFY2(ratio >= 4.5,

@@ -1,6 +1,8 @@
 // SecondaryText: the colour of text that says less than the main text, derived from the palette.
 #include "SecondaryText.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,12 +54,50 @@ QColor SecondaryText::colour(const QPalette &palette, QPalette::ColorRole foregr
     return text;
 }
 
+namespace {
+
+void setSecondary(QWidget *widget)
+{
+    // From the application's palette: the widget's own holds the colours set here last time.
+    QPalette palette = QApplication::palette(widget);
+    palette.setColor(QPalette::WindowText, SecondaryText::colour(palette));
+    palette.setColor(QPalette::ButtonText, SecondaryText::colour(palette, QPalette::ButtonText));
+    widget->setPalette(palette);
+}
+
+// Qt tells the application object, and top-level windows, of a new application palette; a
+// child widget with colours of its own hears nothing, so it listens to the application.
+class Follower final : public QObject {
+public:
+    Follower(QWidget *widget, std::function<void()> reapply)
+        : QObject(widget), reapply_(std::move(reapply))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() &&
+            event->type() == QEvent::ApplicationPaletteChange)
+            reapply_();
+        return false;
+    }
+
+private:
+    std::function<void()> reapply_;
+};
+
+} // namespace
+
 void SecondaryText::apply(QWidget *widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour(palette));
-    palette.setColor(QPalette::ButtonText, colour(palette, QPalette::ButtonText));
-    widget->setPalette(palette);
+    setSecondary(widget);
+    follow(widget, [widget] { setSecondary(widget); });
+}
+
+void SecondaryText::follow(QWidget *widget, std::function<void()> reapply)
+{
+    new Follower(widget, std::move(reapply));
 }
 
 } // namespace tavrinol

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <functional>
+
 class QWidget;
 
 namespace tavrinol {
@@ -22,8 +24,12 @@ struct SecondaryText {
                          QPalette::ColorRole background = QPalette::Window);
     /// The contrast ratio of two colours, from 1 (equal) to 21 (black on white).
     static double contrast(const QColor &first, const QColor &second);
-    /// Sets \a widget's window and button texts to the secondary colour of its palette.
+    /// Sets \a widget's window and button texts to the secondary colour of the application's
+    /// palette, and again whenever that palette changes (the desktop turned dark, say).
     static void apply(QWidget *widget);
+    /// Runs \a reapply whenever the application's palette changes, for as long as \a widget
+    /// lives: colours mixed from the palette must be mixed again then.
+    static void follow(QWidget *widget, std::function<void()> reapply);
 };
 
 } // namespace tavrinol

@@ -37,6 +37,8 @@ TimerClock::TimerClock(TimerEngine &timer, QWidget *parent) : QToolButton(parent
     phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });
     showRemaining();
     showPhase();
+    // The colours are mixed from the application's palette; follow it when it changes.
+    SecondaryText::follow(this, [this] { showPhase(); });
 }
 
 DurationEditor *TimerClock::durationEditor() const
