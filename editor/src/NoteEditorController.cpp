@@ -145,8 +145,10 @@ bool NoteEditorController::eventFilter(QObject *watched, QEvent *event)
 {
     // FontChange: the text's own font changed (set, or inherited from a changed desktop font).
     // ApplicationFontChange: the desktop's fonts changed, the fixed-width one perhaps alone.
-    if (watched == m_textView &&
-        (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange))
+    // Only the text view is watched; while it is being destroyed it is no TimedTextView any more
+    // and its fonts no longer matter.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) &&
+        qobject_cast<TimedTextView *>(watched))
         applyStampFont();
     return QObject::eventFilter(watched, event);
 }
