@@ -246,6 +246,30 @@ private slots:
         QCOMPARE(view->document()->toRawText(), before);
     }
 
+    // The Edit keys the text itself handles, named in the menu as every desktop names them,
+    // whatever the platform theme binds.
+    void editMenuShowsTheUsualKeys_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("keys");
+        const QList<std::pair<const char *, QKeySequence>> rows = {
+            {"Undo", QKeySequence("Ctrl+Z")},  {"Redo", QKeySequence("Ctrl+Shift+Z")},
+            {"Cut", QKeySequence("Ctrl+X")},   {"Copy", QKeySequence("Ctrl+C")},
+            {"Paste", QKeySequence("Ctrl+V")}, {"Select All", QKeySequence("Ctrl+A")},
+        };
+        for (const auto &[title, keys] : rows)
+            QTest::newRow(title) << QString::fromUtf8(title) << keys;
+    }
+    void editMenuShowsTheUsualKeys()
+    {
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, keys);
+        const auto window = makeWindow();
+        QAction *action = actionTitled(*window, title);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), keys);
+    }
+
     void tenthsKeyDoesNothingWhileSecondsHidden()
     {
         const auto window = makeWindow();
