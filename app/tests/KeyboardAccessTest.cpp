@@ -177,7 +177,8 @@ private slots:
         }
     }
 
-    // The text's context menu offers Copy with Timestamps right after Copy, and it copies.
+    // The text's context menu offers Copy with Timestamps right after Copy (and it copies), and
+    // Paste with Stamps right after Paste.
     void contextMenuCopiesWithTimestamps()
     {
         auto window = makeWindow();
@@ -197,6 +198,9 @@ private slots:
         const qsizetype copy = titles.indexOf(QStringLiteral("Copy"));
         QVERIFY2(copy >= 0, qPrintable(titles.join(QLatin1Char('|'))));
         QCOMPARE(titles.value(copy + 1), QStringLiteral("Copy with Timestamps"));
+        const qsizetype paste = titles.indexOf(QStringLiteral("Paste"));
+        QVERIFY(paste >= 0);
+        QCOMPARE(titles.value(paste + 1), QStringLiteral("Paste with Stamps"));
 
         QApplication::clipboard()->clear();
         menu->actions().at(copy + 1)->trigger();

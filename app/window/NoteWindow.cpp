@@ -17,6 +17,7 @@
 #include "TimerClock.h"
 #include "TimerMenu.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -161,30 +162,38 @@ void NoteWindow::buildMenus()
                     (view->*slot)();
             });
         };
-    addTextAction(tr("Cu&t"), QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X),
-                  &QPlainTextEdit::cut);
+    QAction *cut = edit->addAction(tr("Cu&t"));
+    cut->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)));
+    connect(cut, &QAction::triggered, this, [&editor] { editor.cut(); });
     addTextAction(tr("&Copy"), QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C),
                   &QPlainTextEdit::copy);
     addTextAction(tr("&Paste"), QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V),
                   &QPlainTextEdit::paste);
+    QAction *pasteStamped = edit->addAction(tr("Paste with &Stamps"));
+    pasteStamped->setShortcut(CommandShortcuts::pasteWithStamps());
+    connect(pasteStamped, &QAction::triggered, this, [&editor] { editor.pasteWithStamps(); });
     addTextAction(tr("Select &All"), QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A),
                   &QPlainTextEdit::selectAll);
     edit->addSeparator();
     QAction *copyStamped = edit->addAction(tr("Copy &with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
-    // The text's context menu offers it beside Copy. (Paste with Stamps belongs beside Paste in
-    // the same way.)
+    // The text's context menu offers the stamped copy and paste beside Copy and Paste.
     if (TimedTextView *view = editor.textView()) {
-        view->extendContextMenu = [copyStamped](QMenu *menu) {
-            const QList<QAction *> items = menu->actions();
-            const auto copy = std::find_if(items.cbegin(), items.cend(), [](const QAction *item) {
-                return item->objectName() == QLatin1String("edit-copy");
-            });
-            // After Copy, that is before the item that follows it.
-            QAction *before =
-                copy != items.cend() && copy + 1 != items.cend() ? *(copy + 1) : nullptr;
-            menu->insertAction(before, copyStamped);
+        view->extendContextMenu = [copyStamped, pasteStamped](QMenu *menu) {
+            const auto insertAfter = [menu](const char *name, QAction *item) {
+                const QList<QAction *> items = menu->actions();
+                const auto at = std::find_if(items.cbegin(), items.cend(), [name](QAction *a) {
+                    return a->objectName() == QLatin1String(name);
+                });
+                // After the named item, that is before the one that follows it.
+                QAction *before =
+                    at != items.cend() && at + 1 != items.cend() ? *(at + 1) : nullptr;
+                menu->insertAction(before, item);
+            };
+            insertAfter("edit-copy", copyStamped);
+            insertAfter("edit-paste", pasteStamped);
         };
     }
 
@@ -286,30 +295,65 @@ void NoteWindow::applyContentWidth(int width)
     stampClock_->setShowsReset(width >= resetButtonWidth);
 }
 
-void NoteWindow::dragEnterEvent(QDragEnterEvent *event)
+bool NoteWindow::takesDrop(const QDropEvent *event) const
 {
     const QMimeData *data = event->mimeData();
-    if (data->hasUrls() || data->hasText())
-        event->acceptProposedAction();
+    if (!data || (!data->hasUrls() && !data->hasText()))
+        return false;
+    // A selection dragged out of the note's own text and let go here would be appended and,
+    // with a move, deleted by the text it came from: such a drag changes nothing.
+    const TimedTextView *view = document_->session().editor().textView();
+    const auto *source = qobject_cast<const QWidget *>(event->source());
+    return !(view &&
+             (view->isOwnData(data) || (source && (source == view || view->isAncestorOf(source)))));
+}
+
+void NoteWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takesDrop(event))
+        return;
+    // A copy: the text appended here stays where it came from too.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void NoteWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void NoteWindow::dropEvent(QDropEvent *event)
 {
+    if (!takesDrop(event))
+        return;
     const QMimeData *data = event->mimeData();
     // Only the first item counts; the work is done after the drop so no dialog or new window
-    // opens inside the drag.
-    if (data->hasUrls() && !data->urls().isEmpty()) {
-        const QUrl url = data->urls().constFirst();
+    // opens inside the drag. A local file is imported; any other item (a web link, text) adds
+    // its text, as dropped text does.
+    const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
+        const QUrl url = urls.constFirst();
         QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
-    } else if (data->hasText()) {
-        const QString text = data->text();
+    } else {
+        // Text dragged from another note keeps its soft breaks through our own type.
+        const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);
+        if (!exact && urls.isEmpty())
+            return;
+        const QString text = exact ? QString::fromStdU16String(*exact)
+                                   : urls.constFirst().toString(QUrl::FullyEncoded);
+        if (text.isEmpty())
+            return;
         QTimer::singleShot(0, this, [this, text] {
             document_->session().editor().appendText(text.toStdU16String());
         });
-    } else {
-        return;
     }
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 } // namespace tavrinol
