@@ -64,7 +64,7 @@ void clickStamp(NoteWindow &window, int line)
 QAction *timerMenuItem(NoteWindow &window, const QString &title)
 {
     for (QAction *action : window.timerMenu()->actions())
-        if (action->text() == title)
+        if (action->text().remove(QLatin1Char('&')) == title)
             return action;
     return nullptr;
 }
@@ -123,7 +123,7 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     view->setFocus();
     QTest::keySequence(view, QKeySequence("Ctrl+R"));
     NoteRecording &recording = *window->recording();
-    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->messageText()));
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
     QCOMPARE(session.timer().phase(), TimerEngine::Phase::running);
     QCOMPARE(timerMenuItem(*window, "Stop Recording") != nullptr, true);
     const QString unsaved = NoteRecording::recordingsFolder() + "/Untitled.opus";
@@ -171,7 +171,7 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     clickStamp(*reopened, 2);
     QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() >= target, 10000);
     QVERIFY2(player.position() < target + 0.6, qPrintable(QString::number(player.position())));
-    QCOMPARE(reopened->noteStatusBar()->messageText(), QString());
+    QCOMPARE(reopened->noteStatusBar()->noticeText(), QString());
     // A second later the line written then is the one being played, and the gutter marks it.
     QTRY_COMPARE_WITH_TIMEOUT(reopened->playback()->playedLine(), std::optional<std::int64_t>(2),
                               5000);
@@ -189,7 +189,7 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     reopenedEditor.textView()->setFocus();
     QTest::keySequence(reopenedEditor.textView(), QKeySequence("Ctrl+Shift+L"));
     QCOMPARE(played.count(), 1);
-    QCOMPARE(reopened->noteStatusBar()->messageText(),
+    QCOMPARE(reopened->noteStatusBar()->noticeText(),
              QStringLiteral("Line 1 has no moment in the recording: it was written before the "
                             "timer started."));
     player.stop();
@@ -217,7 +217,7 @@ void RecordingWindowTest::savedNoteRecordsBesideItself()
     QCOMPARE(session.recording()->segments.size(), 1u);
 
     window->playLine(0);
-    QCOMPARE(window->noteStatusBar()->messageText(),
+    QCOMPARE(window->noteStatusBar()->noticeText(),
              QStringLiteral("Line 1 was written before the recording started."));
     QVERIFY(!window->player()->isPlaying());
 
@@ -329,7 +329,7 @@ void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
     // Following, as after a click on a stamp: the view moves to the line heard.
     window.playLine(0);
     window.player()->stop();
-    QCOMPARE(window.noteStatusBar()->messageText(), QString());
+    QCOMPARE(window.noteStatusBar()->noticeText(), QString());
     playback.follow(150.5);
     QCOMPARE(playback.playedLine(), std::optional<std::int64_t>(150));
     QCOMPARE(editor.gutter()->markedLine(), std::optional<std::int64_t>(150));
@@ -392,7 +392,7 @@ void RecordingWindowTest::unplayableLinesSayWhy()
     NoteWindow window(std::move(document));
     window.setFile(notes_.filePath("talk.md"), true);
     window.playLine(line);
-    QCOMPARE(window.noteStatusBar()->messageText(), message);
+    QCOMPARE(window.noteStatusBar()->noticeText(), message);
     window.player()->stop();
 }
 

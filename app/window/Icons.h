@@ -24,6 +24,9 @@ struct Icons {
     static QIcon copy();
     /// Record: a filled red circle.
     static QIcon record();
+    /// The program's own icon: the theme's "tavrinol" (installed with the program), else the
+    /// SVG built into the program. Drawing it needs Qt's SVG plugins (libqt6svg6).
+    static QIcon application();
 };
 
 } // namespace tavrinol

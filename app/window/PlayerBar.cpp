@@ -62,8 +62,9 @@ void PlayerBar::showPosition()
     slider_->setPageStep(30000);
     if (!slider_->isSliderDown())
         slider_->setValue(static_cast<int>(std::lround(position * 1000)));
-    position_->setText(RecordingControls::timeText(position) + QStringLiteral(" / ") +
-                       RecordingControls::timeText(duration));
+    //: The player bar's position in the recording, then its length: "0:01:23 / 0:45:00".
+    position_->setText(tr("%1 / %2").arg(RecordingControls::timeText(position),
+                                         RecordingControls::timeText(duration)));
 }
 
 void PlayerBar::showPlaying(bool playing)

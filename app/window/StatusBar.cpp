@@ -3,9 +3,11 @@
 
 #include "ControlTexts.h"
 #include "DetailMenu.h"
+#include "SecondaryText.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,36 +17,33 @@ namespace tavrinol {
 
 StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *parent)
     : QWidget(parent), editor_(editor), timer_(timer), line_(new QLabel(this)),
-      stamp_(new QLabel(this)), message_(new QLabel(this)), messageTimer_(new QTimer(this)),
+      stamp_(new QLabel(this)), notice_(new QLabel(this)), noticeTimer_(new QTimer(this)),
       detailMenu_(new DetailMenu(editor, this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    secondary.setColor(QPalette::ButtonText, secondary.color(QPalette::PlaceholderText));
-    for (QWidget *item : {static_cast<QWidget *>(line_), static_cast<QWidget *>(stamp_),
-                          static_cast<QWidget *>(message_), static_cast<QWidget *>(detailMenu_)}) {
-        item->setFont(caption);
-        item->setPalette(secondary);
-    }
+    // The desktop's font at its own size: a smaller one was hard to read in the bar. The line
+    // and stamp texts are secondary; the detail menu is a control and keeps the button colours.
+    for (QLabel *item : {line_, stamp_})
+        SecondaryText::apply(item);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 5, 12, 5);
     layout->setSpacing(12);
     layout->addWidget(line_);
     layout->addWidget(stamp_);
-    message_->setPalette(palette());
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(message_, 1);
+    layout->addWidget(notice_);
+    layout->addStretch(1);
     layout->addWidget(detailMenu_);
 
-    messageTimer_->setSingleShot(true);
-    messageTimer_->setInterval(10000);
-    connect(messageTimer_, &QTimer::timeout, message_, &QLabel::clear);
-    connect(&editor_, &NoteEditorController::caretLineChanged, message_, &QLabel::clear);
+    notice_->hide();
+    notice_->setTextFormat(Qt::PlainText);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(noticeMilliseconds);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] {
+        notice_->clear();
+        notice_->hide();
+    });
 
     const auto update = [this] { refresh(); };
     connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
@@ -66,15 +65,17 @@ QString StatusBar::stampText() const
     return stamp_->text();
 }
 
-void StatusBar::showMessage(const QString &message)
+void StatusBar::showNotice(const QString &message)
 {
-    message_->setText(message);
-    messageTimer_->start();
+    notice_->setText(message);
+    notice_->setAccessibleName(message);
+    notice_->show();
+    noticeTimer_->start();
 }
 
-QString StatusBar::messageText() const
+QString StatusBar::noticeText() const
 {
-    return message_->text();
+    return notice_->text();
 }
 
 void StatusBar::refresh()
@@ -82,6 +83,12 @@ void StatusBar::refresh()
     line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
     stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
                                                         timer_.phase()));
+    // The gutter is drawn, not made of widgets: a screen reader hears the caret line's stamp
+    // from its description, the same words this bar shows.
+    if (StampGutterView *gutter = editor_.gutter()) {
+        gutter->setAccessibleName(tr("Stamps"));
+        gutter->setAccessibleDescription(stamp_->text());
+    }
 }
 
 } // namespace tavrinol
