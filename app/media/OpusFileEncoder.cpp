@@ -98,7 +98,9 @@ bool OpusFileEncoder::finish()
             closeFile(this);
         return !failed_;
     }
-    if (!failed_ && ope_encoder_drain(encoder_) != OPE_OK) {
+    // libopusenc 0.2.1 sometimes fails an assertion and aborts when it drains a stream that was
+    // given no samples; there is nothing to drain then, and the header alone is a valid file.
+    if (!failed_ && samples_ > 0 && ope_encoder_drain(encoder_) != OPE_OK) {
         failed_ = true;
         error_ = tr("The end of the recording could not be written: %1.")
                      .arg(systemError(writeErrno_ ? writeErrno_ : EIO));
