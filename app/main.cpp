@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
+#include "FileSizeSignal.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
 #include "RecoveryStore.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything writes: past a file-size limit a write then fails and is reported.
+    tavrinol::FileSizeSignal::ignore();
     // --help, --version and the display-free commands finish here, before any window system.
     if (const std::optional<int> status = tavrinol::CommandLine::runHeadless(argc, argv))
         return *status;

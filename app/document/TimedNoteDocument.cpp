@@ -3,13 +3,13 @@
 #include "TimedNoteDocument.h"
 
 #include "NoteFile.h"
+#include "StrictUtf8.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,17 +27,6 @@ namespace {
 // a recovery writer's longest wait: while copies are kept, their writes bring the lines up to
 // date first, and this delay has no extra pass of its own to make.
 constexpr std::chrono::milliseconds linesDelay{1500};
-
-// \a bytes decoded as UTF-8, checked strictly; nothing when they are not valid UTF-8.
-std::optional<QString> decodeStrictly(const QByteArray &bytes)
-{
-    // Stateless: a sequence cut off at the end is an error too, not held back for more input.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // True when the lines hold nothing but white space and line breaks (soft ones included).
 bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
@@ -73,7 +62,7 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
         return nullptr;
     // Read in place from the decoded text: a copy of a large note's text would only add to the
     // memory and time of opening it.
-    const std::optional<QString> text = decodeStrictly(*contents);
+    const std::optional<QString> text = StrictUtf8::decode(*contents);
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
@@ -86,7 +75,7 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
 
 std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &bytes)
 {
-    const std::optional<QString> text = decodeStrictly(bytes);
+    const std::optional<QString> text = StrictUtf8::decode(bytes);
     if (!text)
         return std::nullopt;
     return text->toStdU16String();
@@ -157,7 +146,7 @@ NoteSnapshot TimedNoteDocument::snapshot()
         header->lines = *lines;
     } else {
         // Decoded and read as when the note was opened, so the lines come out the same.
-        const QString text = decodeStrictly(opened).value_or(QString());
+        const QString text = StrictUtf8::decode(opened).value_or(QString());
         const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
                                        std::size_t(text.size()));
         header->lines = MarkdownNote::snapshot(view).lines;
