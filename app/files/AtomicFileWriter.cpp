@@ -1,10 +1,13 @@
 // AtomicFileWriter: replaces a file with new bytes only once all of them are on disk.
 #include "AtomicFileWriter.h"
 
-#include <QFileInfo>
+#include "FileReader.h"
+
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrinol {
@@ -12,8 +15,15 @@ namespace tavrinol {
 QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
                                 std::optional<QFileDevice::Permissions> permissions)
 {
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("A folder of that name is in the way.");
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("A folder of that name is in the way.");
+        // QSaveFile would write beside what a link points to and rename over it: a pipe or a
+        // device (a note's name turned into a link to /dev/zero) would be replaced by a file.
+        if (!S_ISREG(info.st_mode))
+            return FileReader::notRegularReason(info.st_mode);
+    }
     QSaveFile file(path);
     // Unbuffered: through QSaveFile's buffer a full disk showed only when the buffer was flushed
     // at commit(), which then still renamed the short file over the good one.

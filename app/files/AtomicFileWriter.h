@@ -17,8 +17,9 @@ namespace tavrinol {
 class AtomicFileWriter {
 public:
     /// Replaces the file at \a path (the target of a symbolic link) with \a contents, giving it
-    /// \a permissions when set, else those of the file it replaces. Returns an empty text on
-    /// success, else the reason, one sentence a person can read.
+    /// \a permissions when set, else those of the file it replaces. A folder, a pipe or a device
+    /// at \a path is left alone. Returns an empty text on success, else the reason, one sentence
+    /// a person can read.
     static QString write(const QString &path, const QByteArray &contents,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 };

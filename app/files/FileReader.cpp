@@ -23,8 +23,9 @@ FileReader::Bytes failed(FileReader::Failure failure, const QString &reason)
     return {std::nullopt, failure, reason};
 }
 
-// The reason for a file that is there but is not a regular file.
-QString notRegularReason(mode_t mode)
+} // namespace
+
+QString FileReader::notRegularReason(unsigned mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("It is a folder, not a regular file.");
@@ -36,6 +37,8 @@ QString notRegularReason(mode_t mode)
         return QStringLiteral("It is a device, not a regular file.");
     return QStringLiteral("It is not a regular file.");
 }
+
+namespace {
 
 QString tooLargeReason(qint64 limit)
 {
@@ -84,7 +87,8 @@ FileReader::Bytes readOpened(int fd, qint64 expected, qint64 limit)
             if (filled == contents.size())
                 return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
         }
-        const ssize_t count = ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
+        const ssize_t count =
+            ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

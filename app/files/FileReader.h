@@ -21,13 +21,13 @@ public:
 
     /// Why a read gave nothing.
     enum class Failure {
-        none,       ///< it worked
-        missing,    ///< no file of that name
+        none,            ///< it worked
+        missing,         ///< no file of that name
         undecodableName, ///< the file's name is not valid UTF-8, so the path cannot name it
-        notRegular, ///< a folder, a pipe, a device or a socket
-        tooLarge,   ///< larger than the limit
-        notUtf8,    ///< readText() only: the bytes are not UTF-8 text
-        unreadable, ///< the system refused (permissions, an I/O error)
+        notRegular,      ///< a folder, a pipe, a device or a socket
+        tooLarge,        ///< larger than the limit
+        notUtf8,         ///< readText() only: the bytes are not UTF-8 text
+        unreadable,      ///< the system refused (permissions, an I/O error)
     };
 
     /// What reading gave: the whole contents, or nothing with the failure and a reason, one or
@@ -53,6 +53,10 @@ public:
 
     /// The file at \a path read as read() does and decoded as StrictUtf8 does.
     static Text readText(const QString &path, qint64 limit = noteSizeLimit);
+
+    /// The reason given for a file of type \a mode (st_mode) that is not a regular file: "It is a
+    /// pipe, not a regular file." and the like.
+    static QString notRegularReason(unsigned mode);
 };
 
 } // namespace tavrinol

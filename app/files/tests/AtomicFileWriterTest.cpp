@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using tavrinol::AtomicFileWriter;
 using tavrinol::testing::LimitedFolder;
 
@@ -59,13 +61,34 @@ private slots:
         QCOMPARE(entries(folder.path()), QStringList{"note.md"});
     }
 
-    void refusesAFolderInTheWay()
+    // What is in the way stays as it is; nothing is written beside what a link points to.
+    void leavesWhatIsNotAFileAlone_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "taken.md"
+                                << "folder";
+        QTest::newRow("pipe") << "pipe.md"
+                              << "a pipe";
+        QTest::newRow("link to /dev/null") << "null.md"
+                                           << "a device";
+    }
+    void leavesWhatIsNotAFileAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir("taken.md"));
-        const QString reason = AtomicFileWriter::write(folder.filePath("taken.md"), "text");
-        QVERIFY2(reason.contains("folder"), qPrintable(reason));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("pipe.md")).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/null", folder.filePath("null.md")));
+        const QStringList before = entries(folder.path());
+
+        const QString told = AtomicFileWriter::write(folder.filePath(name), "text");
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QCOMPARE(entries(folder.path()), before);
         QVERIFY(QFileInfo(folder.filePath("taken.md")).isDir());
+        QCOMPARE(QFileInfo(folder.filePath("null.md")).symLinkTarget(), QString("/dev/null"));
+        QVERIFY(QFileInfo("/dev/null").exists());
     }
 
     // The case a buffered QSaveFile got wrong: the new bytes do not fit, and the old file must

@@ -38,8 +38,9 @@ std::optional<FileReader::Bytes> readWithin(const QString &path, qint64 limit)
 {
     auto promise = std::make_shared<std::promise<FileReader::Bytes>>();
     std::future<FileReader::Bytes> result = promise->get_future();
-    std::thread([promise, path, limit] { promise->set_value(FileReader::read(path, limit)); })
-        .detach();
+    std::thread([promise, path, limit] {
+        promise->set_value(FileReader::read(path, limit));
+    }).detach();
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
         return std::nullopt;
     return result.get();
@@ -94,10 +95,10 @@ private slots:
         QTest::newRow("a note") << "note.md" << FileReader::noteSizeLimit
                                 << QByteArray("one\ntwo\n");
         QTest::newRow("empty") << "empty" << FileReader::noteSizeLimit << QByteArray("");
-        QTest::newRow("exactly the limit") << "sixteen" << qint64(16)
-                                           << QByteArray("0123456789abcdef");
-        QTest::newRow("through a link") << "link to note" << FileReader::noteSizeLimit
-                                        << QByteArray("one\ntwo\n");
+        QTest::newRow("exactly the limit")
+            << "sixteen" << qint64(16) << QByteArray("0123456789abcdef");
+        QTest::newRow("through a link")
+            << "link to note" << FileReader::noteSizeLimit << QByteArray("one\ntwo\n");
     }
     void readsWholeRegularFiles()
     {
@@ -119,21 +120,20 @@ private slots:
         QTest::addColumn<QString>("reason");
         const qint64 notes = FileReader::noteSizeLimit;
         QTest::newRow("missing") << "missing.md" << notes << Failure::missing << "does not exist";
-        QTest::newRow("dangling link") << "dangling link" << notes << Failure::missing
-                                       << "does not exist";
-        QTest::newRow("below a file") << "note.md/inside" << notes << Failure::missing
-                                      << "does not exist";
+        QTest::newRow("dangling link")
+            << "dangling link" << notes << Failure::missing << "does not exist";
+        QTest::newRow("below a file")
+            << "note.md/inside" << notes << Failure::missing << "does not exist";
         QTest::newRow("folder") << "folder.md" << notes << Failure::notRegular << "a folder";
         QTest::newRow("pipe") << "pipe.md" << notes << Failure::notRegular << "a pipe";
-        QTest::newRow("link to /dev/zero") << "link to zero" << notes << Failure::notRegular
-                                           << "a device";
-        QTest::newRow("one byte past the limit") << "seventeen" << qint64(16) << Failure::tooLarge
-                                                 << "larger than";
-        QTest::newRow("past the note limit") << "huge.md" << notes << Failure::tooLarge
-                                             << "larger than 256 MB";
-        QTest::newRow("name not UTF-8")
-            << QFile::decodeName("caf\xe9.md") << notes << Failure::undecodableName
-            << "name is not valid UTF-8";
+        QTest::newRow("link to /dev/zero")
+            << "link to zero" << notes << Failure::notRegular << "a device";
+        QTest::newRow("one byte past the limit")
+            << "seventeen" << qint64(16) << Failure::tooLarge << "larger than";
+        QTest::newRow("past the note limit")
+            << "huge.md" << notes << Failure::tooLarge << "larger than 256 MB";
+        QTest::newRow("name not UTF-8") << QFile::decodeName("caf\xe9.md") << notes
+                                        << Failure::undecodableName << "name is not valid UTF-8";
     }
     void refusesAtOnce()
     {
