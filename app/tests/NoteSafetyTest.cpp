@@ -21,6 +21,8 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tavrinol;
 using tavrinol::testing::editorOf;
@@ -307,8 +309,8 @@ private slots:
         QTest::addColumn<QString>("refusal"); // empty: the save replaces it
         QTest::newRow("pipe") << "pipe"
                               << "a pipe";
-        QTest::newRow("link to /dev/zero") << "zero"
-                                           << "a device";
+        QTest::newRow("link to a device") << "zero"
+                                          << "a device";
         QTest::newRow("larger than a note") << "large" << QString();
     }
     void oddFileInPlaceOfAnOpenNote()
@@ -323,7 +325,13 @@ private slots:
         if (kind == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
         } else if (kind == "zero") {
-            QVERIFY(QFile::link("/dev/zero", note));
+            // As root, a save that wrongly followed the link would replace the device it names:
+            // a device node of the test's own, then, and /dev/zero only where nothing may
+            // replace it.
+            const QString zero = path("zero");
+            if (::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+                QVERIFY2(::geteuid() != 0, "root could not make a device node");
+            QVERIFY(QFile::link(QFileInfo::exists(zero) ? zero : QString("/dev/zero"), note));
         } else {
             QFile large(note);
             QVERIFY(large.open(QIODevice::WriteOnly));
@@ -349,7 +357,7 @@ private slots:
         QVERIFY2(prompts_.errors[0].reason.contains(refusal),
                  qPrintable(prompts_.errors[0].reason));
         if (kind == "zero")
-            QCOMPARE(QFileInfo(note).symLinkTarget(), QString("/dev/zero"));
+            QVERIFY(!QFileInfo(QFileInfo(note).symLinkTarget()).isFile());
         else
             QCOMPARE(QFileInfo(note).isFile(), false);
     }

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using tavrinol::AtomicFileWriter;
 using tavrinol::testing::LimitedFolder;
@@ -80,15 +82,22 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir("taken.md"));
         QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("pipe.md")).constData(), 0600), 0);
-        QVERIFY(QFile::link("/dev/null", folder.filePath("null.md")));
+        // As root, a write that wrongly followed the link would replace the device it names: a
+        // device node of the test's own, then, and /dev/null only where nothing may replace it.
+        QString device = folder.filePath("null");
+        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            QVERIFY2(::geteuid() != 0, "root could not make a device node");
+            device = "/dev/null";
+        }
+        QVERIFY(QFile::link(device, folder.filePath("null.md")));
         const QStringList before = entries(folder.path());
 
         const QString told = AtomicFileWriter::write(folder.filePath(name), "text");
         QVERIFY2(told.contains(reason), qPrintable(told));
         QCOMPARE(entries(folder.path()), before);
         QVERIFY(QFileInfo(folder.filePath("taken.md")).isDir());
-        QCOMPARE(QFileInfo(folder.filePath("null.md")).symLinkTarget(), QString("/dev/null"));
-        QVERIFY(QFileInfo("/dev/null").exists());
+        QCOMPARE(QFileInfo(folder.filePath("null.md")).symLinkTarget(), device);
+        QVERIFY(!QFileInfo(device).isFile());
     }
 
     // The case a buffered QSaveFile got wrong: the new bytes do not fit, and the old file must

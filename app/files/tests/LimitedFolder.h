@@ -59,6 +59,28 @@ public:
     /// Far more than the folder takes.
     static QByteArray tooMuch() { return QByteArray(4 * capacity, 'x'); }
 
+    /// Makes the folder full, so that from now on even a write of one byte fails there: the
+    /// case a buffered write missed, whose few bytes waited in the buffer until it was too late.
+    /// On the tmpfs a file named "filler" takes all the space left; under the file-size limit,
+    /// the limit drops to nothing (for every file of the process, until this object goes).
+    void fill()
+    {
+        if (limited_) {
+            const rlimit none{0, saved_.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &none);
+            return;
+        }
+        QFile filler(filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            qFatal("cannot make the filler");
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) > 0) {
+        }
+        const QByteArray byte(1, 'f');
+        while (filler.write(byte) > 0) {
+        }
+    }
+
 private:
     QTemporaryDir folder_;
     QByteArray mounted_;
