@@ -7,6 +7,7 @@
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -74,8 +75,7 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
     document->kind_ = kind;
-    document->loaded_ = read(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()), kind);
+    document->loaded_ = read(CoreText::view(*text), kind);
     document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
     // Shared, not copied: the caller's bytes go when the caller lets them go.
     document->openedBytes_ = *contents;
@@ -156,8 +156,7 @@ NoteSnapshot TimedNoteDocument::snapshot()
     } else {
         // Decoded and read as when the note was opened, so the lines come out the same.
         const QString text = StrictUtf8::decode(opened).value_or(QString());
-        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                       std::size_t(text.size()));
+        const std::u16string_view view = CoreText::view(text);
         header->lines = read(view, kind_).lines;
     }
     return std::move(*header);

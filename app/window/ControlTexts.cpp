@@ -5,19 +5,11 @@
 
 #include "tavrinol/Calendar.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/CoreText.h"
 
 #include <QStringList>
 
 namespace tavrinol {
-
-namespace {
-
-QString fromCore(const std::u16string &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 QString ControlTexts::lineStatus(std::int64_t caretLine, std::int64_t lineCount)
 {
@@ -36,13 +28,13 @@ QString ControlTexts::caretStampDescription(const std::optional<LineStamp> &care
         if (!caretStamp->wallClock)
             return QStringLiteral("no clock time on this line");
         return QStringLiteral("started at ") +
-               fromCore(StampFormatter::clockString(*caretStamp->wallClock, StampFormat::exact,
-                                                    Calendar::current()));
+               CoreText::toQString(StampFormatter::clockString(
+                   *caretStamp->wallClock, StampFormat::exact, Calendar::current()));
     }
     if (!caretStamp->remaining)
         return QStringLiteral("no countdown on this line");
     return QStringLiteral("started with ") +
-           fromCore(StampFormatter::string(*caretStamp->remaining, StampFormat::exact)) +
+           CoreText::toQString(StampFormatter::string(*caretStamp->remaining, StampFormat::exact)) +
            QStringLiteral(" left");
 }
 
@@ -71,7 +63,7 @@ QString ControlTexts::copyHelp(StampFormat format, const std::optional<LineStamp
             QStringLiteral("Copy timestamps where present; unstamped text stays plain"), shortcut);
     return CommandShortcuts::withShortcut(
         QStringLiteral("Copy the selection with timestamps as shown, like [") +
-            fromCore(StampFormatter::string(*caretStamp, format)) + QLatin1Char(']'),
+            CoreText::toQString(StampFormatter::string(*caretStamp, format)) + QLatin1Char(']'),
         shortcut);
 }
 

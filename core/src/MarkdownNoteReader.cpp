@@ -33,6 +33,7 @@
 
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include <charconv>
 #include <cmath>
@@ -49,8 +50,6 @@ namespace tavrinol {
 namespace {
 
 using View = std::u16string_view;
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Tab and the Unicode space separators (category Zs).
 bool isWhiteSpace(char16_t c)

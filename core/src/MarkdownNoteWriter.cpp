@@ -33,6 +33,7 @@
 #include "tavrinol/MarkdownNote.h"
 
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include "DecimalDigits.h"
 
@@ -43,8 +44,6 @@
 namespace tavrinol {
 
 namespace {
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Below these magnitudes the clock forms are exact: a whole number of seconds, or of
 // milliseconds, that reads back as the same double and writes again as the same text.

@@ -6,6 +6,7 @@
 #include "StampedEditCommand.h"
 
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QTextCursor>
@@ -15,15 +16,6 @@
 #include <chrono>
 
 namespace tavrinol {
-
-namespace {
-
-QString toQString(const std::u16string &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
@@ -120,7 +112,7 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
     if (replacement.empty())
         cursor.removeSelectedText();
     else
-        cursor.insertText(toQString(replacement));
+        cursor.insertText(CoreText::toQString(replacement));
     m_isApplyingHistory = false;
     m_bookkeeper = bookkeeper;
     m_recordedState.reset();
