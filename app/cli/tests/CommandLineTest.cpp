@@ -10,8 +10,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tavrinol::CommandLine;
 using tavrinol::DetailArgument;
@@ -289,6 +291,8 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("a pipe") << "--normalize" << QByteArray();
     QTest::newRow("a link to /dev/zero") << "--export-text" << QByteArray();
     QTest::newRow("larger than a note") << "--normalize" << QByteArray();
+    // Was "does not exist": the name, decoded, named no file.
+    QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
 }
 
 void CommandLineTest::reportsUnreadableFile()
@@ -312,6 +316,12 @@ void CommandLineTest::reportsUnreadableFile()
         // Sparse: it takes no space, but no note is that large (256 MiB).
         path = write(QStringLiteral("huge.md"), QByteArray());
         QVERIFY(QFile::resize(path, qint64(256) * 1024 * 1024 + 1));
+    } else if (tag == QLatin1String("a name that is not UTF-8")) {
+        const QByteArray native = QFile::encodeName(folder_.path()) + "/caf\xe9.md";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        path = QFile::decodeName(native); // as the program's arguments arrive
     } else if (!contents.isNull())
         path = write(tag + QStringLiteral(".md"), contents);
 
@@ -321,6 +331,11 @@ void CommandLineTest::reportsUnreadableFile()
     QVERIFY2(result.standardError.contains(path.toUtf8()), result.standardError.constData());
     QVERIFY(result.standardError.endsWith('\n'));
     QCOMPARE(result.standardError.count('\n'), 1);
+    if (tag == QLatin1String("a name that is not UTF-8")) {
+        QVERIFY2(result.standardError.contains("not valid UTF-8"),
+                 result.standardError.constData());
+        ::unlink((QFile::encodeName(folder_.path()) + "/caf\xe9.md").constData());
+    }
 }
 
 // Standard output is a file that may not grow past 64 KiB: the program lives on and says that
