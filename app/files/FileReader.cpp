@@ -4,9 +4,9 @@
 
 #include "StrictUtf8.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cerrno>
 #include <dirent.h>
@@ -15,15 +15,6 @@
 #include <unistd.h>
 
 namespace tavrinol {
-
-namespace {
-
-FileReader::Bytes failed(FileReader::Failure failure, const QString &reason)
-{
-    return {std::nullopt, failure, reason};
-}
-
-} // namespace
 
 QString FileReader::notRegularReason(unsigned mode)
 {
@@ -40,10 +31,15 @@ QString FileReader::notRegularReason(unsigned mode)
 
 namespace {
 
+FileReader::Bytes failed(FileReader::Failure failure, const QString &reason)
+{
+    return {std::nullopt, failure, reason};
+}
+
 QString tooLargeReason(qint64 limit)
 {
-    return QStringLiteral("It is larger than %1 MB, more than a note can hold.")
-        .arg(limit / (1024 * 1024));
+    return QStringLiteral("It is larger than %1, more than a note can hold.")
+        .arg(QLocale().formattedDataSize(limit, 0));
 }
 
 // Names come from the system as bytes and are decoded as UTF-8; bytes that are not UTF-8 become

@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("one byte past the limit")
             << "seventeen" << qint64(16) << Failure::tooLarge << "larger than";
         QTest::newRow("past the note limit")
-            << "huge.md" << notes << Failure::tooLarge << "larger than 256 MB";
+            << "huge.md" << notes << Failure::tooLarge << "larger than 256 MiB";
         QTest::newRow("name not UTF-8") << QFile::decodeName("caf\xe9.md") << notes
                                         << Failure::undecodableName << "name is not valid UTF-8";
     }
