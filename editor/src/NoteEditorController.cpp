@@ -5,9 +5,11 @@
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
+#include "tavrinol/NormalText.h"
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -19,19 +21,6 @@
 #include <QUndoStack>
 
 namespace tavrinol {
-
-namespace {
-
-// Without a timer the gutter is sized for the countdown a new note starts with.
-constexpr double defaultDuration = 3600;
-
-QString toQString(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 NoteEditorController::NoteEditorController(QObject *parent)
     : QObject(parent), m_document(new QTextDocument(this)), m_ownUndoStack(new QUndoStack(this))
@@ -67,6 +56,13 @@ void NoteEditorController::buildWidgets()
     textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textView->undoStackProvider = [self = QPointer(this)]() -> QUndoStack * {
         return self ? self->undoStack() : nullptr;
+    };
+    textView->selectionMimeData = [self = QPointer(this)]() -> QMimeData * {
+        return self ? self->selectionMimeData() : nullptr;
+    };
+    textView->cutHandler = [self = QPointer(this)] {
+        if (self)
+            self->cut();
     };
     auto *gutter = new StampGutterView(this);
     m_textView = textView;
@@ -191,10 +187,17 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     return m_bookkeeper.lines(inStep ? committed : current);
 }
 
-void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
+void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
 {
-    if (lines.empty())
+    if (given.empty())
         return;
+    // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
+    // marks, which the document would cut into blocks of their own: the stamps would then sit
+    // beside the wrong lines.
+    std::vector<NoteSnapshot::Line> normalised;
+    if (!NormalText::areNormal(given))
+        normalised = NormalText::lines(given);
+    const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
     m_isLoading = true;
     m_wrapGuard->prepareLoad(lines);
     {
@@ -208,7 +211,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char('\n');
-            text += toQString(lines[i].text);
+            text += CoreText::toQString(lines[i].text);
         }
         m_document->setPlainText(text);
     }
@@ -216,8 +219,8 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
     m_tracker->resetFromLoad(lines);
     m_bookkeeper = StampBookkeeper(lines);
     m_recordedState.reset();
-    // A CR LF inside a line's text is two units to the bookkeeper but one block break in the
-    // document: index the text as the document holds it (the lines and stamps stay the same).
+    // Should the document ever hold the text in another length than the lines, index the text as
+    // the document holds it (the lines and stamps stay the same).
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
         m_bookkeeper.commitEdit(
             m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
@@ -234,17 +237,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
 
 void NoteEditorController::appendText(std::u16string_view text)
 {
-    std::u16string normalised;
-    normalised.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            normalised.push_back(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            normalised.push_back(text[i]);
-        }
-    }
+    std::u16string normalised = NormalText::of(text);
     if (normalised.empty())
         return;
     const TextSource &current = m_tracker->currentText();
@@ -254,7 +247,7 @@ void NoteEditorController::appendText(std::u16string_view text)
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     m_isAppending = true;
-    cursor.insertText(toQString(normalised));
+    cursor.insertText(CoreText::toQString(normalised));
     m_isAppending = false;
     if (m_textView) {
         m_textView->setTextCursor(cursor);
@@ -283,10 +276,11 @@ void NoteEditorController::refreshGutter(bool resize)
         return;
     if (resize || m_gutter->preferredWidth() == 0) {
         const std::shared_ptr<TimerEngine> engine = m_timer.lock();
-        const double duration = engine ? engine->duration() : defaultDuration;
+        const double duration =
+            engine ? engine->duration() : NoteSnapshot::defaultDuration; // a new note's countdown
         const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
         const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
-        if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)
+        if (m_gutter->updatePreferredWidth(CoreText::toQString(sample)) && m_container)
             m_container->layoutChildren();
     }
     m_gutter->setBlinking(pendingStampLine().has_value());
