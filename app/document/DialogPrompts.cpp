@@ -157,4 +157,15 @@ void DialogPrompts::showNotice(QWidget *window, const QString &message)
     box->show();
 }
 
+void DialogPrompts::showWarning(QWidget *window, const QString &message, const QString &detail)
+{
+    // Neither application- nor window-modal: it comes while the user types, and typing goes on.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tavrinol"), message,
+                                QMessageBox::Ok, window);
+    box->setInformativeText(detail);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 } // namespace tavrinol

@@ -51,6 +51,13 @@ public:
     virtual bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) = 0;
     /// Tells the user something happened that needs no answer (a note was reloaded).
     virtual void showNotice(QWidget *window, const QString &message) = 0;
+    /// Warns the user of a lasting problem that needs no answer now (recovery copies cannot be
+    /// written): \a message says what, \a detail why and what to do. Must not block or be modal,
+    /// since it comes while the user types. By default a notice.
+    virtual void showWarning(QWidget *window, const QString &message, const QString &detail)
+    {
+        showNotice(window, message + QLatin1Char(' ') + detail);
+    }
 };
 
 } // namespace tavrinol

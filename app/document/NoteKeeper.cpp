@@ -19,6 +19,12 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
                        const QString &recoveryId)
     : QObject(&document)
 {
+    retry_.setSingleShot(true);
+    retry_.setInterval(defaultRetryDelay);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        if (wanted_ && recovery_)
+            recovery_->noteChanged();
+    });
     if (!store)
         return;
     // The pool thread calls this; the document's snapshot() reads its mirror off the GUI thread.
@@ -29,6 +35,23 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
     // The mirror's lines follow typing with a delay; a copy must hold the very latest text.
     recovery_->setPrepare([source] { source->updateMirror(); });
     recovery_->setDelays(RecoveryWriter::defaultDebounce, longestWait);
+    connect(recovery_.get(), &RecoveryWriter::written, this, [this](bool ok) { copyWritten(ok); });
+}
+
+void NoteKeeper::copyWritten(bool ok)
+{
+    if (ok) {
+        failing_ = false;
+        return;
+    }
+    // Reported after a discard too: the note needs no copy then, and none is tried again.
+    if (!wanted_)
+        return;
+    retry_.start();
+    if (!failing_) {
+        failing_ = true;
+        emit copyFailing();
+    }
 }
 
 NoteKeeper::~NoteKeeper() = default;
@@ -53,20 +76,30 @@ void NoteKeeper::saved(const QByteArray &bytes)
 
 void NoteKeeper::changed()
 {
+    wanted_ = true;
     if (recovery_)
         recovery_->noteChanged();
 }
 
 void NoteKeeper::discardCopy()
 {
+    wanted_ = false;
+    failing_ = false;
+    retry_.stop();
     if (recovery_)
         recovery_->discard();
 }
 
 void NoteKeeper::flushCopy()
 {
-    if (recovery_)
-        recovery_->flushNow();
+    if (!recovery_)
+        return;
+    // A copy that failed and waits to be tried again is tried once more now.
+    if (retry_.isActive() && wanted_) {
+        retry_.stop();
+        recovery_->noteChanged();
+    }
+    recovery_->flushNow();
 }
 
 } // namespace tavrinol

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace tavrinol {
@@ -18,7 +20,8 @@ class TimedNoteDocument;
 
 /// Made by DocumentManager as a child of the document it keeps, so it is destroyed before the
 /// document's state that its recovery writer reads from a pool thread. Without a store it only
-/// watches the file. GUI thread only.
+/// watches the file. A copy that cannot be written (a full disk, a read-only folder) is tried
+/// again, after retryDelay, for as long as the note needs one. GUI thread only.
 class NoteKeeper final : public QObject {
     Q_OBJECT
 public:
@@ -48,9 +51,24 @@ public:
     /// Writes a waiting copy now and waits for it: for quitting without asking.
     void flushCopy();
 
+    /// How long a failed copy waits before it is tried again.
+    static constexpr std::chrono::milliseconds defaultRetryDelay{5000};
+    /// Changes the wait before a failed copy is tried again (tests make it short).
+    void setRetryDelay(std::chrono::milliseconds delay) { retry_.setInterval(delay); }
+
+signals:
+    /// Writing the copy failed, the first time since the last copy that was written: sent once
+    /// per run of failures, not for every retry.
+    void copyFailing();
+
 private:
+    void copyWritten(bool ok);
+
     std::unique_ptr<RecoveryWriter> recovery_;
     DiskChangeMonitor disk_;
+    QTimer retry_;
+    bool wanted_ = false;  // the note has changes that no save or discard has ended
+    bool failing_ = false; // the last write failed, and copyFailing() was sent for it
 };
 
 } // namespace tavrinol

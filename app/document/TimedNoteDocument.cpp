@@ -3,14 +3,15 @@
 #include "TimedNoteDocument.h"
 
 #include "NoteFile.h"
+#include "StrictUtf8.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,17 +29,6 @@ namespace {
 // a recovery writer's longest wait: while copies are kept, their writes bring the lines up to
 // date first, and this delay has no extra pass of its own to make.
 constexpr std::chrono::milliseconds linesDelay{1500};
-
-// \a bytes decoded as UTF-8, checked strictly; nothing when they are not valid UTF-8.
-std::optional<QString> decodeStrictly(const QByteArray &bytes)
-{
-    // Stateless: a sequence cut off at the end is an error too, not held back for more input.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // True when the lines hold nothing but white space and line breaks (soft ones included).
 bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
@@ -80,13 +70,12 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
         return nullptr;
     // Read in place from the decoded text: a copy of a large note's text would only add to the
     // memory and time of opening it.
-    const std::optional<QString> text = decodeStrictly(*contents);
+    const std::optional<QString> text = StrictUtf8::decode(*contents);
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
     document->kind_ = kind;
-    document->loaded_ = read(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()), kind);
+    document->loaded_ = read(CoreText::view(*text), kind);
     document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
     // Shared, not copied: the caller's bytes go when the caller lets them go.
     document->openedBytes_ = *contents;
@@ -95,7 +84,7 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
 
 std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &bytes)
 {
-    const std::optional<QString> text = decodeStrictly(bytes);
+    const std::optional<QString> text = StrictUtf8::decode(bytes);
     if (!text)
         return std::nullopt;
     return text->toStdU16String();
@@ -166,9 +155,8 @@ NoteSnapshot TimedNoteDocument::snapshot()
         header->lines = *lines;
     } else {
         // Decoded and read as when the note was opened, so the lines come out the same.
-        const QString text = decodeStrictly(opened).value_or(QString());
-        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                       std::size_t(text.size()));
+        const QString text = StrictUtf8::decode(opened).value_or(QString());
+        const std::u16string_view view = CoreText::view(text);
         header->lines = read(view, kind_).lines;
     }
     return std::move(*header);

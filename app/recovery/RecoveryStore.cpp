@@ -1,12 +1,14 @@
 // RecoveryStore: the folder of recovery copies of unsaved notes, written atomically.
 #include "RecoveryStore.h"
 
+#include "AtomicFileWriter.h"
+#include "FileReader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
@@ -40,10 +42,11 @@ bool makePrivatePath(const QString &path)
 
 std::optional<RecoveryEntry> readEntry(const QString &path, QString *runId)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A copy holds a whole note, escaped: allowed twice a note's size.
+    const FileReader::Bytes file = FileReader::read(path, 2 * FileReader::noteSizeLimit);
+    if (!file.contents)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(*file.contents).object();
     if (object.value(QLatin1String("recovery")).toInt() != layoutVersion ||
         !object.value(QLatin1String("run")).isString() ||
         !object.value(QLatin1String("text")).isString())
@@ -113,16 +116,11 @@ bool RecoveryStore::write(const QString &id, const QString &originalPath, const 
         {QLatin1String("written"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
         {QLatin1String("text"), noteText},
     };
-    QSaveFile file(entryPath(id));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Replaced only once the new copy is all on disk: on a full disk the last good copy stays.
+    return AtomicFileWriter::write(entryPath(id),
+                                   QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        .isEmpty();
 }
 
 bool RecoveryStore::remove(const QString &id)

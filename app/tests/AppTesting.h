@@ -47,6 +47,7 @@ public:
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
+    QList<Error> warnings;           ///< what showWarning() said, detail as the reason
     QStringList proposedPaths;       ///< proposals of the save dialogs
     QStringList proposedExportPaths; ///< proposals of the export dialogs
     QList<Error> errors;
@@ -114,6 +115,10 @@ public:
         return overwriteAnswers.takeFirst();
     }
     void showNotice(QWidget *, const QString &message) override { notices << message; }
+    void showWarning(QWidget *, const QString &message, const QString &detail) override
+    {
+        warnings.append({message, detail});
+    }
 };
 
 /// A session environment whose time moves only when the test says so and whose beeps are counted.

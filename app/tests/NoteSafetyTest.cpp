@@ -1,7 +1,9 @@
 // Tests of what keeps notes from being lost, in one process with real files: recovery copies
 // through a note's life, the offer of leftovers at start, files changed on disk, hostile files.
 #include "AppTesting.h"
+#include "DiskChangeMonitor.h"
 #include "DocumentManager.h"
+#include "FileReader.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
@@ -16,6 +18,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tavrinol;
 using tavrinol::testing::editorOf;
@@ -238,6 +245,124 @@ private slots:
         editorOf(window).appendText(u"end");
         QVERIFY(manager_->save(window));
         QVERIFY(readFile(path("hostile.md")).contains(bytes.left(1000)));
+    }
+
+    // Two runs left a copy of the same file: both texts come back, in two windows of which only
+    // one is bound to the file, so neither save can replace the other's text.
+    void twoCopiesOfOneFileKeepBothTexts()
+    {
+        writeFile(path("plan.md"), "as saved\n");
+        leaveCopy(path("plan.md"), QStringLiteral("as saved\nthe first run's line\n"));
+        leaveCopy(path("plan.md"), QStringLiteral("as saved\nthe second run's line\n"));
+        prompts_.recoveryChoices << RecoveryChoice::recover << RecoveryChoice::recover;
+        manager_->start({});
+        QCOMPARE(prompts_.recoveryPrompts, (QStringList{"plan.md", "plan.md"}));
+        const QList<NoteWindow *> windows = manager_->windows();
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows[0]->filePath(), path("plan.md"));
+        QCOMPARE(windows[1]->filePath(), QString());
+        QStringList texts;
+        for (NoteWindow *window : windows) {
+            QVERIFY(window->isWindowModified());
+            texts << QString::fromStdU16String(editorOf(window).lines().back().text);
+        }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"the first run's line", "the second run's line"}));
+        QCOMPARE(prompts_.notices.size(), 1);
+        QVERIFY2(prompts_.notices[0].contains("plan.md") && prompts_.notices[0].contains("both"),
+                 qPrintable(prompts_.notices[0]));
+        QCOMPARE(copies().size(), 2);
+        QCOMPARE(readFile(path("plan.md")), QByteArray("as saved\n"));
+    }
+
+    // The recovery folder cannot be made (a file is where it should be; a read-only folder or a
+    // full disk refuse the same way): the user hears of it once, and the copy is tried again
+    // until it is written.
+    void failingCopiesAreToldOnceAndRetried()
+    {
+        writeFile(store_->folder(), "in the way");
+        NoteWindow *window = manager_->newDocument();
+        NoteKeeper::of(window->document())->setRetryDelay(std::chrono::milliseconds(20));
+        writerOf(window).setDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+        QSignalSpy written(&writerOf(window), &RecoveryWriter::written);
+        editorOf(window).appendText(u"words at risk");
+        QTRY_VERIFY(written.size() >= 3);
+        for (const QList<QVariant> &call : written)
+            QCOMPARE(call.constFirst().toBool(), false);
+        QCOMPARE(prompts_.warnings.size(), 1);
+        QVERIFY2(prompts_.warnings[0].message.contains("Untitled"),
+                 qPrintable(prompts_.warnings[0].message));
+        QVERIFY2(prompts_.warnings[0].reason.contains(store_->folder()),
+                 qPrintable(prompts_.warnings[0].reason));
+
+        QVERIFY(QFile::remove(store_->folder()));
+        QTRY_COMPARE(copies().size(), 1);
+        QVERIFY(readFile(QDir(store_->folder()).filePath(copies().constFirst()))
+                    .contains("words at risk"));
+        QCOMPARE(prompts_.warnings.size(), 1);
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // The file of an open note is replaced by something that is no note file: the window goes
+    // on (a pipe blocked it, a link to /dev/zero was read until memory ran out), and saving asks
+    // first and never writes into a pipe or a device.
+    void oddFileInPlaceOfAnOpenNote_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal"); // empty: the save replaces it
+        QTest::newRow("pipe") << "pipe"
+                              << "a pipe";
+        QTest::newRow("link to a device") << "zero"
+                                          << "a device";
+        QTest::newRow("larger than a note") << "large" << QString();
+    }
+    void oddFileInPlaceOfAnOpenNote()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const QString note = path("note.md");
+        writeFile(note, "as opened\n");
+        NoteWindow *window = manager_->openFile(note);
+        QVERIFY(window);
+        QVERIFY(QFile::remove(note));
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            // As root, a save that wrongly followed the link would replace the device it names:
+            // a device node of the test's own, then, and /dev/zero only where nothing may
+            // replace it.
+            const QString zero = path("zero");
+            if (::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+                QVERIFY2(::geteuid() != 0, "root could not make a device node");
+            QVERIFY(QFile::link(QFileInfo::exists(zero) ? zero : QString("/dev/zero"), note));
+        } else {
+            QFile large(note);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(FileReader::noteSizeLimit + 1)); // sparse: takes no space
+        }
+        // Well past the watch's settling time, so its check has run.
+        QTest::qWait(DiskChangeMonitor::settleMilliseconds * 5);
+        QVERIFY(prompts_.diskPrompts.isEmpty());
+        QVERIFY(prompts_.errors.isEmpty());
+        QCOMPARE(editorOf(window).lines().front().text, u"as opened");
+
+        editorOf(window).appendText(u"more");
+        prompts_.overwriteAnswers << true;
+        const bool saved = manager_->save(window);
+        QCOMPARE(prompts_.diskPrompts, QStringList{"note.md"});
+        QCOMPARE(saved, refusal.isEmpty());
+        QCOMPARE(window->isWindowModified(), !saved);
+        if (saved) {
+            QVERIFY(readFile(note).endsWith("\nas opened\nmore\n"));
+            return;
+        }
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY2(prompts_.errors[0].reason.contains(refusal),
+                 qPrintable(prompts_.errors[0].reason));
+        if (kind == "zero")
+            QVERIFY(!QFileInfo(QFileInfo(note).symLinkTarget()).isFile());
+        else
+            QCOMPARE(QFileInfo(note).isFile(), false);
     }
 };
 

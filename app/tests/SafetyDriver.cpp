@@ -5,16 +5,23 @@
 //                                        for the recovery copy, prints "ready", runs until killed
 //   SafetyDriver save <note>             opens <note>, adds about 1 MB and saves; prints what
 //                                        the user was told and whether the note stayed modified
+//   SafetyDriver term <note>             opens <note>, types a line that waits an hour for its
+//                                        recovery copy, prints "typed", runs until a signal ends
+//                                        it as it ends the program
+//   SafetyDriver copy <note>             opens <note>, types and prints each warning until the
+//                                        recovery copy is written or fails three times
 //   SafetyDriver open <note>...          prints the milliseconds until each note's window is up
 //   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
 //                                        note window and in a bare QPlainTextEdit holding the
 //                                        same file; prints the microseconds per key of each
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
+#include "FileSizeSignal.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
 #include "RecoveryWriter.h"
+#include "TerminationHandler.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -67,6 +74,10 @@ public:
     }
     bool askToOverwriteChangedFile(QWidget *, const QString &) override { return false; }
     void showNotice(QWidget *, const QString &message) override { say("notice: " + message); }
+    void showWarning(QWidget *, const QString &message, const QString &) override
+    {
+        say("warning: " + message);
+    }
 };
 
 // Types \a text key by key; QTest::keyClicks() takes only Latin-1, so each character (a surrogate
@@ -114,6 +125,52 @@ int type(const QString &note, const QString &expected)
         if (ok && !writer->isWriteWaiting())
             say(QStringLiteral("ready"));
     });
+    return QApplication::exec();
+}
+
+int term(const QString &note)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    TerminationHandler termination(manager);
+    NoteWindow *window = manager.openFile(note);
+    if (!window)
+        return 3;
+    // Only the signal can write the copy in time.
+    NoteKeeper::of(window->document())
+        ->recovery()
+        ->setDelays(std::chrono::hours(1), std::chrono::hours(1));
+    TimedTextView *view = window->document().session().editor().textView();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Return);
+    typeText(view, QStringLiteral("typed just before the signal"));
+    say(QStringLiteral("typed"));
+    return QApplication::exec();
+}
+
+int copy(const QString &note)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    NoteWindow *window = manager.openFile(note);
+    if (!window)
+        return 3;
+    NoteKeeper *keeper = NoteKeeper::of(window->document());
+    keeper->setRetryDelay(std::chrono::milliseconds(10));
+    keeper->recovery()->setDelays(std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+    int failures = 0;
+    QObject::connect(keeper->recovery(), &RecoveryWriter::written, window, [&failures](bool ok) {
+        if (ok) {
+            say(QStringLiteral("copied"));
+            QApplication::exit(0);
+        } else if (++failures == 3) {
+            say(QStringLiteral("failed 3 times"));
+            QApplication::exit(0);
+        }
+    });
+    window->document().session().editor().appendText(u"typed words");
     return QApplication::exec();
 }
 
@@ -237,18 +294,25 @@ int keys(const QString &note, int count)
 
 int main(int argc, char *argv[])
 {
+    tavrinol::FileSizeSignal::ignore(); // first, as the program does
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("type"))
         return type(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("term"))
+        return term(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("copy"))
+        return copy(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("save"))
         return save(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("open"))
         return open(args.mid(2));
     if (args.size() == 4 && args[1] == QLatin1String("keys"))
         return keys(args[2], args[3].toInt());
-    std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>... | "
-               "keys <note> <count>\n",
-               stderr);
+    std::fputs(
+        "usage: SafetyDriver type <note> <expected> | term <note> | copy <note> | save <note> | "
+        "open <note>... | "
+        "keys <note> <count>\n",
+        stderr);
     return 2;
 }

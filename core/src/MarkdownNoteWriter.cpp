@@ -43,6 +43,7 @@
 
 #include "tavrinol/FilePrecision.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include "DecimalDigits.h"
 #include "NoteLineSyntax.h"
@@ -54,8 +55,6 @@
 namespace tavrinol {
 
 namespace {
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Below this many seconds the clock form of a duration is exact: a whole number of seconds that
 // reads back as the same double and writes again as the same text. Times have their limit in

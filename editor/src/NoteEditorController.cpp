@@ -9,6 +9,7 @@
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -22,16 +23,6 @@
 #include <QUndoStack>
 
 namespace tavrinol {
-
-namespace {
-
-QString toQString(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 NoteEditorController::NoteEditorController(QObject *parent)
     : QObject(parent), m_document(new QTextDocument(this)), m_ownUndoStack(new QUndoStack(this))
@@ -271,7 +262,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char('\n');
-            text += toQString(lines[i].text);
+            text += CoreText::toQString(lines[i].text);
         }
         m_document->setPlainText(text);
     }
@@ -307,7 +298,7 @@ void NoteEditorController::appendText(std::u16string_view text)
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     m_isAppending = true;
-    cursor.insertText(toQString(normalised));
+    cursor.insertText(CoreText::toQString(normalised));
     m_isAppending = false;
     if (m_textView) {
         m_textView->setTextCursor(cursor);
@@ -340,7 +331,7 @@ void NoteEditorController::refreshGutter(bool resize)
             engine ? engine->duration() : NoteSnapshot::defaultDuration; // a new note's countdown
         const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
         const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
-        if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)
+        if (m_gutter->updatePreferredWidth(CoreText::toQString(sample)) && m_container)
             m_container->layoutChildren();
     }
     m_gutter->setBlinking(pendingStampLine().has_value());

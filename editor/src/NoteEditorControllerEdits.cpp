@@ -7,6 +7,7 @@
 
 #include "tavrinol/FilePrecision.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -21,15 +22,6 @@
 #include <chrono>
 
 namespace tavrinol {
-
-namespace {
-
-QString toQString(const std::u16string &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
@@ -131,7 +123,7 @@ void NoteEditorController::pasteWithStamps()
     }
     QTextCursor cursor = m_textView->textCursor();
     m_pasteStamps = content->stamps;
-    cursor.insertText(toQString(content->text));
+    cursor.insertText(CoreText::toQString(content->text));
     m_pasteStamps.reset();
     m_textView->setTextCursor(cursor);
     m_textView->ensureCursorVisible();
@@ -197,7 +189,7 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
     if (replacement.empty())
         cursor.removeSelectedText();
     else
-        cursor.insertText(toQString(replacement));
+        cursor.insertText(CoreText::toQString(replacement));
     m_isApplyingHistory = false;
     m_bookkeeper = bookkeeper;
     m_recordedState.reset();

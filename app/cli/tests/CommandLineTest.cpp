@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using tavrinol::CommandLine;
 using tavrinol::DetailArgument;
 using tavrinol::StampFormat;
@@ -70,6 +76,7 @@ private slots:
     void readsOtherFilesAsPlainText();
     void reportsUnreadableFile_data();
     void reportsUnreadableFile();
+    void reportsOutputCutShortByAFileSizeLimit();
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
     void printsHelpAndVersion();
@@ -280,6 +287,12 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("surrogate") << "--export-text" << QByteArray("a\xed\xa0\x80z");
     QTest::newRow("cut-off sequence") << "--normalize" << QByteArray("a\xe2\x82");
     QTest::newRow("Latin-1") << "--export-text" << QByteArray("caf\xe9\n");
+    // Made by the test: these hung, or read until memory ran out.
+    QTest::newRow("a pipe") << "--normalize" << QByteArray();
+    QTest::newRow("a link to /dev/zero") << "--export-text" << QByteArray();
+    QTest::newRow("larger than a note") << "--normalize" << QByteArray();
+    // Was "does not exist": the name, decoded, named no file.
+    QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
 }
 
 void CommandLineTest::reportsUnreadableFile()
@@ -289,9 +302,27 @@ void CommandLineTest::reportsUnreadableFile()
 
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QString path = folder_.filePath(QStringLiteral("no such note.md"));
-    if (tag == QLatin1String("a folder"))
+    if (tag == QLatin1String("a folder")) {
         path = folder_.path();
-    else if (!contents.isNull())
+    } else if (tag == QLatin1String("a pipe")) {
+        path = folder_.filePath(QStringLiteral("pipe.md"));
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (tag == QLatin1String("a link to /dev/zero")) {
+        path = folder_.filePath(QStringLiteral("zero.md"));
+        QFile::remove(path);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (tag == QLatin1String("larger than a note")) {
+        // Sparse: it takes no space, but no note is that large (256 MiB).
+        path = write(QStringLiteral("huge.md"), QByteArray());
+        QVERIFY(QFile::resize(path, qint64(256) * 1024 * 1024 + 1));
+    } else if (tag == QLatin1String("a name that is not UTF-8")) {
+        const QByteArray native = QFile::encodeName(folder_.path()) + "/caf\xe9.md";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        path = QFile::decodeName(native); // as the program's arguments arrive
+    } else if (!contents.isNull())
         path = write(tag + QStringLiteral(".md"), contents);
 
     const Run result = run({command, path});
@@ -300,6 +331,32 @@ void CommandLineTest::reportsUnreadableFile()
     QVERIFY2(result.standardError.contains(path.toUtf8()), result.standardError.constData());
     QVERIFY(result.standardError.endsWith('\n'));
     QCOMPARE(result.standardError.count('\n'), 1);
+    if (tag == QLatin1String("a name that is not UTF-8")) {
+        QVERIFY2(result.standardError.contains("not valid UTF-8"),
+                 result.standardError.constData());
+        ::unlink((QFile::encodeName(folder_.path()) + "/caf\xe9.md").constData());
+    }
+}
+
+// Standard output is a file that may not grow past 64 KiB: the program lives on and says that
+// the output is cut short, instead of the kernel killing it with SIGXFSZ.
+void CommandLineTest::reportsOutputCutShortByAFileSizeLimit()
+{
+    const QString note =
+        write(QStringLiteral("long.md"), QByteArray("a line of a long note\n").repeated(5000));
+    QProcess process;
+    process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(program(), {QStringLiteral("--normalize"), note});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray told = process.readAllStandardError();
+    QVERIFY2(told.contains("cannot write to standard output"), told.constData());
 }
 
 void CommandLineTest::printsUsageForBadArguments_data()

@@ -1,5 +1,6 @@
 // RecoveryStore: folder lookup, atomic copies, and which copies count as left over.
 #include "RecoveryStore.h"
+#include "LimitedFolder.h"
 #include "RecoveryRunLock.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ private slots:
     void runLockDecidesWhatIsLeftOver();
     void unreadableFilesAreSkippedAndKept();
     void failuresAreReported();
+    void fullDiskKeepsTheLastGoodCopy();
     void endedRunsWithoutCopiesLoseTheirLocks();
 
 private:
@@ -228,6 +230,26 @@ void RecoveryStoreTest::failuresAreReported()
         QVERIFY(!store.remove(badId));
     }
     QVERIFY(!QFileInfo::exists(dir.filePath("../escape.json")));
+}
+
+// On a full disk the copy that would replace the last good one fails, and the good one stays:
+// it used to become a file of no bytes, and nothing was offered after a crash.
+void RecoveryStoreTest::fullDiskKeepsTheLastGoodCopy()
+{
+    testing::LimitedFolder folder;
+    qInfo("limited by %s", folder.how());
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(folder.path());
+        QVERIFY(store.write(id, "/notes/a.md", "the last good copy"));
+        folder.fill();
+        QVERIFY(!store.write(id, "/notes/a.md", "the copy that does not fit"));
+    }
+    const QList<RecoveryEntry> entries = RecoveryStore(folder.path()).leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].text, QString("the last good copy"));
+    // Nor is a temporary file left behind.
+    QCOMPARE(QDir(folder.path()).entryList({"*.json*"}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
