@@ -1,0 +1,80 @@
+// ChapterListExporter: a note's stamped lines as a "0:00 Title" chapter list.
+#include "tavrinol/ChapterListExporter.h"
+
+#include "ExportText.h"
+
+#include <cmath>
+
+namespace tavrinol {
+
+namespace {
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u2028' || c == u'\u2029';
+}
+
+std::u16string title(const StampTimeline::Entry &entry)
+{
+    for (const std::u16string &text : entry.texts) {
+        std::size_t begin = 0;
+        std::size_t end = text.size();
+        while (begin < end && isSpace(text[begin]))
+            ++begin;
+        while (end > begin && isSpace(text[end - 1]))
+            --end;
+        if (begin == end)
+            continue;
+        std::u16string out(text.substr(begin, end - begin));
+        for (char16_t &c : out)
+            if (c == u'\u2028' || c == u'\u2029')
+                c = u' ';
+        return out;
+    }
+    return {};
+}
+
+void appendTime(std::u16string &out, std::int64_t seconds)
+{
+    if (seconds >= 3600) {
+        decimal::append(out, seconds / 3600, 1);
+        out += u':';
+        decimal::append(out, seconds / 60 % 60, 2);
+    } else {
+        decimal::append(out, seconds / 60, 1);
+    }
+    out += u':';
+    decimal::append(out, seconds % 60, 2);
+}
+
+} // namespace
+
+std::u16string ChapterListExporter::text(const StampTimeline &timeline)
+{
+    struct Chapter {
+        std::int64_t seconds;
+        std::u16string title;
+    };
+    std::vector<Chapter> chapters;
+    for (const StampTimeline::Entry &entry : timeline.chronological()) {
+        std::u16string name = title(entry);
+        if (name.empty())
+            continue;
+        const auto seconds = static_cast<std::int64_t>(std::floor(entry.seconds));
+        // Of the chapters before the start only the one running at 0:00 is kept.
+        if (seconds <= 0 && !chapters.empty() && chapters.back().seconds <= 0)
+            chapters.pop_back();
+        chapters.push_back({seconds, std::move(name)});
+    }
+
+    std::u16string out;
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        appendTime(out, i == 0 ? 0 : chapters[i].seconds);
+        out += u' ';
+        out += chapters[i].title;
+        out += u'\n';
+    }
+    return out;
+}
+
+} // namespace tavrinol
