@@ -4,9 +4,14 @@
 #include "DetailArgument.h"
 #include "HeadlessCommands.h"
 
+#include <tavrinol/StampTimeline.h>
+
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 
 namespace tavrinol {
@@ -16,6 +21,23 @@ namespace {
 constexpr QLatin1String exportOption("export-text");
 constexpr QLatin1String detailOption("detail");
 constexpr QLatin1String normalizeOption("normalize");
+constexpr QLatin1String timedExportOption("export");
+constexpr QLatin1String offsetOption("offset");
+
+// Seconds written plainly, "12", "-1.5", "+0.25": no exponent, no "inf" or "nan", no hex, and
+// no more than the export's time axis holds.
+std::optional<double> parseOffset(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!pattern.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !(std::fabs(seconds) <= StampTimeline::momentLimit))
+        return std::nullopt;
+    return seconds;
+}
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -45,6 +67,18 @@ public:
                             "the note's own format, written as in a note file's "
                             "\"detail:\" line (h:m:s.1, h:m:s, m, none, …)."),
              QStringLiteral("DETAIL")});
+        parser_.addOption(
+            {timedExportOption,
+             QStringLiteral("Print the stamped lines of the note FILE (the one argument "
+                            "left) in FORMAT, as File > Export… writes them, and exit: srt "
+                            "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
+                            "labels (Audacity labels)."),
+             QStringLiteral("FORMAT")});
+        parser_.addOption(
+            {offsetOption,
+             QStringLiteral("With --export: add SECONDS to every time (where the recording was "
+                            "when the timer started), for example 12 or -3.5."),
+             QStringLiteral("SECONDS")});
         parser_.addOption(
             {normalizeOption,
              QStringLiteral("Print the note FILE as Tavrinol would save it, and exit."),
@@ -77,9 +111,42 @@ public:
         const QStringList exports = parser_.values(exportOption);
         const QStringList normalizes = parser_.values(normalizeOption);
         const QStringList details = parser_.values(detailOption);
+        const QStringList timedExports = parser_.values(timedExportOption);
+        const QStringList offsets = parser_.values(offsetOption);
         const QStringList positional = parser_.positionalArguments();
-        if (exports.size() + normalizes.size() > 1)
-            return bad(QStringLiteral("Give one of --export-text and --normalize, once."));
+        if (exports.size() + normalizes.size() + timedExports.size() > 1)
+            return bad(
+                QStringLiteral("Give one of --export-text, --export and --normalize, once."));
+        if (!details.isEmpty() && exports.isEmpty())
+            return bad(QStringLiteral("--detail goes with --export-text."));
+        if (!offsets.isEmpty() && timedExports.isEmpty())
+            return bad(QStringLiteral("--offset goes with --export."));
+        if (offsets.size() > 1)
+            return bad(QStringLiteral("Give --offset once."));
+        if (!timedExports.isEmpty()) {
+            const std::optional<TimedExport::Format> format =
+                TimedExport::fromName(timedExports.first().toStdString());
+            if (!format)
+                return bad(QStringLiteral("Unknown export format '%1'; give srt, vtt, chapters, "
+                                          "csv or labels.")
+                               .arg(timedExports.first()));
+            if (positional.size() != 1)
+                return bad(positional.isEmpty()
+                               ? QStringLiteral("--export needs the note FILE.")
+                               : QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1)));
+            request.action = Action::exportTimed;
+            request.format = *format;
+            request.file = positional.first();
+            if (!offsets.isEmpty()) {
+                const std::optional<double> offset = parseOffset(offsets.first());
+                if (!offset)
+                    return bad(QStringLiteral("Unknown offset '%1'; give seconds, such as 12 or "
+                                              "-3.5.")
+                                   .arg(offsets.first()));
+                request.offset = *offset;
+            }
+            return request;
+        }
         if (!details.isEmpty() && exports.isEmpty())
             return bad(QStringLiteral("--detail goes with --export-text."));
         if (details.size() > 1)
@@ -152,6 +219,8 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
         return {0, QByteArrayLiteral("Tavrinol " TAVRINOL_VERSION "\n"), QByteArray()};
     case Action::exportText:
         return HeadlessCommands::exportText(request.file, request.detail);
+    case Action::exportTimed:
+        return HeadlessCommands::exportTimed(request.file, request.format, request.offset);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
     case Action::badArguments:
