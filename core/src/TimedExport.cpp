@@ -53,8 +53,8 @@ std::string_view TimedExport::fileSuffix(Format format)
 
 std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double offset)
 {
-    const StampTimeline timeline(note.lines,
-                                 StampTimeline::noteTimeBase(note.lines, note.duration), offset);
+    const StampTimeline timeline(note.lines, StampTimeline::noteTimeBase(note.lines, note.duration),
+                                 offset);
     switch (format) {
     case Format::subRip:
         return SubRipExporter::text(timeline);

@@ -44,7 +44,8 @@ NoteSnapshot meeting()
 {
     return note({
         Line(u"Weekly \"sync\", room 4", std::nullopt),
-        Line(u"Intro <b>bold</b> & co", countdown(1795.25, localInstant(2024, 3, 5, 10, 0, 4, 750))),
+        Line(u"Intro <b>bold</b> & co",
+             countdown(1795.25, localInstant(2024, 3, 5, 10, 0, 4, 750))),
         Line(u"a --> b\u2028second part", countdown(1790)),
         Line(u"", std::nullopt),
         Line(u"   ", std::nullopt),
@@ -106,8 +107,8 @@ TEST(StampTimeline, AttachesUnstampedLinesToTheStampedLineBefore)
         Entry{1877, {u"overtime", u"pending"}, true},
     };
     EXPECT_EQ(timeline.entries(), expected);
-    const std::vector<std::optional<double>> lineSeconds = {std::nullopt, 16.75, 22,   22, 22,
-                                                            22,           1877,  1877};
+    const std::vector<std::optional<double>> lineSeconds = {std::nullopt, 16.75, 22,   22,
+                                                            22,           22,    1877, 1877};
     EXPECT_EQ(timeline.lineSeconds(), lineSeconds);
 
     // Leading lines without text make no entry; nor does an empty note.
@@ -165,25 +166,24 @@ std::u16string exported(Format format, double offset = 0)
 
 TEST(TimedExport, WritesSubRip)
 {
-    EXPECT_EQ(printable(exported(Format::subRip, 12)),
-              printable(u"1\n"
-                        u"00:00:12,000 --> 00:00:16,750\n"
-                        u"Weekly \"sync\", room 4\n"
-                        u"\n"
-                        u"2\n"
-                        u"00:00:16,750 --> 00:00:22,000\n"
-                        u"Intro <b>bold</b> & co\n"
-                        u"\n"
-                        u"3\n"
-                        u"00:00:22,000 --> 00:31:17,000\n"
-                        u"a -> b\n"
-                        u"second part\n"
-                        u"caf\u00E9, \u65E5\u672C\n"
-                        u"\n"
-                        u"4\n"
-                        u"00:31:17,000 --> 00:31:22,000\n"
-                        u"overtime\n"
-                        u"pending\n"));
+    EXPECT_EQ(printable(exported(Format::subRip, 12)), printable(u"1\n"
+                                                                 u"00:00:12,000 --> 00:00:16,750\n"
+                                                                 u"Weekly \"sync\", room 4\n"
+                                                                 u"\n"
+                                                                 u"2\n"
+                                                                 u"00:00:16,750 --> 00:00:22,000\n"
+                                                                 u"Intro <b>bold</b> & co\n"
+                                                                 u"\n"
+                                                                 u"3\n"
+                                                                 u"00:00:22,000 --> 00:31:17,000\n"
+                                                                 u"a -> b\n"
+                                                                 u"second part\n"
+                                                                 u"caf\u00E9, \u65E5\u672C\n"
+                                                                 u"\n"
+                                                                 u"4\n"
+                                                                 u"00:31:17,000 --> 00:31:22,000\n"
+                                                                 u"overtime\n"
+                                                                 u"pending\n"));
 }
 
 TEST(TimedExport, WritesWebVtt)
@@ -209,9 +209,8 @@ TEST(TimedExport, WritesWebVtt)
 
 TEST(TimedExport, WritesSubtitleTimesPastAnHourAndRoundedToMilliseconds)
 {
-    const NoteSnapshot longNote =
-        note({Line(u"x", countdown(-3600 * 100 + 0.0006)), Line(u"y", countdown(-3600 * 100 + 1))},
-             0);
+    const NoteSnapshot longNote = note(
+        {Line(u"x", countdown(-3600 * 100 + 0.0006)), Line(u"y", countdown(-3600 * 100 + 1))}, 0);
     EXPECT_EQ(TimedExport::text(Format::subRip, longNote, 0),
               u"1\n99:59:59,000 --> 99:59:59,999\ny\n\n"
               u"2\n99:59:59,999 --> 100:00:04,999\nx\n");
@@ -300,8 +299,7 @@ TEST(TimedExport, WritesTimeOfDayWithTheZoneOffsetOfEachDate)
     // Elapsed time is real time: a zone that changes its offset in between counts an hour less.
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(summer - winter).count();
     EXPECT_NE(csv.find(testing::joined({u"\r\n", testing::u16(std::to_string(elapsed)),
-                                        u".005,-1.000,", isoLocal(summer, 5),
-                                        u",clock,s\r\n"})),
+                                        u".005,-1.000,", isoLocal(summer, 5), u",clock,s\r\n"})),
               std::u16string::npos)
         << printable(csv);
 }

@@ -12,9 +12,8 @@ namespace tavrinol {
 
 struct TimedExport {
     enum class Format { subRip, webVtt, chapters, csv, audacityLabels };
-    static constexpr std::array<Format, 5> allFormats{Format::subRip, Format::webVtt,
-                                                      Format::chapters, Format::csv,
-                                                      Format::audacityLabels};
+    static constexpr std::array<Format, 5> allFormats{
+        Format::subRip, Format::webVtt, Format::chapters, Format::csv, Format::audacityLabels};
 
     /// The command line's name of \a format: "srt", "vtt", "chapters", "csv", "labels".
     static std::string_view name(Format format);
