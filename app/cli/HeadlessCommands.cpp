@@ -68,7 +68,8 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     if (const auto *message = std::get_if<QString>(&text))
         return failure(*message);
     const NoteSnapshot snapshot = MarkdownNote::snapshot(std::get<std::u16string>(text));
-    return {0, utf8(TimedExport::text(format, snapshot, offset)), QByteArray()};
+    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset)),
+            QByteArray()};
 }
 
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)

@@ -1,6 +1,10 @@
 // DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
 #include "DialogPrompts.h"
 
+#include "ShiftStampsDialog.h"
+#include "TimedExportCommand.h"
+#include "TimedExportDialog.h"
+
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -75,6 +79,33 @@ std::optional<QString> DialogPrompts::askForExportPath(QWidget *window, const QS
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<TimedExportChoice> DialogPrompts::askForTimedExport(QWidget *window,
+                                                                  const TimedExportChoice &proposed)
+{
+    return TimedExportDialog::ask(window, proposed);
+}
+
+std::optional<QString> DialogPrompts::askForTimedExportPath(QWidget *window,
+                                                            const QString &proposedPath,
+                                                            TimedExport::Format format)
+{
+    QFileDialog dialog(window, QStringLiteral("Export"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(
+        {TimedExportCommand::nameFilter(format), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QString::fromLatin1(TimedExport::fileSuffix(format)));
+    dialog.selectFile(proposedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<double> DialogPrompts::askForStampShift(QWidget *window, bool selectionOnly)
+{
+    return ShiftStampsDialog::ask(window, selectionOnly);
 }
 
 void DialogPrompts::showError(QWidget *window, const QString &message, const QString &reason)

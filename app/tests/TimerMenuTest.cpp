@@ -102,10 +102,10 @@ private slots:
         QStringList titles;
         for (const QAction *action : window->timerMenu()->actions())
             titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles,
-                 (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours", "Show Minutes",
-                              "Show Seconds", "Show Tenths", "Exact Time", "Minutes Only", "-",
-                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…"}));
+        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours",
+                                      "Show Minutes", "Show Seconds", "Show Tenths", "Exact Time",
+                                      "Minutes Only", "-", "Countdown Stamps", "Time of Day Stamps",
+                                      "-", "Shift Stamps…", "Export as Text…"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(menu.actions().isEmpty());
         auto document = std::make_unique<TimedNoteDocument>(time_.environment());
         menu.setSession(&document->session());
-        QCOMPARE(menu.actions().size(), 14);
+        QCOMPARE(menu.actions().size(), 15);
         // The window's menu bar outlives its document: the items go with the session.
         document.reset();
         QVERIFY(menu.actions().isEmpty());

@@ -9,9 +9,11 @@
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
+#include "TimedExportCommand.h"
 #include "TimedNoteDocument.h"
 #include "TimerMenu.h"
 
+#include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -117,6 +119,9 @@ void NoteWindow::buildMenus()
     addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
     addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
     file->addSeparator();
+    QAction *exportTimedAction = file->addAction(QStringLiteral("&Export…"));
+    connect(exportTimedAction, &QAction::triggered, this, [this] { exportTimed(); });
+    file->addSeparator();
     QAction *close = file->addAction(QStringLiteral("&Close"));
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
@@ -156,6 +161,7 @@ void NoteWindow::buildMenus()
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+    connect(timerMenu_, &TimerMenu::shiftStampsRequested, this, [this] { shiftStamps(); });
 }
 
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
@@ -184,6 +190,37 @@ bool NoteWindow::exportAsText()
     const std::u16string text = document_->session().editor().stampedText(false);
     return TextExport::run(this, prompts_ ? *prompts_ : dialogs, filePath_,
                            QString::fromStdU16String(text));
+}
+
+DocumentPrompts &NoteWindow::prompts()
+{
+    // A window that was given no prompts asks the user through the usual dialogs.
+    static DialogPrompts dialogs;
+    return prompts_ ? *prompts_ : dialogs;
+}
+
+bool NoteWindow::exportTimed()
+{
+    NoteSession &session = document_->session();
+    const NoteEditorController &editor = session.editor();
+    const NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
+                            editor.stampMode(), editor.lines());
+    return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
+}
+
+std::int64_t NoteWindow::shiftStamps()
+{
+    NoteEditorController &editor = document_->session().editor();
+    const bool selectionOnly = editor.hasSelection();
+    const std::optional<double> seconds = prompts().askForStampShift(this, selectionOnly);
+    if (!seconds)
+        return 0;
+    const std::int64_t moved = editor.shiftStamps(*seconds);
+    if (moved == 0)
+        prompts().showNotice(
+            this, selectionOnly ? QStringLiteral("The selected lines have no stamps to shift.")
+                                : QStringLiteral("The note has no stamps to shift."));
+    return moved;
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)

@@ -29,7 +29,7 @@ void TimerMenu::clearItems()
     // Deleting the actions also drops their shortcuts and their connections to the editor.
     clear();
     for (QAction **item : {&toggle_, &reset_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
-                           &minutesOnly_, &countdown_, &timeOfDay_, &export_})
+                           &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
         *item = nullptr;
 }
 
@@ -89,6 +89,9 @@ void TimerMenu::buildItems(NoteSession &session)
                          [&editor] { editor.setStampMode(StampMode::clock); });
     timeOfDay_->setText(QStringLiteral("Time of Day Stamps"));
     addSeparator();
+
+    shift_ = addItem(QKeySequence(), [this] { emit shiftStampsRequested(); });
+    shift_->setText(QStringLiteral("Shift Stamps…"));
 
     export_ = addItem(CommandShortcuts::exportAsText(), [this] { emit exportRequested(); });
     export_->setText(QStringLiteral("Export as Text…"));

@@ -33,7 +33,8 @@ std::optional<double> SignedDuration::parse(std::u16string_view text)
 {
     text = trimmed(text);
     double sign = 1;
-    if (!text.empty() && (text.front() == u'+' || text.front() == u'-' || text.front() == u'\u2212')) {
+    if (!text.empty() &&
+        (text.front() == u'+' || text.front() == u'-' || text.front() == u'\u2212')) {
         sign = text.front() == u'+' ? 1 : -1;
         text.remove_prefix(1);
     }

@@ -13,17 +13,17 @@ namespace {
 std::optional<Instant> moved(Instant instant, double seconds)
 {
     using Ticks = Instant::duration;
-    const double ticks = std::round(
-        std::chrono::duration_cast<std::chrono::duration<double, Ticks::period>>(
-            std::chrono::duration<double>(seconds))
-            .count());
+    const double ticks =
+        std::round(std::chrono::duration_cast<std::chrono::duration<double, Ticks::period>>(
+                       std::chrono::duration<double>(seconds))
+                       .count());
     // Doubles at this size are exact integers, so the range test cannot be fooled by rounding.
     constexpr double limit = 9.0e18;
     if (!(std::fabs(ticks) < limit))
         return std::nullopt;
     Ticks::rep sum = 0;
-    if (__builtin_add_overflow(instant.time_since_epoch().count(),
-                               static_cast<Ticks::rep>(ticks), &sum))
+    if (__builtin_add_overflow(instant.time_since_epoch().count(), static_cast<Ticks::rep>(ticks),
+                               &sum))
         return std::nullopt;
     return Instant(Ticks(sum));
 }
@@ -52,9 +52,10 @@ std::int64_t StampShift::apply(LineStampTable &table, std::int64_t firstLine,
     // The lines [firstLine, firstLine + lineCount) that lie inside the table.
     const std::int64_t begin = std::clamp<std::int64_t>(firstLine, 0, table.lineCount());
     const std::int64_t end =
-        lineCount <= 0 ? begin
-                       : std::clamp<std::int64_t>(firstLine + std::min(lineCount, table.lineCount()),
-                                                  begin, table.lineCount());
+        lineCount <= 0
+            ? begin
+            : std::clamp<std::int64_t>(firstLine + std::min(lineCount, table.lineCount()), begin,
+                                       table.lineCount());
     std::int64_t changed = 0;
     for (std::int64_t line = begin; line < end; ++line) {
         const std::optional<LineStamp> stamp = table.stamp(line);

@@ -8,6 +8,8 @@
 #include "tavrinol/SubRipExporter.h"
 #include "tavrinol/WebVttExporter.h"
 
+#include "Utf8Text.h"
+
 namespace tavrinol {
 
 std::string_view TimedExport::name(Format format)
@@ -68,6 +70,11 @@ std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double
         break;
     }
     return AudacityLabelExporter::text(timeline);
+}
+
+std::string TimedExport::utf8(Format format, const NoteSnapshot &note, double offset)
+{
+    return Utf8Text::fromUtf16(text(format, note, offset));
 }
 
 } // namespace tavrinol

@@ -14,9 +14,9 @@
 namespace tavrinol {
 namespace {
 
+using std::chrono::milliseconds;
 using testing::localInstant;
 using testing::printable;
-using std::chrono::milliseconds;
 
 const Instant noon = localInstant(2024, 3, 5, 12, 0, 0);
 
@@ -47,8 +47,8 @@ TEST(StampShift, MovesTheShownValueAndKeepsTheOther)
          LineStamp(-inf, std::nullopt, StampMode::countdown)},
         {"shift that is not finite", LineStamp(10, noon, StampMode::clock), inf,
          LineStamp(10, noon, StampMode::clock)},
-        {"moment past the clock's range", LineStamp(std::nullopt, noon, StampMode::clock),
-         1e12, LineStamp(std::nullopt, noon, StampMode::clock)},
+        {"moment past the clock's range", LineStamp(std::nullopt, noon, StampMode::clock), 1e12,
+         LineStamp(std::nullopt, noon, StampMode::clock)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(StampShift::shifted(c.stamp, c.seconds), c.expected) << c.name;
@@ -141,9 +141,8 @@ TEST(SignedDuration, WritesTextThatReadsBack)
         const char16_t *text;
     };
     const Case cases[] = {
-        {-120, u"-2:00"}, {15, u"0:15"},        {3723.5, u"1:02:03.5"},
-        {0, u"0:00"},     {-0.0001, u"0:00"},   {12.125, u"0:12.125"},
-        {36000, u"10:00:00"},
+        {-120, u"-2:00"},   {15, u"0:15"},         {3723.5, u"1:02:03.5"}, {0, u"0:00"},
+        {-0.0001, u"0:00"}, {12.125, u"0:12.125"}, {36000, u"10:00:00"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(printable(SignedDuration::text(c.seconds)), printable(c.text)) << c.seconds;

@@ -284,6 +284,17 @@ TEST(TimedExport, WritesCsv)
               })));
 }
 
+TEST(TimedExport, KeepsTheByteOrderMarkInUtf8)
+{
+    const NoteSnapshot one = note({Line(u"caf\u00E9", countdown(1800))});
+    EXPECT_EQ(TimedExport::utf8(Format::csv, one, 0),
+              "\xEF\xBB\xBF"
+              "Elapsed (s),Time Left (s),Time of "
+              "Day,Kind,Text\r\n0.000,1800.000,,countdown,caf\xC3\xA9\r\n");
+    EXPECT_EQ(TimedExport::utf8(Format::audacityLabels, one, 0),
+              "0.000000\t0.000000\tcaf\xC3\xA9\n");
+}
+
 TEST(TimedExport, WritesTimeOfDayWithTheZoneOffsetOfEachDate)
 {
     // Berlin changes its offset between these dates; other zones keep theirs. Either way each

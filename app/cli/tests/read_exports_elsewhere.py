@@ -97,6 +97,7 @@ check("WebVTT texts", dialogue, [
 # CSV: Python's reader, as a spreadsheet would open it (UTF-8 with its byte-order mark).
 path, data = export("csv")
 check("CSV line ends", data.count(b"\r\n"), 7)
+check("CSV byte-order mark", data[:3], b"\xef\xbb\xbf")
 with open(path, encoding="utf-8-sig", newline="") as file:
     rows = list(csv.reader(file))
 check("CSV rows", rows, [

@@ -19,8 +19,8 @@ struct StampShift {
 
     /// Shifts the stamps of the \a lineCount lines from \a firstLine that lie inside the table.
     /// Returns how many stamps changed: 0 when none of those lines has a stamp that moves.
-    static std::int64_t apply(LineStampTable &table, std::int64_t firstLine,
-                              std::int64_t lineCount, double seconds);
+    static std::int64_t apply(LineStampTable &table, std::int64_t firstLine, std::int64_t lineCount,
+                              double seconds);
 };
 
 } // namespace tavrinol

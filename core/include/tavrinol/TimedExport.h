@@ -26,6 +26,9 @@ struct TimedExport {
     /// timer's duration), every moment moved by \a offset seconds: where the recording was when
     /// the time base started. A non-finite \a offset counts as 0. Never fails.
     static std::u16string text(Format format, const NoteSnapshot &note, double offset);
+    /// text() as the UTF-8 bytes of the file, the CSV's byte-order mark included (Qt's UTF-8
+    /// conversion drops it, so files and standard output are written from these bytes).
+    static std::string utf8(Format format, const NoteSnapshot &note, double offset);
 };
 
 } // namespace tavrinol

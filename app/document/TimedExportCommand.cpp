@@ -1,0 +1,78 @@
+// TimedExportCommand: "File → Export…": the note's stamped lines in a time-coded format.
+#include "TimedExportCommand.h"
+
+#include "DocumentPrompts.h"
+#include "NoteFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tavrinol {
+
+namespace {
+
+QString suffix(TimedExport::Format format)
+{
+    return QString::fromLatin1(TimedExport::fileSuffix(format));
+}
+
+} // namespace
+
+QString TimedExportCommand::title(TimedExport::Format format)
+{
+    switch (format) {
+    case TimedExport::Format::subRip:
+        return QStringLiteral("SubRip subtitles (.srt)");
+    case TimedExport::Format::webVtt:
+        return QStringLiteral("WebVTT subtitles (.vtt)");
+    case TimedExport::Format::chapters:
+        return QStringLiteral("Chapters for a video description (.txt)");
+    case TimedExport::Format::csv:
+        return QStringLiteral("Spreadsheet, CSV (.csv)");
+    case TimedExport::Format::audacityLabels:
+        break;
+    }
+    return QStringLiteral("Audacity labels (.txt)");
+}
+
+QString TimedExportCommand::nameFilter(TimedExport::Format format)
+{
+    QString name = title(format);
+    name.chop(name.size() - name.lastIndexOf(QLatin1String(" (")));
+    return QStringLiteral("%1 (*.%2)").arg(name, suffix(format));
+}
+
+QString TimedExportCommand::proposedPath(const QString &notePath, TimedExport::Format format)
+{
+    const QString folder = notePath.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : QFileInfo(notePath).absolutePath();
+    return QDir(folder).filePath(QStringLiteral("tavrinol.") + suffix(format));
+}
+
+bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QString &notePath,
+                             const NoteSnapshot &note, TimedExportChoice &choice)
+{
+    const std::optional<TimedExportChoice> chosen = prompts.askForTimedExport(window, choice);
+    if (!chosen)
+        return false;
+    choice = *chosen;
+    const std::optional<QString> path = prompts.askForTimedExportPath(
+        window, proposedPath(notePath, choice.format), choice.format);
+    if (!path || path->isEmpty())
+        return false;
+    const QString absolute = QFileInfo(*path).absoluteFilePath();
+    const QString error = NoteFile::write(
+        absolute, QByteArray::fromStdString(TimedExport::utf8(choice.format, note, choice.offset)));
+    if (!error.isEmpty()) {
+        prompts.showError(window,
+                          QStringLiteral("The note could not be exported to “%1”.")
+                              .arg(QDir::toNativeSeparators(absolute)),
+                          error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavrinol
