@@ -58,8 +58,8 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
     if (!chosen)
         return false;
     choice = *chosen;
-    const std::optional<QString> path = prompts.askForTimedExportPath(
-        window, proposedPath(notePath, choice.format), choice.format);
+    const std::optional<QString> path =
+        prompts.askForTimedExportPath(window, proposedPath(notePath, choice.format), choice.format);
     if (!path || path->isEmpty())
         return false;
     const QString absolute = QFileInfo(*path).absoluteFilePath();

@@ -134,10 +134,10 @@ private slots:
         QVERIFY(!window->exportTimed()); // the format question cancelled
         QVERIFY(!window->exportTimed()); // the file question cancelled
 
-        QCOMPARE(prompts_.proposedTimedExports,
-                 (QList<TimedExportChoice>{TimedExportChoice{},
-                                           TimedExportChoice{Format::webVtt, -3.5},
-                                           TimedExportChoice{Format::webVtt, -3.5}}));
+        QCOMPARE(
+            prompts_.proposedTimedExports,
+            (QList<TimedExportChoice>{TimedExportChoice{}, TimedExportChoice{Format::webVtt, -3.5},
+                                      TimedExportChoice{Format::webVtt, -3.5}}));
         // A note without a file proposes the documents folder.
         QCOMPARE(QFileInfo(prompts_.proposedTimedExportPaths.last()).fileName(),
                  QStringLiteral("tavrinol.csv"));

@@ -15,10 +15,10 @@ ShiftStampsDialog::ShiftStampsDialog(bool selectionOnly, QWidget *parent)
     : QDialog(parent), field_(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Shift Stamps"));
-    auto *label = new QLabel(selectionOnly
-                                 ? QStringLiteral("&Move the stamps of the selected lines by:")
+    auto *label =
+        new QLabel(selectionOnly ? QStringLiteral("&Move the stamps of the selected lines by:")
                                  : QStringLiteral("&Move every stamp of the note by:"),
-                             this);
+                   this);
     label->setBuddy(field_);
     field_->setPlaceholderText(QStringLiteral("-2:00"));
     auto *hint = new QLabel(

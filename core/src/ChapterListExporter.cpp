@@ -11,25 +11,33 @@ namespace {
 
 bool isSpace(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u2028' || c == u'\u2029';
+    return c == u' ' || c == u'\t' || c == u'\u00A0';
 }
 
+bool isSoftBreak(char16_t c)
+{
+    return c == u'\u2028' || c == u'\u2029';
+}
+
+// The first line of the entry's texts (up to a soft line break) that is not blank, trimmed.
 std::u16string title(const StampTimeline::Entry &entry)
 {
-    for (const std::u16string &text : entry.texts) {
-        std::size_t begin = 0;
-        std::size_t end = text.size();
-        while (begin < end && isSpace(text[begin]))
-            ++begin;
-        while (end > begin && isSpace(text[end - 1]))
-            --end;
-        if (begin == end)
-            continue;
-        std::u16string out(text.substr(begin, end - begin));
-        for (char16_t &c : out)
-            if (c == u'\u2028' || c == u'\u2029')
-                c = u' ';
-        return out;
+    for (const std::u16string_view text : entry.texts) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = start;
+            while (end < text.size() && !isSoftBreak(text[end]))
+                ++end;
+            std::size_t begin = start;
+            std::size_t last = end;
+            while (begin < last && isSpace(text[begin]))
+                ++begin;
+            while (last > begin && isSpace(text[last - 1]))
+                --last;
+            if (begin < last)
+                return std::u16string(text.substr(begin, last - begin));
+            start = end + 1;
+        }
     }
     return {};
 }

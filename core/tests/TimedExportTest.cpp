@@ -227,7 +227,7 @@ TEST(TimedExport, WritesChapters)
     const Case cases[] = {
         {"the meeting", meeting().lines, 0,
          u"0:00 Weekly \"sync\", room 4\n0:04 Intro <b>bold</b> & co\n"
-         u"0:10 a --> b second part\n31:05 overtime\n"},
+         u"0:10 a --> b\n31:05 overtime\n"},
         {"first chapter at 0:00, hours once past an hour, seconds cut",
          {Line(u"  one  ", countdown(1795)), Line(u"two", countdown(-1800 - 59.9)),
           Line(u"three", countdown(-36000 - 1800 + 1))},
@@ -237,6 +237,10 @@ TEST(TimedExport, WritesChapters)
          {Line(u" \u2028 ", countdown(1790)), Line(u"", std::nullopt), Line(u"x", countdown(1700))},
          0,
          u"0:00 x\n"},
+        {"the first line that is not blank is the title",
+         {Line(u" \u2028 first\u2028second", countdown(1790)), Line(u"third", std::nullopt)},
+         0,
+         u"0:00 first\n"},
         {"before the start only the chapter running at 0:00",
          {Line(u"gone", countdown(1800)), Line(u"running", countdown(1790)),
           Line(u"next", countdown(1700))},

@@ -130,7 +130,7 @@ lines = data.decode("utf-8").splitlines()
 check("chapters", lines, [
     '0:00 Weekly "sync", room 4',
     "1:00:04 Intro <b>bold</b> & co",
-    "1:00:10 a --> b, \"quoted\" second part",
+    '1:00:10 a --> b, "quoted"',
     "1:31:05 overtime",
 ])
 pattern = re.compile(r"^(?:(\d+):)?(\d{1,2}):(\d{2}) (.+)$")

@@ -11,7 +11,7 @@ namespace tavrinol {
 struct ChapterListExporter {
     /// One line per timeline entry that has a title, in time order: its moment as "m:ss" below an
     /// hour and "h:mm:ss" from then on (whole seconds, cut, not rounded), a space and the title:
-    /// the first non-blank text of the entry, soft line breaks made spaces, trimmed. The first
+    /// the entry's first line (up to a soft line break) that is not blank, trimmed. The first
     /// chapter is written at 0:00, since the sites require one there; chapters before the axis's
     /// start are left out, except the last of them, which becomes that first chapter. Every line
     /// ends with a line feed.
