@@ -4,14 +4,10 @@
 #include "DetailArgument.h"
 #include "HeadlessCommands.h"
 
-#include <tavrinol/StampTimeline.h>
+#include <tavrinol/SignedDuration.h>
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
-
-#include <cmath>
 #include <cstdio>
 
 namespace tavrinol {
@@ -24,19 +20,11 @@ constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
 
-// Seconds written plainly, "12", "-1.5", "+0.25": no exponent, no "inf" or "nan", no hex, and
-// no more than the export's time axis holds.
+// Seconds ("12", "-3.5") or a signed duration as the export dialog takes it ("-0:12",
+// "1:02:03"): no exponent, no "inf" or "nan".
 std::optional<double> parseOffset(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!pattern.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double seconds = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !(std::fabs(seconds) <= StampTimeline::momentLimit))
-        return std::nullopt;
-    return seconds;
+    return SignedDuration::parse(text.toStdU16String());
 }
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
@@ -77,7 +65,7 @@ public:
         parser_.addOption(
             {offsetOption,
              QStringLiteral("With --export: add SECONDS to every time (where the recording was "
-                            "when the timer started), for example 12 or -3.5."),
+                            "when the timer started), for example 12, -3.5 or -1:30."),
              QStringLiteral("SECONDS")});
         parser_.addOption(
             {normalizeOption,
@@ -140,8 +128,8 @@ public:
             if (!offsets.isEmpty()) {
                 const std::optional<double> offset = parseOffset(offsets.first());
                 if (!offset)
-                    return bad(QStringLiteral("Unknown offset '%1'; give seconds, such as 12 or "
-                                              "-3.5.")
+                    return bad(QStringLiteral("Unknown offset '%1'; give seconds or minutes and "
+                                              "seconds, such as 12, -3.5 or -1:30.")
                                    .arg(offsets.first()));
                 request.offset = *offset;
             }

@@ -48,7 +48,14 @@ QString TimedExportCommand::proposedPath(const QString &notePath, TimedExport::F
     const QString folder = notePath.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                : QFileInfo(notePath).absolutePath();
-    return QDir(folder).filePath(QStringLiteral("tavrinol.") + suffix(format));
+    // Chapters and labels are both text files: each gets a name of its own, and neither takes
+    // the plain-text export's "tavrinol.txt".
+    QString name = QStringLiteral("tavrinol");
+    if (format == TimedExport::Format::chapters)
+        name += QStringLiteral("-chapters");
+    else if (format == TimedExport::Format::audacityLabels)
+        name += QStringLiteral("-labels");
+    return QDir(folder).filePath(name + QLatin1Char('.') + suffix(format));
 }
 
 bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QString &notePath,

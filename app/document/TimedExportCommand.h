@@ -20,7 +20,8 @@ public:
     static QString title(TimedExport::Format format);
     /// The file dialog's filter for \a format: "SubRip subtitles (*.srt)", …
     static QString nameFilter(TimedExport::Format format);
-    /// "tavrinol.<suffix>" in the folder of \a notePath, or in the documents folder for a note
+    /// "tavrinol.srt", "tavrinol.vtt", "tavrinol.csv", "tavrinol-chapters.txt" or
+    /// "tavrinol-labels.txt" in the folder of \a notePath, or in the documents folder for a note
     /// that has no file yet.
     static QString proposedPath(const QString &notePath, TimedExport::Format format);
 

@@ -88,14 +88,14 @@ private slots:
         QTest::newRow("WebVTT") << Format::webVtt << "tavrinol.vtt"
                                 << QByteArray("WEBVTT\n\n00:00:12.000 --> 00:01:02.000\nhello\n\n"
                                               "00:01:02.000 --> 00:01:07.000\nbye\n");
-        QTest::newRow("chapters") << Format::chapters << "tavrinol.txt"
+        QTest::newRow("chapters") << Format::chapters << "tavrinol-chapters.txt"
                                   << QByteArray("0:00 hello\n1:02 bye\n");
         QTest::newRow("CSV") << Format::csv << "tavrinol.csv"
                              << QByteArray("\xEF\xBB\xBF"
                                            "Elapsed (s),Time Left (s),Time of Day,Kind,Text\r\n"
                                            "12.000,590.000,,countdown,hello\r\n"
                                            "62.000,540.000,,countdown,bye\r\n");
-        QTest::newRow("labels") << Format::audacityLabels << "tavrinol.txt"
+        QTest::newRow("labels") << Format::audacityLabels << "tavrinol-labels.txt"
                                 << QByteArray("12.000000\t12.000000\thello\n"
                                               "62.000000\t62.000000\tbye\n");
     }

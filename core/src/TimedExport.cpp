@@ -4,7 +4,6 @@
 #include "tavrinol/AudacityLabelExporter.h"
 #include "tavrinol/ChapterListExporter.h"
 #include "tavrinol/CsvExporter.h"
-#include "tavrinol/StampTimeline.h"
 #include "tavrinol/SubRipExporter.h"
 #include "tavrinol/WebVttExporter.h"
 
@@ -55,8 +54,13 @@ std::string_view TimedExport::fileSuffix(Format format)
 
 std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double offset)
 {
-    const StampTimeline timeline(note.lines, StampTimeline::noteTimeBase(note.lines, note.duration),
-                                 offset);
+    return text(format, note.lines, StampTimeline::noteTimeBase(note.lines, note.duration), offset);
+}
+
+std::u16string TimedExport::text(Format format, const std::vector<NoteSnapshot::Line> &lines,
+                                 const StampTimeBase &base, double offset)
+{
+    const StampTimeline timeline(lines, base, offset);
     switch (format) {
     case Format::subRip:
         return SubRipExporter::text(timeline);
@@ -65,7 +69,7 @@ std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double
     case Format::chapters:
         return ChapterListExporter::text(timeline);
     case Format::csv:
-        return CsvExporter::text(note.lines, timeline);
+        return CsvExporter::text(lines, timeline);
     case Format::audacityLabels:
         break;
     }

@@ -161,6 +161,8 @@ void CommandLineTest::parsesTimedExport_data()
     QTest::newRow("signed fraction")
         << QStringList{"--export", "csv", "n.md", "--offset", "+.25"} << "csv" << 0.25;
     QTest::newRow("chapters") << QStringList{"--export", "chapters", "n.md"} << "chapters" << 0.0;
+    QTest::newRow("minutes and seconds")
+        << QStringList{"--export", "srt", "n.md", "--offset", "-1:30.5"} << "srt" << -90.5;
 }
 
 void CommandLineTest::parsesTimedExport()
@@ -212,6 +214,8 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("offset infinite") << QStringList{"--export", "srt", "a.md", "--offset", "inf"};
     QTest::newRow("offset too large")
         << QStringList{"--export", "srt", "a.md", "--offset", "99999999999999999999"};
+    QTest::newRow("offset with a bad minutes field")
+        << QStringList{"--export", "srt", "a.md", "--offset", "1:75"};
     QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
                                                 "1",        "--offset", "2"};
 }

@@ -82,6 +82,17 @@ check("SubRip texts", texts, [
     "overtime",
 ])
 
+# A text line that looks like a timing line must not start a cue of its own.
+lookalike = os.path.join(folder, "lookalike.md")
+with open(lookalike, "w", encoding="utf-8") as file:
+    file.write("---\ntimer: 00:01:00\n---\n\n[00:00:50.000] 00:00:30,000 --> 00:00:40,000\n"
+               "[00:00:40.000] next\n")
+srt_lookalike = os.path.join(folder, "lookalike.srt")
+with open(srt_lookalike, "wb") as file:
+    file.write(subprocess.run([program, "--export", "srt", lookalike], capture_output=True,
+                              check=True).stdout)
+check("SubRip with an arrow in the text", probe(srt_lookalike), [(10.0, 20.0), (20.0, 25.0)])
+
 # WebVTT: the same times, and once ffmpeg has decoded the text, markup and arrows are plain text.
 vtt, _ = export("vtt", "--offset=12")
 check("WebVTT times", probe(vtt), times)

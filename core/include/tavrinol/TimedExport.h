@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/StampTimeline.h"
 
 #include <array>
 #include <optional>
@@ -26,6 +27,10 @@ struct TimedExport {
     /// timer's duration), every moment moved by \a offset seconds: where the recording was when
     /// the time base started. A non-finite \a offset counts as 0. Never fails.
     static std::u16string text(Format format, const NoteSnapshot &note, double offset);
+    /// \a lines in \a format with their moments on \a base, moved by \a offset seconds: the same
+    /// writers on another time base (such as a recording's own clock).
+    static std::u16string text(Format format, const std::vector<NoteSnapshot::Line> &lines,
+                               const StampTimeBase &base, double offset);
     /// text() as the UTF-8 bytes of the file, the CSV's byte-order mark included (Qt's UTF-8
     /// conversion drops it, so files and standard output are written from these bytes).
     static std::string utf8(Format format, const NoteSnapshot &note, double offset);
