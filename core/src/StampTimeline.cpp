@@ -60,7 +60,11 @@ StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> 
         }
         if (!stamp.wallClock || !first)
             return std::nullopt;
-        return placed(std::chrono::duration<double>(*stamp.wallClock - *first).count());
+        // In doubles: two instants far apart (more than 292 years) would overflow the clock's
+        // own ticks when subtracted.
+        using Seconds = std::chrono::duration<double>;
+        return placed(Seconds(stamp.wallClock->time_since_epoch()).count() -
+                      Seconds(first->time_since_epoch()).count());
     };
 }
 

@@ -11,13 +11,13 @@ namespace {
 
 void appendLine(std::u16string &out, std::u16string_view line)
 {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line.substr(i, 3) == u"-->") {
-            out += u"->";
-            i += 2;
-        } else {
-            out += line[i];
-        }
+    for (const char16_t c : line) {
+        // A run of hyphens before ">" is written as one, so no line holds "-->" (a "--->"
+        // would otherwise turn into "-->" by shortening only its last arrow).
+        if (c == u'>')
+            while (out.size() >= 2 && out[out.size() - 1] == u'-' && out[out.size() - 2] == u'-')
+                out.pop_back();
+        out += c;
     }
     out += u'\n';
 }

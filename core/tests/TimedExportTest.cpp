@@ -90,6 +90,17 @@ TEST(StampTimeline, PlacesStampsOnTheNotesTimeBase)
     for (const Case &c : cases)
         EXPECT_EQ(momentOf(clockLines, 1800, c.stamp), c.seconds) << c.name;
 
+    // Instants centuries apart: their difference does not fit the clock's ticks, only seconds.
+    const Instant earliest = Instant::min() + std::chrono::hours(24);
+    const Instant latest = Instant::max() - std::chrono::hours(24);
+    const std::optional<double> span = momentOf({Line(u"a", clock(earliest))}, 1800, clock(latest));
+    ASSERT_TRUE(span.has_value());
+    EXPECT_NEAR(*span,
+                std::chrono::duration<double>(latest.time_since_epoch()).count() -
+                    std::chrono::duration<double>(earliest.time_since_epoch()).count(),
+                1);
+    EXPECT_GT(*span, 1.8e10);
+
     // Without any time-of-day stamp in the note there is nothing to count from.
     EXPECT_EQ(momentOf({Line(u"x", countdown(5))}, 1800, clock(nine)), std::nullopt);
 }
@@ -184,6 +195,25 @@ TEST(TimedExport, WritesSubRip)
                                                                  u"00:31:17,000 --> 00:31:22,000\n"
                                                                  u"overtime\n"
                                                                  u"pending\n"));
+}
+
+TEST(TimedExport, WritesNoArrowInsideSubRipText)
+{
+    struct Case {
+        const char16_t *text;
+        const char16_t *written;
+    };
+    const Case cases[] = {
+        {u"a --> b", u"a -> b"}, {u"--->", u"->"}, {u"a ---->> b", u"a ->> b"},
+        {u"--", u"--"},          {u"- >", u"- >"}, {u"<-- back", u"<-- back"},
+    };
+    for (const Case &c : cases) {
+        const NoteSnapshot one = note({Line(c.text, countdown(1800))});
+        EXPECT_EQ(
+            printable(TimedExport::text(Format::subRip, one, 0)),
+            printable(testing::joined({u"1\n00:00:00,000 --> 00:00:05,000\n", c.written, u"\n"})))
+            << printable(c.text);
+    }
 }
 
 TEST(TimedExport, WritesWebVtt)
