@@ -82,10 +82,10 @@ void checkSubtitles(const std::u16string &text, bool webVtt)
             ++i;
         }
         if (!webVtt) {
-            check(i < lines.size() && lines[i] == tavrinol::fuzz::utf16FromBytes(
-                                                      reinterpret_cast<const std::uint8_t *>(
-                                                          std::to_string(++number).c_str()),
-                                                      std::to_string(number).size()));
+            check(i < lines.size() &&
+                  lines[i] == tavrinol::fuzz::utf16FromBytes(reinterpret_cast<const std::uint8_t *>(
+                                                                 std::to_string(++number).c_str()),
+                                                             std::to_string(number).size()));
             ++i;
         }
         check(i < lines.size());

@@ -4,8 +4,10 @@
 #include "DocumentPrompts.h"
 #include "NoteFile.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace tavrinol {
@@ -70,8 +72,11 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
     if (!path || path->isEmpty())
         return false;
     const QString absolute = QFileInfo(*path).absoluteFilePath();
+    // A note of a hundred thousand lines takes a noticeable moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = NoteFile::write(
         absolute, QByteArray::fromStdString(TimedExport::utf8(choice.format, note, choice.offset)));
+    QGuiApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         prompts.showError(window,
                           QStringLiteral("The note could not be exported to “%1”.")

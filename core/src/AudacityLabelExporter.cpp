@@ -46,7 +46,8 @@ void appendLabel(std::u16string &out, const StampTimeline::Entry &entry)
 std::u16string AudacityLabelExporter::text(const StampTimeline &timeline)
 {
     std::u16string out;
-    for (const StampTimeline::Entry &entry : timeline.chronological()) {
+    for (const StampTimeline::Entry *pointer : timeline.chronological()) {
+        const StampTimeline::Entry &entry = *pointer;
         if (entry.seconds < 0)
             continue;
         exporttext::appendFixed(out, entry.seconds, 6);

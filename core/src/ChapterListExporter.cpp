@@ -64,7 +64,8 @@ std::u16string ChapterListExporter::text(const StampTimeline &timeline)
         std::u16string title;
     };
     std::vector<Chapter> chapters;
-    for (const StampTimeline::Entry &entry : timeline.chronological()) {
+    for (const StampTimeline::Entry *pointer : timeline.chronological()) {
+        const StampTimeline::Entry &entry = *pointer;
         std::u16string name = title(entry);
         if (name.empty())
             continue;

@@ -93,23 +93,27 @@ StampTimeline::StampTimeline(const std::vector<NoteSnapshot::Line> &lines,
         m_entries.insert(m_entries.begin(), std::move(leading));
 }
 
-std::vector<StampTimeline::Entry> StampTimeline::chronological() const
+std::vector<const StampTimeline::Entry *> StampTimeline::chronological() const
 {
-    std::vector<Entry> sorted = m_entries;
+    std::vector<const Entry *> sorted;
+    sorted.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
+        sorted.push_back(&entry);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Entry &a, const Entry &b) { return a.seconds < b.seconds; });
+                     [](const Entry *a, const Entry *b) { return a->seconds < b->seconds; });
     return sorted;
 }
 
 std::vector<StampTimeline::Cue> StampTimeline::cues() const
 {
-    const std::vector<Entry> sorted = chronological();
+    const std::vector<const Entry *> sorted = chronological();
     std::vector<Cue> cues;
+    cues.reserve(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         Cue cue;
-        cue.start = sorted[i].seconds;
-        cue.end = i + 1 < sorted.size() ? sorted[i + 1].seconds : cue.start + lastCueLength;
-        for (const std::u16string &text : sorted[i].texts)
+        cue.start = sorted[i]->seconds;
+        cue.end = i + 1 < sorted.size() ? sorted[i + 1]->seconds : cue.start + lastCueLength;
+        for (const std::u16string &text : sorted[i]->texts)
             appendCueLines(cue.lines, text);
         if (cue.lines.empty() || cue.end <= 0)
             continue;

@@ -70,8 +70,9 @@ public:
     /// nothing for lines before the first placed line.
     const std::vector<std::optional<double>> &lineSeconds() const { return m_lineSeconds; }
 
-    /// The entries in time order (equal moments keep the note's order).
-    std::vector<Entry> chronological() const;
+    /// The entries in time order (equal moments keep the note's order), pointing into
+    /// entries(): valid while the timeline lives.
+    std::vector<const Entry *> chronological() const;
 
     /// Subtitle cues in time order: each entry with text shows from its moment until the next
     /// entry's moment (lastCueLength for the last). Soft line breaks (U+2028, U+2029) start cue
