@@ -1,8 +1,8 @@
 // Fuzz target: reading any text as a note, then saving and reading it again.
 //
 // The second read must agree with the first up to what the file keeps: the settings to the file's
-// precision (whole seconds for the timer, milliseconds for times), and a note read once is stable:
-// saving it again gives the same snapshot and the same file.
+// precision (whole seconds for the timer, milliseconds for times), every header line that is not a
+// setting; and a note read once is stable: saving it again gives the same snapshot and file.
 #include "FuzzText.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -41,7 +41,8 @@ bool same(const NoteSnapshot &a, const NoteSnapshot &b)
     if (a.version != b.version || !sameNumber(a.duration, b.duration) ||
         a.heldRemaining.has_value() != b.heldRemaining.has_value() ||
         (a.heldRemaining && !sameNumber(*a.heldRemaining, *b.heldRemaining)) ||
-        a.format != b.format || a.stampMode != b.stampMode || a.lines.size() != b.lines.size())
+        a.format != b.format || a.stampMode != b.stampMode ||
+        a.extraHeaderLines != b.extraHeaderLines || a.lines.size() != b.lines.size())
         return false;
     for (std::size_t i = 0; i < a.lines.size(); ++i) {
         const auto &x = a.lines[i];
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                : duration == second.duration);
     check(sameTime(first.heldRemaining, second.heldRemaining));
     check(second.format == first.format && second.stampMode == first.stampMode);
+    // Another program's header lines come back, every one, in order.
+    check(second.extraHeaderLines == first.extraHeaderLines);
     const std::u16string savedAgain = MarkdownNote::text(second);
     const NoteSnapshot third = MarkdownNote::snapshot(savedAgain);
     check(same(second, third));

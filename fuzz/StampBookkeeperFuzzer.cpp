@@ -120,14 +120,23 @@ void checkUnchanged(const Kept &kept)
     check(kept.incremental.paragraphs().ranges() == kept.ranges);
 }
 
-/// The table fits the text, the index is the text's, and lines() cuts the text as it should.
+/// The table fits the text and the index is the text's (\a fresh, built from it).
+void checkIndex(const StampBookkeeper &keeper, std::u16string_view text,
+                const ParagraphIndex &fresh)
+{
+    check(keeper.lineCount() == fresh.count() && keeper.table().lineCount() == fresh.count());
+    check(keeper.paragraphs() == fresh);
+    check(keeper.paragraphs().textLength() == lengthOf(text));
+}
+
+/// As checkIndex, and lines() cuts the whole text as it should. Reading every line is what costs
+/// most per edit, so the edit loop runs this only now and then and after the last edit.
 void checkAgainst(const StampBookkeeper &keeper, std::u16string_view text)
 {
     const ParagraphIndex fresh(text);
-    const auto count = ParagraphIndex::lineBreakCount(text) + 1;
-    check(keeper.lineCount() == count && keeper.table().lineCount() == count);
-    check(keeper.paragraphs() == fresh && keeper.paragraphs().ranges() == fresh.ranges());
-    check(keeper.paragraphs().textLength() == lengthOf(text));
+    check(fresh.count() == ParagraphIndex::lineBreakCount(text) + 1);
+    checkIndex(keeper, text, fresh);
+    check(keeper.paragraphs().ranges() == fresh.ranges());
     const auto texts = ParagraphIndex::paragraphs(text);
     const auto stamps = keeper.table().stamps();
     const auto lines = keeper.lines(text);
@@ -226,7 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(newSource.read() <= fresh.range(lastLine).end() + fresh.breakLength(lastLine) -
                                       fresh.range(firstLine).location);
 
-        checkAgainst(whole, newText);
+        // The whole text is read back every eighth edit and after the last one.
+        if (edit % 8 == 7 || edit + 1 == maxEdits || in.done())
+            checkAgainst(whole, newText);
+        else
+            checkIndex(whole, newText, fresh);
         check(incremental == whole);
         checkLookupsNear(incremental.paragraphs(), fresh, at, added);
 

@@ -171,6 +171,50 @@ private slots:
         QCOMPARE(prompts_.proposedPaths.size(), 2);
     }
 
+    // Markdown someone else wrote, opened, edited and saved in place: every line of it is still
+    // in the file, in order, with the edit.
+    void otherMarkdownKeepsEveryLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("thematic break first")
+            << QByteArray("---\n# Project plan\nWe ship in March.\n- item one\n");
+        QTest::newRow("front matter")
+            << QByteArray("---\ntitle: Plan\nauthor: Ann\n---\n# Project plan\n");
+    }
+    void otherMarkdownKeepsEveryLine()
+    {
+        QFETCH(QByteArray, file);
+        writeFile(path("plan.md"), file);
+        NoteWindow *window = manager_->openFile(path("plan.md"));
+        QVERIFY(window);
+        editorOf(window).appendText(u"edit");
+        QVERIFY(manager_->save(window));
+        QVERIFY(prompts_.errors.isEmpty());
+
+        const QList<QByteArray> saved = readFile(path("plan.md")).split('\n');
+        qsizetype at = 0;
+        for (const QByteArray &line : file.split('\n')) {
+            at = saved.indexOf(line, at);
+            QVERIFY2(at >= 0, line.constData());
+            ++at;
+        }
+        QVERIFY(saved.contains("edit"));
+    }
+
+    // A text file is text, however much of it looks like a note's header or stamps.
+    void plainTextLooksLikeANote()
+    {
+        writeFile(path("log.txt"), "---\ntimer: 00:10:00\n[10:00:00] standup\n---\n");
+        NoteWindow *window = manager_->openFile(path("log.txt"));
+        QVERIFY(window);
+        const std::vector<NoteSnapshot::Line> lines{{u"---", std::nullopt},
+                                                    {u"timer: 00:10:00", std::nullopt},
+                                                    {u"[10:00:00] standup", std::nullopt},
+                                                    {u"---", std::nullopt}};
+        QCOMPARE(editorOf(window).lines(), lines);
+        QCOMPARE(window->document().session().timer().duration(), 3600.0);
+    }
+
     void closingAsksAboutChanges_data()
     {
         QTest::addColumn<SaveChoice>("choice");

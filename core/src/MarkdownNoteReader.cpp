@@ -5,14 +5,17 @@
 // The text is cut into physical lines at line feeds; a carriage return right before a line feed
 // goes with it, a lone one stays in the text. One empty piece after the final line feed is dropped.
 //
-// Header: when the first line, trimmed, is "---", every line up to the next "---" is a setting
-// "key: value" (key and value trimmed, keys case-sensitive, later lines win):
+// Header: when the first line, trimmed, is "---" and a later line is "---" too, every line
+// between them is a setting "key: value" (key and value trimmed, keys case-sensitive, later lines
+// win):
 //   timer      a time "H:M:S" (below) sets the duration; anything else keeps 3600 seconds
 //   remaining  a time sets the held time; anything else leaves none
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
 //              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
 //   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
-// A header that is never closed takes the whole text. Defaults: 3600 s, no held time, h:m:s,
+// Every other header line (another program's front matter, a comment, a blank line) is kept as
+// it is, in order, for the writer to put back. A first "---" that no later line closes is not a
+// header: the text is all body, that line included. Defaults: 3600 s, no held time, h:m:s,
 // countdown.
 //
 // A time is "[-]H:M:S", three parts each a floating-point number in the C locale's syntax (decimal,
@@ -350,6 +353,32 @@ std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
                         indent};
 }
 
+// A header line without the carriage returns at its end: no save could keep them (the last one
+// would join the line feed), so they are dropped before the line is looked at.
+View headerLine(View piece)
+{
+    while (!piece.empty() && piece.back() == u'\r')
+        piece.remove_suffix(1);
+    return piece;
+}
+
+bool isHeaderRule(View piece)
+{
+    return trimmed(headerLine(piece)) == u"---";
+}
+
+// True when a later piece than the one \a pieces stands after is "---": only a block that is
+// closed is a header. A "---" line on its own is a thematic break to Markdown, and whatever
+// follows it is the text of the note.
+bool closesHeader(PieceCursor pieces)
+{
+    while (const std::optional<View> piece = pieces.next()) {
+        if (isHeaderRule(*piece))
+            return true;
+    }
+    return false;
+}
+
 std::size_t leadingSpaces(View piece)
 {
     std::size_t count = 0;
@@ -368,8 +397,9 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     bool knownKey = false;
 
     std::optional<View> piece = pieces.next();
-    if (piece && trimmed(*piece) == u"---") {
-        while ((piece = pieces.next()) && trimmed(*piece) != u"---") {
+    if (piece && isHeaderRule(*piece) && closesHeader(pieces)) {
+        while ((piece = pieces.next()) && !isHeaderRule(*piece)) {
+            piece = headerLine(*piece);
             const std::size_t colon = piece->find(u':');
             const View key = trimmed(piece->substr(0, colon));
             const View value = colon == View::npos ? View() : trimmed(piece->substr(colon + 1));
@@ -385,6 +415,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
                 note.stampMode = clock ? StampMode::clock : StampMode::countdown;
             } else {
+                note.extraHeaderLines.emplace_back(*piece);
                 continue;
             }
             knownKey = true;

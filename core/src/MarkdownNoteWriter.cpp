@@ -9,6 +9,7 @@
 //   remaining: [-]HH:MM:SS.mmm       only when the timer starts out paused with that time left
 //   detail: h:m:s.1                  the shown fields: tokens h, m, s or s.1, joined by ":"; "none"
 //   stamps: clock                    only when new lines are stamped with the time of day
+//   other lines                      kept as read: another program's front matter, comments
 //   ---
 //   (one empty line)
 //   one or more physical lines per note line
@@ -146,11 +147,11 @@ void appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dat
 }
 
 // A carriage return left at the end of a physical line would merge with its line feed when read,
-// one per save; it is dropped together with the trailing spaces.
-void endPhysicalLine(std::u16string &out, std::size_t lineStart)
+// one per save; it is dropped, together with the trailing spaces when \a dropSpaces is set.
+void endPhysicalLine(std::u16string &out, std::size_t lineStart, bool dropSpaces = true)
 {
     std::size_t end = out.size();
-    while (end > lineStart && (out[end - 1] == u' ' || out[end - 1] == u'\r'))
+    while (end > lineStart && ((dropSpaces && out[end - 1] == u' ') || out[end - 1] == u'\r'))
         --end;
     out.resize(end);
     out += u'\n';
@@ -207,6 +208,11 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
+    for (const std::u16string &line : snapshot.extraHeaderLines) {
+        const std::size_t lineStart = out.size();
+        out += line;
+        endPhysicalLine(out, lineStart, false);
+    }
     out += u"---\n\n";
 
     LocalDateTime dates;

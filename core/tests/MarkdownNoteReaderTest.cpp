@@ -60,16 +60,51 @@ TEST(MarkdownNoteReader, FallsBackToOneEmptyLineAndTheDefaults)
 {
     const NoteSnapshot defaults(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown,
                                 {Line(u"", std::nullopt)});
-    for (const char *text : {"", "\n", "\n\n \t\n", "---", "---\n", " --- \n\n", "\r\n\r\n"})
+    for (const char *text : {"", "\n", "\n\n \t\n", "---\n---\n", "\r\n\r\n"})
         EXPECT_EQ(read(text), defaults) << printable(u16(text));
 }
 
-TEST(MarkdownNoteReader, AnUnclosedHeaderSwallowsTheFile)
+// A "---" that nothing closes is a thematic break, or the start of a note someone else wrote:
+// the whole text is the note's, its settings the defaults.
+TEST(MarkdownNoteReader, AnUnclosedHeaderIsText)
 {
-    const NoteSnapshot note = read("---\ntimer: 00:10:00\nstamps: clock\n[00:01:00.000] lost\n");
+    const struct {
+        const char *file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"---", {"---"}},
+        {" --- \n\n", {" --- ", ""}},
+        {"---\n# Project plan\nWe ship in March.\n- item one\n",
+         {"---", "# Project plan", "We ship in March.", "- item one"}},
+        {"---\ntimer: 00:10:00\nstamps: clock\n[00:01:00.000] kept\n",
+         {"---", "timer: 00:10:00", "stamps: clock", "kept"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(c.file);
+        EXPECT_EQ(texts(note), c.lines) << c.file;
+        EXPECT_EQ(note.duration, 3600) << c.file;
+        EXPECT_EQ(note.stampMode, StampMode::countdown) << c.file;
+        EXPECT_EQ(note.extraHeaderLines, std::vector<std::u16string>{}) << c.file;
+    }
+}
+
+TEST(MarkdownNoteReader, KeepsHeaderLinesThatAreNotSettings)
+{
+    const NoteSnapshot note = read("---\r\n"
+                                   "title: Plan\r\n"
+                                   "timer: 00:10:00\n"
+                                   "# a comment\n"
+                                   "\n"
+                                   "tags:\n"
+                                   "  - one \n"
+                                   "Timer: 5\r\r\n"
+                                   "--- \r\r\n"
+                                   "text\n");
     EXPECT_EQ(note.duration, 600);
-    EXPECT_EQ(note.stampMode, StampMode::clock);
-    EXPECT_EQ(texts(note), std::vector<std::string>{""});
+    EXPECT_EQ(note.extraHeaderLines,
+              (std::vector<std::u16string>{u"title: Plan", u"# a comment", u"", u"tags:",
+                                           u"  - one ", u"Timer: 5"}));
+    EXPECT_EQ(texts(note), std::vector<std::string>{"text"});
 }
 
 TEST(MarkdownNoteReader, ReadsHeaderSettings)

@@ -175,6 +175,8 @@ bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
     format.subseconds = format.subseconds && format.seconds;
     if (read.format != format || read.stampMode != written.stampMode)
         return fail("format or mode");
+    if (read.extraHeaderLines != written.extraHeaderLines)
+        return fail("other header lines");
     const std::vector<Line> expected = expectedLines(written.lines);
     if (expected.size() != read.lines.size())
         return fail("line count " + std::to_string(read.lines.size()) + " instead of " +
@@ -207,9 +209,15 @@ public:
             lines.emplace_back(text(),
                                chance(0.6) ? std::optional<LineStamp>(stamp()) : std::nullopt);
         const StampFormat format(chance(0.5), chance(0.5), chance(0.5), chance(0.5));
-        return NoteSnapshot(
-            pick(1, 3), seconds(), chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
-            chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+        NoteSnapshot note(pick(1, 3), seconds(),
+                          chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
+                          chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+        // Another program's front matter, as the reader keeps it.
+        static const char16_t *const header[] = {u"title: a: b", u"",     u"  - x ", u"# c",
+                                                 u"Timer: 1",    u"----", u"--- x"};
+        for (int i = chance(0.3) ? pick(1, 3) : 0; i > 0; --i)
+            note.extraHeaderLines.emplace_back(header[pick(0, std::size(header) - 1)]);
+        return note;
     }
 
 private:
@@ -299,6 +307,32 @@ TEST(MarkdownNoteRoundTrip, RandomSnapshotsComeBackAsWritten)
         // Read once, a note is stable: saving it again gives the same file.
         EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(MarkdownNote::text(read))),
                   MarkdownNote::text(read));
+    }
+}
+
+// ---- Other people's Markdown
+// --------------------------------------------------------------------- Opened and saved, a file
+// someone else wrote keeps every line, in order; a second save changes nothing more.
+TEST(MarkdownNoteRoundTrip, KeepsEveryLineOfOtherMarkdown)
+{
+    const struct {
+        const char *file;
+        const char *saved;
+    } cases[] = {
+        {"---\ntitle: Plan\nauthor: Ann\n---\n# Plan\n",
+         "---\ntimer: 01:00:00\ndetail: h:m:s\ntitle: Plan\nauthor: Ann\n---\n\n# Plan\n"},
+        {"---\n# Project plan\nWe ship in March.\n- item one\n",
+         "---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n---\n# Project plan\nWe ship in "
+         "March.\n- item one\n"},
+        {"---\n# heading\ntimer: 00:10:00\n---\ntext\n---\nmore\n",
+         "---\ntimer: 00:10:00\ndetail: h:m:s\n# heading\n---\n\ntext\n---\nmore\n"},
+        {"---\n---\n---\n", "---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n---\n"},
+    };
+    for (const auto &c : cases) {
+        const std::u16string saved =
+            MarkdownNote::text(MarkdownNote::snapshot(testing::u16(c.file)));
+        EXPECT_EQ(saved, testing::u16(c.saved)) << c.file;
+        EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(saved)), saved) << c.file;
     }
 }
 

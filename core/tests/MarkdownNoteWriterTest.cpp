@@ -61,6 +61,17 @@ TEST(MarkdownNoteWriter, WritesTheWorkedExampleByteForByte)
                                             u"[@ 2024-03-05T10:20:00.000] call back\n");
 }
 
+// Another program's front matter goes back where it was, after the settings this program owns.
+TEST(MarkdownNoteWriter, WritesOtherHeaderLinesAfterTheSettings)
+{
+    NoteSnapshot snapshot = note({Line(u"text", std::nullopt)});
+    snapshot.stampMode = StampMode::clock;
+    snapshot.extraHeaderLines = {u"title: Plan", u"", u"tags:", u"  - one ", u"# comment"};
+    EXPECT_EQ(MarkdownNote::text(snapshot),
+              u"---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: clock\n"
+              u"title: Plan\n\ntags:\n  - one \n# comment\n---\n\ntext\n");
+}
+
 TEST(MarkdownNoteWriter, WritesTheHeaderAndAtLeastTheSeparatorLine)
 {
     EXPECT_EQ(written(note({Line(u"", std::nullopt)})),
