@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+
 #include <cstdio>
 
 namespace tavrinol {
@@ -19,13 +20,6 @@ constexpr QLatin1String detailOption("detail");
 constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
-
-// Seconds ("12", "-3.5") or a signed duration as the export dialog takes it ("-0:12",
-// "1:02:03"): no exponent, no "inf" or "nan".
-std::optional<double> parseOffset(const QString &text)
-{
-    return SignedDuration::parse(text.toStdU16String());
-}
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -126,7 +120,9 @@ public:
             request.format = *format;
             request.file = positional.first();
             if (!offsets.isEmpty()) {
-                const std::optional<double> offset = parseOffset(offsets.first());
+                // Seconds, or a signed duration as the export dialog takes it ("-0:12").
+                const std::optional<double> offset =
+                    SignedDuration::parse(offsets.first().toStdU16String());
                 if (!offset)
                     return bad(QStringLiteral("Unknown offset '%1'; give seconds or minutes and "
                                               "seconds, such as 12, -3.5 or -1:30.")
@@ -135,8 +131,6 @@ public:
             }
             return request;
         }
-        if (!details.isEmpty() && exports.isEmpty())
-            return bad(QStringLiteral("--detail goes with --export-text."));
         if (details.size() > 1)
             return bad(QStringLiteral("Give --detail once."));
         if (exports.size() + normalizes.size() == 1 && !positional.isEmpty())
