@@ -5,6 +5,7 @@
 #include "NoteWindow.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QDir>
@@ -85,6 +86,33 @@ private slots:
         QCOMPARE(restored.remaining(), 3600.0 - 42);
         QVERIFY(!reopened->isWindowModified());
         QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // Lines typed before the timer starts and after, that a plain writer would not give back:
+    // indented ones, one typed like a stamp, soft breaks in a row; and a stamp taken between two
+    // milliseconds, whose shown tenth must not move when it is saved.
+    void typedLinesComeBackAsTyped()
+    {
+        NoteWindow *window = manager_->newDocument();
+        editorOf(window).appendText(u"\u2028Plan\n  - sub item\n[00:10:00.000] typed\n\\server");
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(12.90004);
+        editorOf(window).appendText(u"point\u2028\u2028after two soft breaks\n    indented");
+        const auto written = editorOf(window).lines();
+        QCOMPARE(written.size(), std::size_t(6));
+        QVERIFY(!written[1].stamp && written[4].stamp);
+
+        prompts_.savePaths << path("typed.md");
+        QVERIFY(manager_->save(window));
+        QVERIFY(window->close());
+        QTRY_VERIFY(manager_->windows().isEmpty());
+        NoteWindow *reopened = manager_->openFile(path("typed.md"));
+        QVERIFY(reopened);
+        QCOMPARE(editorOf(reopened).lines(), written);
+        QCOMPARE(StampFormatter::string(*editorOf(reopened).lines()[4].stamp->remaining,
+                                        StampFormat::exact),
+                 StampFormatter::string(*written[4].stamp->remaining, StampFormat::exact));
     }
 
     void refusesFilesItCannotRead_data()
@@ -213,6 +241,18 @@ private slots:
                                                     {u"---", std::nullopt}};
         QCOMPARE(editorOf(window).lines(), lines);
         QCOMPARE(window->document().session().timer().duration(), 3600.0);
+    }
+
+    // Changed by another program, a text file is read again as text.
+    void plainTextReloadsAsText()
+    {
+        writeFile(path("log.txt"), "first\n");
+        NoteWindow *window = manager_->openFile(path("log.txt"));
+        QVERIFY(window);
+        writeFile(path("log.txt"), "---\n[10:00:00] standup\n---\n");
+        QTRY_COMPARE(editorOf(window).lines().size(), size_t(3));
+        QCOMPARE(editorOf(window).lines()[1], NoteSnapshot::Line(u"[10:00:00] standup", {}));
+        QVERIFY(!window->isWindowModified());
     }
 
     void closingAsksAboutChanges_data()

@@ -4,6 +4,10 @@
 // -------------------------------------------------------------------------------
 // The text is cut into physical lines at line feeds; a carriage return right before a line feed
 // goes with it, a lone one stays in the text. One empty piece after the final line feed is dropped.
+// The lines read are then put into the note's normal form (NormalText): a lone carriage return in
+// a line ends it, and the piece after it is a line with the same stamp (none when it is empty);
+// U+2029 becomes a soft line break and the frame marks U+FDD0 and U+FDD1 become U+FFFD. So the
+// editor holds exactly the lines read, and the command line prints what a window saves.
 //
 // Header: when the first line, trimmed, is "---" and a later line is "---" too, every line
 // between them is a setting "key: value" (key and value trimmed, keys case-sensitive, later lines
@@ -13,26 +17,33 @@
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
 //              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
 //   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
+//   escapes    exactly "\": escaped lines in the body (below); anything else none
 // Every other header line (another program's front matter, a comment, a blank line) is kept as
 // it is, in order, for the writer to put back. A first "---" that no later line closes is not a
 // header: the text is all body, that line included. Defaults: 3600 s, no held time, h:m:s,
-// countdown.
+// countdown, no escapes.
 //
 // A time is "[-]H:M:S", three parts each a floating-point number in the C locale's syntax (decimal,
 // hexadecimal, "inf", "infinity", "nan"), no white space inside; its value is H*3600 + M*60 + S.
 //
-// Body: a line beginning "[" whose text up to the first "]" is one of the stamp forms is a stamped
-// line; one space after the "]" is dropped. A stamp's date-time is read as the local form, else as
-// an ISO 8601 internet date-time with a zone. The clock form "[@ date time]" needs the date and
-// keeps the time only when it parses; the countdown form "[time @ date]" needs the time and keeps
-// the date only when it parses. Any other line beginning with two or more spaces continues the line
-// before it after a soft line break, losing as many leading spaces as that line's text was indented
-// (its stamp width plus one, or 2 when the header named a known key, else 0). Blank lines before
-// the first line of text are skipped. A text with no line at all gives one empty line.
+// Body: when the header has "escapes: \", a line beginning with a backslash is an unstamped line
+// whose text is the rest of the line, whatever it holds: never a stamp, never a continuation, and
+// kept even when it is empty or blank. A line beginning "[" whose text up to the first "]" is one
+// of the stamp forms is a stamped line; one space after the "]" is dropped. A stamp's date-time is
+// read as the local form, else as an ISO 8601 internet date-time with a zone. The clock form
+// "[@ date time]" needs the date and keeps the time only when it parses; the countdown form
+// "[time @ date]" needs the time and keeps the date only when it parses. Any other line beginning
+// with two or more spaces continues the line before it after a soft line break, losing as many
+// leading spaces as that line's text was indented (its stamp width plus one, or 2 when the header
+// named a known key, else 0). Blank lines before the first line of text are skipped. A text with
+// no line at all gives one empty line.
 #include "tavrinol/MarkdownNote.h"
 
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/NormalText.h"
+
+#include "NoteLineSyntax.h"
 
 #include <charconv>
 #include <cmath>
@@ -52,12 +63,7 @@ using View = std::u16string_view;
 
 constexpr char16_t softLineBreak = u'\u2028';
 
-// Tab and the Unicode space separators (category Zs).
-bool isWhiteSpace(char16_t c)
-{
-    return c == u'\t' || c == u' ' || c == u'\u00A0' || c == u'\u1680' ||
-           (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
-}
+using noteLine::isWhiteSpace;
 
 View trimmed(View text)
 {
@@ -389,12 +395,26 @@ std::size_t leadingSpaces(View piece)
 
 } // namespace
 
+bool noteLine::readsAsStamped(std::u16string_view line)
+{
+    if (line.empty() || line.front() != u'[')
+        return false;
+    // Every stamp form holds a ":" before its "]"; most bracketed text ("[x] done", a link) has
+    // none and is settled here, without setting up a reader.
+    const std::size_t close = line.find(u']');
+    if (close == View::npos || line.substr(0, close).find(u':') == View::npos)
+        return false;
+    ValueReader values;
+    return parsedStampedLine(line, values).has_value();
+}
+
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
     NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, {});
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
+    bool escapes = false;
 
     std::optional<View> piece = pieces.next();
     if (piece && isHeaderRule(*piece) && closesHeader(pieces)) {
@@ -414,6 +434,8 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                 const bool clock =
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
                 note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+            } else if (key == noteLine::escapesKey) {
+                escapes = value == noteLine::escapesValue;
             } else {
                 note.extraHeaderLines.emplace_back(*piece);
                 continue;
@@ -427,6 +449,13 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     std::size_t lastIndent = 0;
     std::vector<NoteSnapshot::Line> &lines = note.lines;
     for (; piece; piece = pieces.next()) {
+        if (escapes && !piece->empty() && piece->front() == noteLine::escape) {
+            const View rest = piece->substr(1);
+            lines.push_back(
+                NoteSnapshot::Line(std::u16string(rest.begin(), rest.end()), std::nullopt));
+            lastIndent = floor;
+            continue;
+        }
         if (auto stamped = parsedStampedLine(*piece, values)) {
             lines.emplace_back(std::u16string(stamped->text), std::move(stamped->stamp));
             lastIndent = stamped->indent;
@@ -448,6 +477,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     }
     if (lines.empty())
         lines.emplace_back(std::u16string(), std::nullopt);
+    lines = NormalText::lines(std::move(lines));
     return note;
 }
 

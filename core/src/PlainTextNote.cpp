@@ -1,6 +1,8 @@
 // PlainTextNote: a plain text file read as a note, one unstamped line per line of the file.
 #include "tavrinol/PlainTextNote.h"
 
+#include "tavrinol/NormalText.h"
+
 namespace tavrinol {
 
 NoteSnapshot PlainTextNote::snapshot(std::u16string_view text)
@@ -21,6 +23,8 @@ NoteSnapshot PlainTextNote::snapshot(std::u16string_view text)
     }
     if (note.lines.empty())
         note.lines.push_back(NoteSnapshot::Line(std::u16string(), std::nullopt));
+    // A lone carriage return ends a line here too, U+2029 is a soft break (NormalText).
+    note.lines = NormalText::lines(std::move(note.lines));
     return note;
 }
 

@@ -239,11 +239,46 @@ TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
         {"  first\n  second\n", {"  first\\u2028  second"}},
         {"\n \n\t\n  \n x\n", {" x"}},
         {"a\n \tb\n\tc\n", {"a", " \\u0009b", "\\u0009c"}},
-        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c\\u000Dd\\u000D"}},
+        // A lone carriage return ends a line, as a line feed does.
+        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c", "d", ""}},
         {"a\n\n", {"a", ""}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(texts(read(c.file)), c.lines) << printable(u16(c.file));
+}
+
+// Only a header that says "escapes: \" makes a leading backslash an escape: in any other file
+// such a line reads as it always did.
+TEST(MarkdownNoteReader, ReadsEscapedLinesOnlyWhenTheHeaderSaysSo)
+{
+    const char *body = "\\\n"
+                       "  after an empty first line\n"
+                       "\\  - sub item\n"
+                       "\\[00:10:00.000] typed\n"
+                       "\\\\b\n"
+                       "\\\n";
+    const struct {
+        const char *header;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"---\ntimer: 0:0:1\nescapes: \\\n---\n",
+         {"\\u2028after an empty first line", "  - sub item", "[00:10:00.000] typed", "\\b", ""}},
+        {"---\nescapes:  \\ \n---\n",
+         {"\\u2028after an empty first line", "  - sub item", "[00:10:00.000] typed", "\\b", ""}},
+        {"---\ntimer: 0:0:1\nescapes: yes\n---\n",
+         {"\\\\u2028after an empty first line", "\\  - sub item", "\\[00:10:00.000] typed", "\\\\b",
+          "\\"}},
+        {"",
+         {"\\\\u2028  after an empty first line", "\\  - sub item", "\\[00:10:00.000] typed",
+          "\\\\b", "\\"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(std::string(c.header) + body);
+        EXPECT_EQ(texts(note), c.lines) << c.header;
+        for (const Line &line : note.lines)
+            EXPECT_FALSE(line.stamp.has_value()) << c.header;
+        EXPECT_TRUE(note.extraHeaderLines.empty()) << c.header;
+    }
 }
 
 // Each of these is megabytes long; a reader that is quadratic anywhere would not finish.

@@ -25,7 +25,8 @@ TEST(PlainTextNote, ReadsEveryLineAsUnstampedText)
         {"---\ntimer: 00:10:00\n---\n\nbody\n", {"---", "timer: 00:10:00", "---", "", "body"}},
         {"[10:00:00] standup\n[00:01:00.000] x\n  - sub\n",
          {"[10:00:00] standup", "[00:01:00.000] x", "  - sub"}},
-        {"a\r\nb\rc\r\r\n", {"a", "b\\u000Dc\\u000D"}},
+        // A lone carriage return ends a line, as in the note reader.
+        {"a\r\nb\rc\r\r\n", {"a", "b", "c", ""}},
     };
     for (const auto &c : cases) {
         const NoteSnapshot note = PlainTextNote::snapshot(u16(c.file));

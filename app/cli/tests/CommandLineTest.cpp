@@ -323,12 +323,12 @@ void CommandLineTest::printsCommandOutput()
 void CommandLineTest::readsOtherFilesAsPlainText()
 {
     const QByteArray text("---\ntimer: 00:10:00\n---\n[10:00:00] standup\n[00:01:00.000] x\n");
-    const QByteArray header("---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n");
+    const QByteArray header("---\ntimer: 01:00:00\ndetail: h:m:s\nescapes: \\\n---\n\n");
     const Run normalized =
         run({QStringLiteral("--normalize"), write(QStringLiteral("a.txt"), text)});
     QCOMPARE(normalized.standardError, QByteArray());
     QCOMPARE(normalized.standardOutput,
-             header + "---\ntimer: 00:10:00\n---\n[10:00:00] standup\n[00:01:00.000] x\n");
+             header + "---\ntimer: 00:10:00\n---\n\\[10:00:00] standup\n\\[00:01:00.000] x\n");
     const Run exported =
         run({QStringLiteral("--export-text"), write(QStringLiteral("b.TXT"), text)});
     QCOMPARE(exported.standardOutput, text.chopped(1));
