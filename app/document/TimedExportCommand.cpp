@@ -25,23 +25,26 @@ QString TimedExportCommand::title(TimedExport::Format format)
 {
     switch (format) {
     case TimedExport::Format::subRip:
-        return QStringLiteral("SubRip subtitles (.srt)");
+        return tr("SubRip subtitles (.srt)");
     case TimedExport::Format::webVtt:
-        return QStringLiteral("WebVTT subtitles (.vtt)");
+        return tr("WebVTT subtitles (.vtt)");
     case TimedExport::Format::chapters:
-        return QStringLiteral("Chapters for a video description (.txt)");
+        return tr("Chapters for a video description (.txt)");
     case TimedExport::Format::csv:
-        return QStringLiteral("Spreadsheet, CSV (.csv)");
+        return tr("Spreadsheet, CSV (.csv)");
     case TimedExport::Format::audacityLabels:
         break;
     }
-    return QStringLiteral("Audacity labels (.txt)");
+    return tr("Audacity labels (.txt)");
 }
 
 QString TimedExportCommand::nameFilter(TimedExport::Format format)
 {
+    // The title without its "(.srt)", which the filter's pattern says again.
     QString name = title(format);
-    name.chop(name.size() - name.lastIndexOf(QLatin1String(" (")));
+    const qsizetype bracket = name.lastIndexOf(QLatin1String(" ("));
+    if (bracket > 0)
+        name.truncate(bracket);
     return QStringLiteral("%1 (*.%2)").arg(name, suffix(format));
 }
 
@@ -78,10 +81,10 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
         absolute, QByteArray::fromStdString(TimedExport::utf8(choice.format, note, choice.offset)));
     QGuiApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
-        prompts.showError(window,
-                          QStringLiteral("The note could not be exported to “%1”.")
-                              .arg(QDir::toNativeSeparators(absolute)),
-                          error);
+        prompts.showError(
+            window,
+            tr("The note could not be exported to “%1”.").arg(QDir::toNativeSeparators(absolute)),
+            error);
         return false;
     }
     return true;

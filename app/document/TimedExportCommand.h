@@ -6,6 +6,7 @@
 
 #include <tavrinol/NoteSnapshot.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -15,6 +16,8 @@ namespace tavrinol {
 class DocumentPrompts;
 
 class TimedExportCommand {
+    Q_DECLARE_TR_FUNCTIONS(TimedExportCommand)
+
 public:
     /// The format as the dialog and the file dialog name it: "SubRip subtitles (.srt)", …
     static QString title(TimedExport::Format format);

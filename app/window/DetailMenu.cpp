@@ -6,18 +6,19 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QMenu>
+#include <QStyle>
 
 namespace tavrinol {
 
 DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     : QToolButton(parent), editor_(editor)
 {
-    setAutoRaise(true);
+    setAccessibleName(tr("Stamp detail"));
+    // Framed, with the style's menu arrow, so it reads as a menu before the pointer is on it.
+    setAutoRaise(false);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The style's menu arrow is drawn over the short label; the hover frame shows it is a button.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
 
     auto *menu = new QMenu(this);
     const auto addFlag = [this, menu](const QString &title) {
@@ -26,14 +27,14 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
         connect(action, &QAction::triggered, this, [this] { writeFlags(); });
         return action;
     };
-    hours_ = addFlag(QStringLiteral("Hours"));
-    minutes_ = addFlag(QStringLiteral("Minutes"));
-    seconds_ = addFlag(QStringLiteral("Seconds"));
-    tenths_ = addFlag(QStringLiteral("Tenths"));
+    hours_ = addFlag(tr("Hours"));
+    minutes_ = addFlag(tr("Minutes"));
+    seconds_ = addFlag(tr("Seconds"));
+    tenths_ = addFlag(tr("Tenths"));
     menu->addSeparator();
-    exact_ = menu->addAction(QStringLiteral("Exact Time"));
+    exact_ = menu->addAction(tr("Exact Time"));
     connect(exact_, &QAction::triggered, this, [this] { editor_.setFormat(StampFormat::exact); });
-    minutesOnly_ = menu->addAction(QStringLiteral("Minutes Only"));
+    minutesOnly_ = menu->addAction(tr("Minutes Only"));
     connect(minutesOnly_, &QAction::triggered, this,
             [this] { editor_.setFormat(StampFormat::minutesOnly); });
     setMenu(menu);
@@ -42,10 +43,19 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     showFormat();
 }
 
+QSize DetailMenu::sizeHint() const
+{
+    // The style draws the arrow inside the button, over a short label such as "m".
+    QSize size = QToolButton::sizeHint();
+    size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+    return size;
+}
+
 void DetailMenu::showFormat()
 {
     const StampFormat format = editor_.format();
     setText(ControlTexts::detailLabel(format));
+    setAccessibleDescription(ControlTexts::detailDescription(format));
     hours_->setChecked(format.hours);
     minutes_->setChecked(format.minutes);
     seconds_->setChecked(format.seconds);

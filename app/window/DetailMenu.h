@@ -9,9 +9,9 @@ namespace tavrinol {
 
 class NoteEditorController;
 
-/// A borderless button labelled with the format ("h:m:s", "m", "stamps hidden") whose menu
-/// toggles hours, minutes, seconds and tenths and offers the "Exact Time" and "Minutes Only"
-/// presets. Every choice is written into the editor's format at once.
+/// A framed menu button with an arrow, labelled with the format ("h:m:s", "m", "stamps hidden")
+/// whose menu toggles hours, minutes, seconds and tenths and offers the "Exact Time" and "Minutes
+/// Only" presets. Every choice is written into the editor's format at once.
 class DetailMenu final : public QToolButton {
     Q_OBJECT
 public:
@@ -25,6 +25,9 @@ public:
     QAction *tenthsAction() const { return tenths_; }
     QAction *exactAction() const { return exact_; }
     QAction *minutesOnlyAction() const { return minutesOnly_; }
+
+    /// Room for the label and the style's menu arrow beside it.
+    QSize sizeHint() const override;
 
 private:
     void showFormat();

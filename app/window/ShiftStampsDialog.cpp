@@ -14,22 +14,21 @@ namespace tavrinol {
 ShiftStampsDialog::ShiftStampsDialog(bool selectionOnly, QWidget *parent)
     : QDialog(parent), field_(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("Shift Stamps"));
-    auto *label =
-        new QLabel(selectionOnly ? QStringLiteral("&Move the stamps of the selected lines by:")
-                                 : QStringLiteral("&Move every stamp of the note by:"),
-                   this);
+    setWindowTitle(tr("Shift Stamps"));
+    auto *label = new QLabel(selectionOnly ? tr("&Move the stamps of the selected lines by:")
+                                           : tr("&Move every stamp of the note by:"),
+                             this);
     label->setBuddy(field_);
     field_->setPlaceholderText(QStringLiteral("-2:00"));
-    auto *hint = new QLabel(
-        QStringLiteral("Countdown stamps change their time left, time-of-day stamps their time. "
-                       "If the timer was started two minutes late, enter -2:00."),
-        this);
+    auto *hint =
+        new QLabel(tr("Countdown stamps change their time left, time-of-day stamps their time. "
+                      "If the timer was started two minutes late, enter -2:00."),
+                   this);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    shift_ = buttons->addButton(QStringLiteral("&Shift"), QDialogButtonBox::AcceptRole);
+    shift_ = buttons->addButton(tr("&Shift"), QDialogButtonBox::AcceptRole);
     shift_->setDefault(true);
     shift_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -18,28 +18,28 @@ namespace tavrinol {
 TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, QWidget *parent)
     : QDialog(parent), format_(new QComboBox(this)), offset_(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(tr("Export"));
     for (const TimedExport::Format format : TimedExport::allFormats)
         format_->addItem(TimedExportCommand::title(format), static_cast<int>(format));
     format_->setCurrentIndex(format_->findData(static_cast<int>(proposed.format)));
 
     offset_->setText(QString::fromStdU16String(SignedDuration::text(proposed.offset)));
     offset_->setPlaceholderText(QStringLiteral("0:00"));
-    auto *hint = new QLabel(
-        QStringLiteral("Where the recording was when the timer started (for time-of-day "
-                       "stamps: at the first stamp), such as 0:12, or -0:05 for a recording "
-                       "started after it."),
-        this);
+    auto *hint =
+        new QLabel(tr("Where the recording was when the timer started (for time-of-day "
+                      "stamps: at the first stamp), such as 0:12, or -0:05 for a recording "
+                      "started after it."),
+                   this);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&Format:"), format_);
-    form->addRow(QStringLiteral("&Starts at:"), offset_);
+    form->addRow(tr("&Format:"), format_);
+    form->addRow(tr("&Starts at:"), offset_);
     form->addRow(QString(), hint);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    export_ = buttons->addButton(QStringLiteral("&Export…"), QDialogButtonBox::AcceptRole);
+    export_ = buttons->addButton(tr("&Export…"), QDialogButtonBox::AcceptRole);
     export_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

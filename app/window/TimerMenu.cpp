@@ -10,7 +10,7 @@
 
 namespace tavrinol {
 
-TimerMenu::TimerMenu(QWidget *parent) : QMenu(QStringLiteral("&Timer"), parent) {}
+TimerMenu::TimerMenu(QWidget *parent) : QMenu(tr("&Timer"), parent) {}
 
 TimerMenu::~TimerMenu() = default;
 
@@ -28,8 +28,9 @@ void TimerMenu::clearItems()
     timerConnections_.clear();
     // Deleting the actions also drops their shortcuts and their connections to the editor.
     clear();
-    for (QAction **item : {&toggle_, &reset_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
-                           &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
+    for (QAction **item :
+         {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
+          &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
         *item = nullptr;
 }
 
@@ -50,7 +51,10 @@ void TimerMenu::buildItems(NoteSession &session)
 
     toggle_ = addItem(CommandShortcuts::toggleTimer(), [&timer] { timer.toggle(); });
     reset_ = addItem(CommandShortcuts::resetTimer(), [&timer] { timer.reset(); });
-    reset_->setText(QStringLiteral("Reset Timer"));
+    reset_->setText(tr("&Reset Timer"));
+    setDuration_ =
+        addItem(CommandShortcuts::setDuration(), [this] { emit setDurationRequested(); });
+    setDuration_->setText(tr("Set &Duration…"));
     addSeparator();
 
     // Each check item flips its own flag in the editor's current format, so the others keep
@@ -66,35 +70,31 @@ void TimerMenu::buildItems(NoteSession &session)
         item->setCheckable(true);
         return item;
     };
-    hours_ =
-        addFlag(QStringLiteral("Show Hours"), CommandShortcuts::showHours(), &StampFormat::hours);
-    minutes_ = addFlag(QStringLiteral("Show Minutes"), CommandShortcuts::showMinutes(),
-                       &StampFormat::minutes);
-    seconds_ = addFlag(QStringLiteral("Show Seconds"), CommandShortcuts::showSeconds(),
-                       &StampFormat::seconds);
-    tenths_ = addFlag(QStringLiteral("Show Tenths"), CommandShortcuts::showTenths(),
-                      &StampFormat::subseconds);
+    hours_ = addFlag(tr("Show &Hours"), CommandShortcuts::showHours(), &StampFormat::hours);
+    minutes_ = addFlag(tr("Show &Minutes"), CommandShortcuts::showMinutes(), &StampFormat::minutes);
+    seconds_ = addFlag(tr("Show &Seconds"), CommandShortcuts::showSeconds(), &StampFormat::seconds);
+    tenths_ = addFlag(tr("Show &Tenths"), CommandShortcuts::showTenths(), &StampFormat::subseconds);
     exact_ =
         addItem(CommandShortcuts::exactTime(), [&editor] { editor.setFormat(StampFormat::exact); });
-    exact_->setText(QStringLiteral("Exact Time"));
+    exact_->setText(tr("E&xact Time"));
     minutesOnly_ = addItem(CommandShortcuts::minutesOnly(),
                            [&editor] { editor.setFormat(StampFormat::minutesOnly); });
-    minutesOnly_->setText(QStringLiteral("Minutes Only"));
+    minutesOnly_->setText(tr("Minutes &Only"));
     addSeparator();
 
     countdown_ = addItem(CommandShortcuts::countdownStamps(),
                          [&editor] { editor.setStampMode(StampMode::countdown); });
-    countdown_->setText(QStringLiteral("Countdown Stamps"));
+    countdown_->setText(tr("&Countdown Stamps"));
     timeOfDay_ = addItem(CommandShortcuts::timeOfDayStamps(),
                          [&editor] { editor.setStampMode(StampMode::clock); });
-    timeOfDay_->setText(QStringLiteral("Time of Day Stamps"));
+    timeOfDay_->setText(tr("Time of Da&y Stamps"));
     addSeparator();
 
     shift_ = addItem(QKeySequence(), [this] { emit shiftStampsRequested(); });
-    shift_->setText(QStringLiteral("Shift Stamps…"));
+    shift_->setText(tr("Shi&ft Stamps…"));
 
     export_ = addItem(CommandShortcuts::exportAsText(), [this] { emit exportRequested(); });
-    export_->setText(QStringLiteral("Export as Text…"));
+    export_->setText(tr("&Export as Text…"));
 
     timerConnections_.push_back(
         timer.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); }));

@@ -32,6 +32,7 @@ public:
     /// The items, for tests; null while the menu is empty.
     QAction *toggleAction() const { return toggle_; }
     QAction *resetAction() const { return reset_; }
+    QAction *setDurationAction() const { return setDuration_; }
     QAction *hoursAction() const { return hours_; }
     QAction *minutesAction() const { return minutes_; }
     QAction *secondsAction() const { return seconds_; }
@@ -46,6 +47,8 @@ public:
 signals:
     /// "Export as Text…" was chosen; the window carries it out.
     void exportRequested();
+    /// "Set Duration…" was chosen; the window opens the duration panel.
+    void setDurationRequested();
     /// "Shift Stamps…" was chosen; the window asks by how much and carries it out.
     void shiftStampsRequested();
 
@@ -61,6 +64,7 @@ private:
     QMetaObject::Connection sessionGone_;
     QAction *toggle_ = nullptr;
     QAction *reset_ = nullptr;
+    QAction *setDuration_ = nullptr;
     QAction *hours_ = nullptr;
     QAction *minutes_ = nullptr;
     QAction *seconds_ = nullptr;
