@@ -2,9 +2,11 @@
 #include "DetailMenu.h"
 
 #include "ControlTexts.h"
+#include "DetailActions.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QStyle>
 
@@ -21,22 +23,14 @@ DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto *menu = new QMenu(this);
-    const auto addFlag = [this, menu](const QString &title) {
-        QAction *action = menu->addAction(title);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this] { writeFlags(); });
-        return action;
-    };
-    hours_ = addFlag(tr("Hours"));
-    minutes_ = addFlag(tr("Minutes"));
-    seconds_ = addFlag(tr("Seconds"));
-    tenths_ = addFlag(tr("Tenths"));
-    menu->addSeparator();
-    exact_ = menu->addAction(tr("Exact Time"));
-    connect(exact_, &QAction::triggered, this, [this] { editor_.setFormat(StampFormat::exact); });
-    minutesOnly_ = menu->addAction(tr("Minutes Only"));
-    connect(minutesOnly_, &QAction::triggered, this,
-            [this] { editor_.setFormat(StampFormat::minutesOnly); });
+    actions_ = new DetailActions(editor_, this);
+    actions_->hours()->setText(tr("Hours"));
+    actions_->minutes()->setText(tr("Minutes"));
+    actions_->seconds()->setText(tr("Seconds"));
+    actions_->tenths()->setText(tr("Tenths"));
+    actions_->exact()->setText(tr("Exact Time"));
+    actions_->minutesOnly()->setText(tr("Minutes Only"));
+    actions_->addTo(*menu, DetailActions::Presets::separated);
     setMenu(menu);
 
     connect(&editor_, &NoteEditorController::formatChanged, this, [this] { showFormat(); });
@@ -56,18 +50,6 @@ void DetailMenu::showFormat()
     const StampFormat format = editor_.format();
     setText(ControlTexts::detailLabel(format));
     setAccessibleDescription(ControlTexts::detailDescription(format));
-    hours_->setChecked(format.hours);
-    minutes_->setChecked(format.minutes);
-    seconds_->setChecked(format.seconds);
-    tenths_->setChecked(format.subseconds);
-    // Tenths belong to the seconds: without them the flag keeps its value but cannot be changed.
-    tenths_->setEnabled(format.seconds);
-}
-
-void DetailMenu::writeFlags()
-{
-    editor_.setFormat(StampFormat(hours_->isChecked(), minutes_->isChecked(), seconds_->isChecked(),
-                                  tenths_->isChecked()));
 }
 
 } // namespace tavrinol

@@ -12,6 +12,7 @@ class QAction;
 
 namespace tavrinol {
 
+class DetailActions;
 class NoteSession;
 
 /// Offers every timer and stamp action of the toolbar and the status bar with its shortcut, plus
@@ -56,12 +57,12 @@ private:
     void clearItems();
     void buildItems(NoteSession &session);
     void showPhase();
-    void showFormat();
 
     QPointer<NoteSession> session_;
     // Released with the items, which ends the observation of the timer.
     std::vector<Connection> timerConnections_;
     QMetaObject::Connection sessionGone_;
+    DetailActions *detail_ = nullptr;
     QAction *toggle_ = nullptr;
     QAction *reset_ = nullptr;
     QAction *setDuration_ = nullptr;
