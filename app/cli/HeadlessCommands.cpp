@@ -65,6 +65,17 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
             QByteArray()};
 }
 
+HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
+                                                       TimedExport::Format format, double offset)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset)),
+            QByteArray()};
+}
+
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     const NoteText text = readNoteText(path);

@@ -67,6 +67,8 @@ class CommandLineTest : public QObject {
 private slots:
     void parsesArguments_data();
     void parsesArguments();
+    void parsesTimedExport_data();
+    void parsesTimedExport();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void readsDetail_data();
@@ -153,6 +155,40 @@ void CommandLineTest::parsesArguments()
     QCOMPARE(CommandLine::filesToOpen(QStringList{QStringLiteral("Tavrinol")} + arguments), files);
 }
 
+void CommandLineTest::parsesTimedExport_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("offset");
+
+    QTest::newRow("srt") << QStringList{"--export", "srt", "n.md"} << "srt" << 0.0;
+    QTest::newRow("file first, offset with =")
+        << QStringList{"n.md", "--export=labels", "--offset=12.5"} << "labels" << 12.5;
+    QTest::newRow("negative offset as its own argument")
+        << QStringList{"--export", "vtt", "--offset", "-3", "n.md"} << "vtt" << -3.0;
+    QTest::newRow("signed fraction")
+        << QStringList{"--export", "csv", "n.md", "--offset", "+.25"} << "csv" << 0.25;
+    QTest::newRow("chapters") << QStringList{"--export", "chapters", "n.md"} << "chapters" << 0.0;
+    QTest::newRow("minutes and seconds")
+        << QStringList{"--export", "srt", "n.md", "--offset", "-1:30.5"} << "srt" << -90.5;
+}
+
+void CommandLineTest::parsesTimedExport()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, format);
+    QFETCH(double, offset);
+
+    const CommandLine::Request request =
+        CommandLine::parse(QStringList{QStringLiteral("Tavrinol")} + arguments);
+    QCOMPARE(request.error, QString());
+    QCOMPARE(request.action, Action::exportTimed);
+    QCOMPARE(QString::fromStdString(std::string(tavrinol::TimedExport::name(request.format))),
+             format);
+    QCOMPARE(request.offset, offset);
+    QCOMPARE(request.file, QStringLiteral("n.md"));
+}
+
 void CommandLineTest::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -169,6 +205,27 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("two commands") << QStringList{"--export-text", "a.md", "--normalize", "b.md"};
     QTest::newRow("two exports") << QStringList{"--export-text", "a.md", "--export-text", "b.md"};
     QTest::newRow("command and file") << QStringList{"--normalize", "a.md", "b.md"};
+    QTest::newRow("export without file") << QStringList{"--export", "srt"};
+    QTest::newRow("export of two files") << QStringList{"--export", "srt", "a.md", "b.md"};
+    QTest::newRow("unknown export format") << QStringList{"--export", "ass", "a.md"};
+    QTest::newRow("export format in capitals") << QStringList{"--export", "SRT", "a.md"};
+    QTest::newRow("export and export-text")
+        << QStringList{"--export", "srt", "a.md", "--export-text", "a.md"};
+    QTest::newRow("offset alone") << QStringList{"--offset", "3", "a.md"};
+    QTest::newRow("offset with export-text")
+        << QStringList{"--export-text", "a.md", "--offset", "3"};
+    QTest::newRow("detail with export") << QStringList{"--export", "srt", "a.md", "--detail", "m"};
+    QTest::newRow("offset not a number")
+        << QStringList{"--export", "srt", "a.md", "--offset", "12s"};
+    QTest::newRow("offset in exponent form")
+        << QStringList{"--export", "srt", "a.md", "--offset", "1e3"};
+    QTest::newRow("offset infinite") << QStringList{"--export", "srt", "a.md", "--offset", "inf"};
+    QTest::newRow("offset too large")
+        << QStringList{"--export", "srt", "a.md", "--offset", "99999999999999999999"};
+    QTest::newRow("offset with a bad minutes field")
+        << QStringList{"--export", "srt", "a.md", "--offset", "1:75"};
+    QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
+                                                "1",        "--offset", "2"};
 }
 
 void CommandLineTest::refusesBadArguments()
@@ -235,6 +292,14 @@ void CommandLineTest::printsCommandOutput_data()
         << QStringList{"--export-text"} << QByteArray("[02] a\n     b");
     QTest::newRow("export of an empty file")
         << QByteArray() << QStringList{"--export-text"} << QByteArray();
+    QTest::newRow("export as SubRip, offset")
+        << meetingNote << QStringList{"--offset", "-1.5", "--export", "srt"}
+        << QByteArray("1\n00:00:00,000 --> 00:00:00,400\ncall\n\n"
+                      "2\n00:00:00,400 --> 00:04:58,500\nhi\n\n"
+                      "3\n00:04:58,500 --> 00:05:03,500\nsecond\nplain\n");
+    QTest::newRow("export as chapters")
+        << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n[-00:01:00.000] Q & A\n")
+        << QStringList{"--export", "chapters"} << QByteArray("0:00 Intro\n1:01:00 Q & A\n");
     QTest::newRow("normalize")
         << meetingNote << QStringList{"--normalize"}
         << QByteArray("---\ntimer: 00:30:00\ndetail: h:m:s\n---\n\n[00:29:58.100] hi\n"
@@ -293,6 +358,8 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("larger than a note") << "--normalize" << QByteArray();
     // Was "does not exist": the name, decoded, named no file.
     QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
+    QTest::newRow("export of a missing file") << "--export=csv" << QByteArray();
+    QTest::newRow("export of Latin-1") << "--export=vtt" << QByteArray("caf\xe9\n");
 }
 
 void CommandLineTest::reportsUnreadableFile()
@@ -385,6 +452,7 @@ void CommandLineTest::printsHelpAndVersion()
     QCOMPARE(help.exitStatus, 0);
     QCOMPARE(help.standardOutput, CommandLine::usage().toUtf8());
     QVERIFY(help.standardOutput.contains("--export-text <FILE>"));
+    QVERIFY(help.standardOutput.contains("--export <FORMAT>"));
     QVERIFY(!help.standardOutput.contains("platform"));
     QCOMPARE(help.standardError, QByteArray());
 

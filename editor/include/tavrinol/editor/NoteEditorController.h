@@ -154,6 +154,14 @@ public:
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
 
+    /// Moves the value each stamp shows by \a seconds (StampShift::shifted): on the lines the
+    /// selection touches, or on every line when nothing is selected. One undo step; onChange runs
+    /// once. Returns how many stamps moved; with none (no stamped line there, or \a seconds 0)
+    /// nothing happens, no step is recorded and onChange does not run.
+    std::int64_t shiftStamps(double seconds);
+    /// True when shiftStamps() would act on the selected lines only.
+    bool hasSelection() const;
+
     /// Resizes the gutter for the widest stamp when \a resize (or while its width is 0), lets the
     /// pending line blink when there is one, and redraws the gutter.
     void refreshGutter(bool resize);
@@ -188,6 +196,7 @@ protected:
 
 private:
     friend class StampedEditCommand;
+    friend class StampChangeCommand;
 
     void buildWidgets();
     void applyStampFont();
@@ -199,6 +208,10 @@ private:
     // Undo and redo of a recorded edit: puts the text back and then the whole bookkeeper value.
     bool applyHistoryStep(std::int64_t position, const std::u16string &expected,
                           const std::u16string &replacement, const StampBookkeeper &bookkeeper);
+
+    // Undo and redo of a change to the stamps alone; false when the text is no longer the one
+    // \a bookkeeper was made for.
+    bool applyStampStep(const StampBookkeeper &bookkeeper);
 
     QTextDocument *m_document;
     std::unique_ptr<DocumentEditTracker> m_tracker;
