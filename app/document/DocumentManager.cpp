@@ -104,7 +104,7 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
     if (!entry.originalPath.isEmpty()) {
         // What is on disk now is what saving would replace, so that is what counts as read.
         const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
-        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()));
+        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()), false);
     }
     window->setWindowModified(true);
     // Written again by this run at once, so another start does not offer it while it is open here.

@@ -118,6 +118,10 @@ NoteSession &TimedNoteDocument::session()
             },
             environment_);
         mirroredEdits_ = live_->editCount();
+        live_->editor().setOnEditCommitted([self](const NoteEdit *edit) {
+            if (self)
+                emit self->editCommitted(edit);
+        });
         // The editor now holds the opened lines; other threads read them again from the bytes.
         if (loaded_) {
             std::optional<NoteSnapshot> opened;
@@ -137,6 +141,11 @@ NoteSnapshot TimedNoteDocument::snapshot()
     if (QThread::currentThread() == thread()) {
         return liveSnapshot(session());
     }
+    return frozenSnapshot()();
+}
+
+std::function<NoteSnapshot()> TimedNoteDocument::frozenSnapshot()
+{
     std::optional<NoteSnapshot> header;
     std::shared_ptr<const Lines> lines;
     QByteArray opened;
@@ -144,25 +153,32 @@ NoteSnapshot TimedNoteDocument::snapshot()
         const std::lock_guard lock(mirrorLock_);
         if (!mirrorHeader_) {
             // No session yet (else the mirror would be set), so nothing contends for the lock.
-            if (loaded_)
-                return *loaded_;
-            return blankSnapshot();
+            NoteSnapshot state = loaded_ ? *loaded_ : blankSnapshot();
+            return [state = std::move(state)] { return state; };
         }
         header = mirrorHeader_;
         lines = mirrorLines_;
         opened = openedBytes_;
     }
     // Neither the lines nor the bytes change once mirrored, so they are read without the lock.
-    if (lines) {
-        header->lines = *lines;
-    } else {
-        // Decoded and read as when the note was opened, so the lines come out the same.
-        const QString text = decodeStrictly(opened).value_or(QString());
-        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                       std::size_t(text.size()));
-        header->lines = MarkdownNote::snapshot(view).lines;
-    }
-    return std::move(*header);
+    return [header = std::move(*header), lines = std::move(lines), opened = std::move(opened)] {
+        NoteSnapshot state = header;
+        if (lines) {
+            state.lines = *lines;
+        } else {
+            // Decoded and read as when the note was opened, so the lines come out the same.
+            const QString text = decodeStrictly(opened).value_or(QString());
+            const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                           std::size_t(text.size()));
+            state.lines = MarkdownNote::snapshot(view).lines;
+        }
+        return state;
+    };
+}
+
+NoteSnapshot TimedNoteDocument::header()
+{
+    return liveHeader(session());
 }
 
 void TimedNoteDocument::updateMirror()

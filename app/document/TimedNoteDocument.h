@@ -5,6 +5,7 @@
 #include "NoteSession.h"
 #include "SessionEnvironment.h"
 
+#include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
 
 #include <QByteArray>
@@ -76,6 +77,15 @@ public:
     /// is never touched: the mirror, else `loaded()`, else the blank note.
     NoteSnapshot snapshot();
 
+    /// The mirror as it is now, to be turned into a snapshot later on any thread: what snapshot()
+    /// on another thread would give at this moment, whatever changes after. GUI thread; call
+    /// updateMirror() first for the latest lines.
+    std::function<NoteSnapshot()> frozenSnapshot();
+
+    /// The live timer, format and mode with no lines (a running timer as paused at this
+    /// moment's time left). GUI thread.
+    NoteSnapshot header();
+
     /// Brings the mirror's lines up to the session's last edit now, so a snapshot() on another
     /// thread that starts after this returns is exact. Cheap when no edit is pending. GUI thread.
     void updateMirror();
@@ -92,6 +102,9 @@ public:
     std::function<bool(const QString &path)> openAsDocument;
 
 signals:
+    /// Sent for every committed change of the text (see NoteEditorController::EditObserver),
+    /// before the change's revisionChanged; null for a change that could not be told apart.
+    void editCommitted(const tavrinol::NoteEdit *edit);
     /// Sent after `revision` was raised, once per reported change. The mirror's timer, format and
     /// mode are current by then; its lines may still wait for updateMirror().
     void revisionChanged(int revision);

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(snapshotFromWorker(blank)->lines.front().text, u"first");
     }
 
-    // The copy is written from the mirror on a pool thread, right after the last key.
+    // The copy is written on a pool thread, right after the last key, and reads back as the note.
     void recoveryCopyRightAfterTypingHasTheLatestText()
     {
         QTemporaryDir folder;
@@ -95,10 +95,9 @@ private slots:
         QVERIFY(keeper->recovery()->isWriteWaiting());
         keeper->flushCopy();
 
-        QFile copy(QDir(store->folder()).filePath(keeper->recovery()->id() + ".json"));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        const QString text =
-            QJsonDocument::fromJson(copy.readAll()).object().value("text").toString();
+        const std::optional<RecoveryEntry> copy = store->read(keeper->recovery()->id());
+        QVERIFY(copy.has_value());
+        const QString text = copy->text;
         QVERIFY(text.contains("typed last"));
         QCOMPARE(text,
                  QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
