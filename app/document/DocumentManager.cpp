@@ -180,7 +180,8 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
-    const QByteArray contents = TimedNoteDocument::fileContents(window->document().snapshot());
+    bool readsBack = false;
+    const QByteArray contents = window->document().fileBytes(&readsBack);
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {
         prompts_.showError(
@@ -190,9 +191,9 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     }
     // Told on the GUI thread right after the commit, before the save's own file events arrive.
     if (sameFile) {
-        keeper.saved(contents);
+        keeper.saved(contents, readsBack);
     } else {
-        keeper.bindToFile(path, contents);
+        keeper.bindToFile(path, contents, readsBack);
         keeper.discardCopy();
     }
     window->setFile(path, true);
@@ -232,8 +233,7 @@ bool DocumentManager::reload(NoteWindow *window)
     window->document().reload(MarkdownNote::snapshot(*text));
     window->setWindowModified(false);
     NoteKeeper &keeper = keeperOf(window);
-    keeper.disk().noteRead(*file.contents);
-    keeper.discardCopy();
+    keeper.reloaded(*file.contents);
     return true;
 }
 

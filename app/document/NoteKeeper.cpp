@@ -43,11 +43,12 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
     TimedNoteDocument *source = &document;
     recovery_ = std::make_unique<RecoveryWriter>(
         std::move(store), [source] { return source->snapshot(); }, recoveryId);
-    // A full copy holds the state of the moment it is handed over, the latest text included, so
-    // the records that follow it apply to just that state.
+    // A full copy holds the state of the moment it is handed over, so the records that follow it
+    // apply to just that state. Its lines are copied here and freed once written: keeping a copy
+    // of a large note's lines beside the editor would double what the note costs.
     recovery_->setFreeze([source] {
-        source->updateMirror();
-        return source->frozenSnapshot();
+        auto state = std::make_shared<NoteSnapshot>(source->snapshot());
+        return RecoveryWriter::SnapshotProvider([state] { return std::move(*state); });
     });
     recovery_->setPrepare([this] { prepareWrite(); });
     recovery_->setDelays(RecoveryWriter::defaultDebounce, longestWait);
@@ -79,10 +80,11 @@ void NoteKeeper::bindToFile(const QString &path, const QByteArray &bytes, bool n
         recovery_->setOriginalPath(path);
 }
 
-void NoteKeeper::saved(const QByteArray &bytes)
+void NoteKeeper::saved(const QByteArray &bytes, bool readsBack)
 {
     disk_.noteSaved(bytes);
     discardCopy();
+    isFileContent_ = readsBack;
 }
 
 void NoteKeeper::changed()
@@ -94,10 +96,15 @@ void NoteKeeper::changed()
     recovery_->noteChanged();
 }
 
+void NoteKeeper::reloaded(const QByteArray &bytes)
+{
+    disk_.noteRead(bytes);
+    discardCopy();
+    isFileContent_ = true;
+}
+
 void NoteKeeper::discardCopy()
 {
-    // Saved, reloaded or closed: whatever comes next starts from the file as it is known now.
-    isFileContent_ = !disk_.path().isEmpty();
     if (recovery_)
         recovery_->discard();
 }

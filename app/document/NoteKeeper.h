@@ -51,7 +51,12 @@ public:
     /// \a noteIsFile is false (a recovered note), the note holds just what \a bytes hold.
     void bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile = true);
     /// The note was written to its watched file as \a bytes: the copy is no longer needed.
-    void saved(const QByteArray &bytes);
+    /// \a readsBack tells whether reading \a bytes gives back exactly the note; only then can
+    /// the next copy's edits be replayed over the file.
+    void saved(const QByteArray &bytes, bool readsBack = true);
+    /// The note was read again from its watched file, which held \a bytes: the copy is no
+    /// longer needed.
+    void reloaded(const QByteArray &bytes);
     /// The note changed: its copy is written after the recovery delay.
     void changed();
     /// The note needs no copy any more (saved, reloaded, or closed without keeping changes).

@@ -16,17 +16,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 
 namespace tavrinol {
 
 namespace {
-
-// How long the mirror's lines may lag behind typing: rebuilding them is a pass over the whole
-// note (tens of milliseconds at 100,000 lines), so a burst of keys pays for it once. Longer than
-// a recovery writer's longest wait: while copies are kept, their writes bring the lines up to
-// date first, and this delay has no extra pass of its own to make.
-constexpr std::chrono::milliseconds linesDelay{1500};
 
 // \a bytes decoded as UTF-8, checked strictly; nothing when they are not valid UTF-8.
 std::optional<QString> decodeStrictly(const QByteArray &bytes)
@@ -52,11 +45,7 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
 
 TimedNoteDocument::TimedNoteDocument(SessionEnvironment environment)
     : environment_(std::move(environment))
-{
-    linesDelay_.setSingleShot(true);
-    linesDelay_.setInterval(linesDelay);
-    connect(&linesDelay_, &QTimer::timeout, this, [this] { updateMirror(); });
-}
+{}
 
 TimedNoteDocument::~TimedNoteDocument()
 {
@@ -95,6 +84,42 @@ std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &by
 QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
 {
     return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
+}
+
+QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+{
+    NoteSession &live = session();
+    const NoteEditorController &editor = live.editor();
+    std::u16string header;
+    MarkdownNote::appendHeader(header, liveHeader(live));
+    // About one byte a unit, plus the stamps: grown as needed, but rarely.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(header.size()) + qsizetype(editor.paragraphs().textLength()) +
+                  qsizetype(editor.lineCount()) * 8);
+    bytes += QStringView(header).toUtf8();
+    bool exact = true;
+    constexpr std::int64_t piece = 4096;
+    std::u16string text;
+    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
+        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
+        text.clear();
+        MarkdownNote::appendLines(text, lines);
+        if (readsBack && exact) {
+            // Lines are written and read one by one, so a piece read back after the header
+            // shows whether each of its lines survives the file.
+            const NoteSnapshot back = MarkdownNote::snapshot(header + text);
+            exact = back.lines.size() == lines.size() &&
+                    std::equal(lines.begin(), lines.end(), back.lines.begin(),
+                               [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
+                                   return a.text == b.text &&
+                                          a.stamp.has_value() == b.stamp.has_value();
+                               });
+        }
+        bytes += QStringView(text).toUtf8();
+    }
+    if (readsBack)
+        *readsBack = exact;
+    return bytes;
 }
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()
@@ -183,7 +208,6 @@ NoteSnapshot TimedNoteDocument::header()
 
 void TimedNoteDocument::updateMirror()
 {
-    linesDelay_.stop();
     if (!live_ || (mirrorHasLines() && live_->editCount() == mirroredEdits_))
         return;
     mirroredEdits_ = live_->editCount();
@@ -230,9 +254,9 @@ void TimedNoteDocument::sessionChanged(NoteSession &session)
         // behind with yet, so it takes them now, once.
         updateMirror();
     } else {
+        // The lines are not copied here: a copy of a large note's lines is as large as the
+        // note, and nothing needs one until updateMirror() is asked for it.
         setMirror(liveHeader(session), nullptr);
-        if (session.editCount() != mirroredEdits_ && !linesDelay_.isActive())
-            linesDelay_.start();
     }
     // Sent after the mirror's header is current; a save on another thread first calls
     // updateMirror() for the lines.
@@ -250,7 +274,6 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
         const int line = int(std::clamp<std::int64_t>(caretLine, 0, text->blockCount() - 1));
         view->setTextCursor(QTextCursor(text->findBlockByNumber(line)));
     }
-    linesDelay_.stop();
     mirroredEdits_ = live.editCount();
     setMirror(liveHeader(live), std::make_shared<const Lines>(editor.lines()));
 }

@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 #include <QUrl>
 
 #include <cstdint>
@@ -31,8 +30,8 @@ namespace tavrinol {
 /// (the recovery writer) is gone before what it reads.
 ///
 /// Other threads read a mirror of the session. Its timer, format and mode follow every change at
-/// once; its lines cost a pass over the whole note, so they follow edits after a short delay (once
-/// per burst of typing, not per key) or when updateMirror() is called. Until the first edit of an
+/// once; its lines cost a pass over the whole note and as much memory as the note, so they follow
+/// edits only when updateMirror() is called. Until the first edit of an
 /// opened note they are the file's bytes, read again by the thread that asks: a third of the
 /// memory of the lines, which a note that is only read never needs.
 class TimedNoteDocument final : public QObject {
@@ -55,6 +54,13 @@ public:
     /// The bytes of the note file for \a snapshot: the Markdown note text in UTF-8, no byte-order
     /// mark. Safe on any thread.
     static QByteArray fileContents(const NoteSnapshot &snapshot);
+
+    /// The bytes of the note file for the live note, the same as fileContents(snapshot()) but
+    /// built a few thousand lines at a time, so saving a large note needs little more memory than
+    /// the bytes themselves. Sets \a readsBack to whether reading the bytes gives back exactly
+    /// the lines the editor holds (the note format drops some things, such as spaces at the end
+    /// of a line). GUI thread.
+    QByteArray fileBytes(bool *readsBack = nullptr);
 
     /// What a note that was never changed saves as: one empty line, a one-hour idle timer.
     static const NoteSnapshot &blankSnapshot();
@@ -135,8 +141,6 @@ private:
     QByteArray openedBytes_;
     // The session's edit count the mirrored lines show (GUI thread only).
     std::uint64_t mirroredEdits_ = 0;
-    // Brings the lines up to date once per burst of edits; not a child (children go first).
-    QTimer linesDelay_;
 };
 
 } // namespace tavrinol

@@ -1,5 +1,5 @@
 // Tests of what other threads read of an open note: the opened lines handed on to the mirror, a
-// header that follows every change at once, lines that catch up after typing, and recovery copies
+// header that follows every change at once, lines that catch up when asked, and recovery copies
 // that hold the very latest text.
 #include "AppTesting.h"
 #include "DocumentManager.h"
@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(snapshotFromWorker(*opened), std::optional<NoteSnapshot>(pausedNote()));
     }
 
-    void headerAtOnceLinesAfterABurst()
+    void headerAtOnceLinesWhenAsked()
     {
         ManualEnvironment time;
         auto opened = TimedNoteDocument::fromContents(noteBytes(pausedNote()), time.environment());
@@ -58,7 +58,11 @@ private slots:
         QCOMPARE(atOnce->format, StampFormat::minutesOnly);
         QCOMPARE(atOnce->duration, 5400.0);
         QCOMPARE(atOnce->heldRemaining, std::optional<double>(754));
-        QTRY_COMPARE(snapshotFromWorker(*opened)->lines, editor.lines());
+        // The lines are copied only when asked for: a copy of a large note's lines costs as much
+        // memory as the note, so none is made on the way.
+        QCOMPARE(atOnce->lines, pausedNote().lines);
+        opened->updateMirror();
+        QCOMPARE(snapshotFromWorker(*opened)->lines, editor.lines());
         QCOMPARE(editor.lines().size(), std::size_t(6));
     }
 

@@ -229,6 +229,35 @@ private slots:
                  QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
     }
 
+    // After a save the journal's edits apply to the saved file, unless the file does not read
+    // back as the note (spaces at the ends of lines are not kept): then to a full copy, so the
+    // copy always gives back the note.
+    void copyAfterASaveReadsBackAsTheNote_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("overFile");
+        QTest::newRow("reads back") << "plain words" << true;
+        QTest::newRow("spaces at the end") << "words and spaces   " << false;
+    }
+    void copyAfterASaveReadsBackAsTheNote()
+    {
+        QFETCH(QString, added);
+        QFETCH(bool, overFile);
+        writeFile(path("note.md"), "old\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(added.toStdU16String());
+        QVERIFY(manager_->save(window));
+        editorOf(window).appendText(u"after the save");
+        QVERIFY(writerOf(window).flushNow());
+        const QString id = writerOf(window).id();
+        const QByteArray copy = readFile(QDir(store_->folder()).filePath(id + ".json"));
+        QCOMPARE(copy.contains("\"base\""), overFile);
+        const std::optional<RecoveryEntry> entry = store_->read(id);
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
     // A copy costs what the edit costs: typing into a large note and starting its timer append
     // a few dozen bytes a change to the journal and never write the note again, and the copy
     // still reads back as the note.

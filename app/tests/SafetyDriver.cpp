@@ -9,6 +9,10 @@
 //   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
 //                                        note window and in a bare QPlainTextEdit holding the
 //                                        same file; prints the microseconds per key of each
+//   SafetyDriver memory <note> <count>   opens <note>, types <count> characters spread over it in
+//                                        bursts with pauses (recovery copies written), saves three
+//                                        times; prints resident memory after opening, the peak
+//                                        after that, and the bytes written per key
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
 #include "NoteKeeper.h"
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -233,6 +238,77 @@ int keys(const QString &note, int count)
     return 0;
 }
 
+// A field of /proc/self/<file> ("VmRSS:", "wchar:"), as a number (kB for memory).
+qint64 procField(const char *file, const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/") + QLatin1String(file));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .constFirst()
+                .toLongLong();
+    return -1;
+}
+
+int memory(const QString &note, int count)
+{
+    if (count < 10)
+        return 2;
+    PrintedPrompts prompts;
+    auto store = std::make_shared<RecoveryStore>();
+    DocumentManager manager(prompts, SessionEnvironment::system(), store);
+    NoteWindow *window = manager.openFile(note);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 3;
+    QTest::qWait(200);
+    const qint64 opened = procField("status", "VmRSS:");
+    // From here on VmHWM is the peak of what follows, not of opening.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 4;
+    clear.close();
+    TimedTextView *view = window->document().session().editor().textView();
+    QTextDocument *text = view->document();
+    const qint64 writtenBefore = procField("io", "wchar:");
+    const int bursts = 10;
+    for (int burst = 0; burst < bursts; ++burst) {
+        QTextCursor cursor(text->findBlockByNumber(text->blockCount() * burst / bursts + 1));
+        view->setTextCursor(cursor);
+        for (int i = 0; i < count / bursts; ++i) {
+            QTest::keyClick(view, char('a' + i % 26));
+            QApplication::processEvents();
+        }
+        QTest::qWait(1300); // a pause: the recovery copy is written
+    }
+    const qint64 typedBytes = procField("io", "wchar:") - writtenBefore;
+    const qint64 typed = procField("status", "VmHWM:");
+    for (int save = 0; save < 3; ++save) {
+        QTest::keyClick(view, Qt::Key_Return);
+        if (!manager.save(window))
+            return 5;
+        QApplication::processEvents();
+    }
+    QTest::qWait(300);
+    const qint64 peak = procField("status", "VmHWM:");
+    say(QStringLiteral("RSS after opening %1 MiB; peak while typing %2 MiB (%3x); peak with three "
+                       "saves %4 MiB (%5x); now %6 MiB")
+            .arg(double(opened) / 1024, 0, 'f', 1)
+            .arg(double(typed) / 1024, 0, 'f', 1)
+            .arg(double(typed) / double(opened), 0, 'f', 3)
+            .arg(double(peak) / 1024, 0, 'f', 1)
+            .arg(double(peak) / double(opened), 0, 'f', 3)
+            .arg(double(procField("status", "VmRSS:")) / 1024, 0, 'f', 1));
+    say(QStringLiteral("bytes written while typing: %1 (%2 per key)")
+            .arg(typedBytes)
+            .arg(double(typedBytes) / count, 0, 'f', 1));
+    window->close();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -247,8 +323,10 @@ int main(int argc, char *argv[])
         return open(args.mid(2));
     if (args.size() == 4 && args[1] == QLatin1String("keys"))
         return keys(args[2], args[3].toInt());
+    if (args.size() == 4 && args[1] == QLatin1String("memory"))
+        return memory(args[2], args[3].toInt());
     std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>... | "
-               "keys <note> <count>\n",
+               "keys <note> <count> | memory <note> <count>\n",
                stderr);
     return 2;
 }

@@ -193,7 +193,13 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
         estimate += line.text.size() + (line.stamp ? 56 : 2);
     std::u16string out;
     out.reserve(estimate);
+    appendHeader(out, snapshot);
+    appendLines(out, snapshot.lines);
+    return out;
+}
 
+void MarkdownNote::appendHeader(std::u16string &out, const NoteSnapshot &snapshot)
+{
     out += u"---\ntimer: ";
     appendDuration(out, snapshot.duration);
     out += u'\n';
@@ -208,11 +214,13 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
     out += u"---\n\n";
+}
 
+void MarkdownNote::appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines)
+{
     LocalDateTime dates;
-    for (const NoteSnapshot::Line &line : snapshot.lines)
+    for (const NoteSnapshot::Line &line : lines)
         appendBodyLine(out, line, dates);
-    return out;
 }
 
 } // namespace tavrinol

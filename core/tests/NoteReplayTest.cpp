@@ -30,7 +30,7 @@ NoteEdit edit(std::int64_t line, std::int64_t column, std::int64_t removed, std:
               std::u16string inserted, std::vector<std::optional<LineStamp>> stamps,
               std::int64_t lineCount, std::int64_t textLength)
 {
-    return NoteEdit{line, column, removed, breaks, std::move(inserted), std::move(stamps),
+    return NoteEdit{line,      column,    removed, breaks, std::move(inserted), std::move(stamps),
                     lineCount, textLength};
 }
 
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 // order with the extra lines unstamped; edits are counted in those lines.
 TEST(NoteReplayTest, BaseIsSplitAsTheEditorSplitsIt)
 {
-    NoteReplay replay(note({NoteSnapshot::Line(u"a\rb", stamp(1)),
-                            NoteSnapshot::Line(u"c", stamp(2))}));
+    NoteReplay replay(
+        note({NoteSnapshot::Line(u"a\rb", stamp(1)), NoteSnapshot::Line(u"c", stamp(2))}));
     EXPECT_EQ(replay.note().lines,
               (std::vector<NoteSnapshot::Line>{NoteSnapshot::Line(u"a", stamp(1)),
                                                NoteSnapshot::Line(u"b", stamp(2)),

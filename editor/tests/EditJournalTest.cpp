@@ -80,8 +80,8 @@ class EditJournalTest : public QObject {
         editor.setTimer(timer.engine);
         editor.load(start);
         timer.engine->start();
-        NoteReplay replay(NoteSnapshot(1, 3600, std::nullopt, StampFormat::clock,
-                                       StampMode::countdown, start));
+        NoteReplay replay(
+            NoteSnapshot(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, start));
         int reports = 0;
         QString failure;
         editor.setOnEditCommitted([&](const NoteEdit *edit) {
@@ -147,10 +147,9 @@ private Q_SLOTS:
                    for (int i = 0; i < 2; ++i)
                        key(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
                });
-        QTest::newRow("appended text")
-            << Actions([](NoteEditorController &editor, ManualTimer &) {
-                   editor.appendText(u"dropped\nlines");
-               });
+        QTest::newRow("appended text") << Actions([](NoteEditorController &editor, ManualTimer &) {
+            editor.appendText(u"dropped\nlines");
+        });
     }
 
     void replayedEditsGiveBackTheNote()

@@ -91,9 +91,9 @@ private slots:
     {
         const Journal journal;
         for (qsizetype cut = journal.recordEnds.front(); cut < journal.bytes.size(); ++cut) {
-            const auto whole = std::upper_bound(journal.recordEnds.begin(),
-                                                journal.recordEnds.end(), cut) -
-                               journal.recordEnds.begin() - 1;
+            const auto whole =
+                std::upper_bound(journal.recordEnds.begin(), journal.recordEnds.end(), cut) -
+                journal.recordEnds.begin() - 1;
             NoteReplay replay(base());
             QCOMPARE(RecoveryJournal::replay(journal.bytes.left(cut), "gen-1", replay),
                      std::optional<int>(int(whole)));
@@ -140,8 +140,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << "gen-1";
         QTest::newRow("magic only") << journal.bytes.left(8) << "gen-1";
         QTest::newRow("not a journal") << QByteArray("{\"recovery\": 1}") << "gen-1";
-        QTest::newRow("begin record cut") << journal.bytes.left(journal.recordEnds[0] - 1)
-                                          << "gen-1";
+        QTest::newRow("begin record cut")
+            << journal.bytes.left(journal.recordEnds[0] - 1) << "gen-1";
     }
     void otherGenerationsAndOtherFilesAreNotReplayed()
     {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrinol {
 
@@ -19,6 +20,12 @@ struct MarkdownNote {
     /// current zone, whatever the format shows. Never fails; values that are not finite or too
     /// large for the clock form are written in a form that reads back unchanged.
     static std::u16string text(const NoteSnapshot &snapshot);
+
+    /// The two parts of text(), for writing a large note a few lines at a time: text(snapshot)
+    /// is appendHeader(snapshot) (its lines are not read) followed by appendLines(its lines),
+    /// and the lines may be appended in any number of pieces.
+    static void appendHeader(std::u16string &out, const NoteSnapshot &snapshot);
+    static void appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines);
 
     /// The snapshot a file text holds, from any text at all: unknown header keys are ignored,
     /// settings that do not parse keep their defaults, and lines that are not stamped lines are

@@ -120,6 +120,9 @@ public:
     void focus();
     /// One record per line: its text (soft breaks kept) and stamp.
     std::vector<NoteSnapshot::Line> lines() const;
+    /// The records of lines \a first up to \a first + \a count (clamped to the note): what
+    /// lines() holds there, without building the rest, so a large note can be read in pieces.
+    std::vector<NoteSnapshot::Line> lines(std::int64_t first, std::int64_t count) const;
     /// Replaces text and stamps with \a lines (texts joined by line feeds), puts the caret at the
     /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.
     /// An empty list changes nothing, history included.
