@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace tavrinol;
@@ -163,12 +164,23 @@ int open(const QStringList &notes)
 struct KeyTimes {
     double median = 0; // microseconds
     double mean = 0;   // takes in the work done once in a while (mirror, recovery copy)
+    double cpu = 0;    // microseconds of CPU, all threads, the recovery copies' included
 };
+
+// CPU time the process has used so far, all threads, in microseconds.
+double cpuMicroseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 // Microseconds per key over \a count characters typed into \a view, each key followed by the
 // events it caused (the repaint among them), as a person typing would see it.
-KeyTimes microsecondsPerKey(QWidget *view, int count)
+KeyTimes microsecondsPerKey(QWidget *view, int count, RecoveryWriter *writer = nullptr)
 {
+    const double cpuBefore = cpuMicroseconds();
     std::vector<qint64> times;
     times.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -182,11 +194,14 @@ KeyTimes microsecondsPerKey(QWidget *view, int count)
         QApplication::processEvents();
         times.push_back(clock.nsecsElapsed());
     }
+    if (writer)
+        writer->flushNow(); // the copy of the last keys is part of what they cost
+    const double cpu = (cpuMicroseconds() - cpuBefore) / count;
     qint64 total = 0;
     for (const qint64 time : times)
         total += time;
     std::nth_element(times.begin(), times.begin() + count / 2, times.end());
-    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0};
+    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0, cpu};
 }
 
 // Puts the caret at the start of the middle line of \a edit's text.
@@ -210,7 +225,8 @@ int keys(const QString &note, int count)
     TimedTextView *view = window->document().session().editor().textView();
     caretToMiddle(view);
     QApplication::processEvents();
-    const KeyTimes tavrinol = microsecondsPerKey(view, count);
+    const KeyTimes tavrinol =
+        microsecondsPerKey(view, count, NoteKeeper::of(window->document())->recovery());
     const QSize size = window->size();
     window->close();
 
@@ -235,6 +251,7 @@ int keys(const QString &note, int count)
     };
     row("median", tavrinol.median, plain.median);
     row("mean", tavrinol.mean, plain.mean);
+    row("CPU (all threads)", tavrinol.cpu, plain.cpu);
     return 0;
 }
 
