@@ -12,7 +12,8 @@
 //   SafetyDriver memory <note> <count>   opens <note>, types <count> characters spread over it in
 //                                        bursts with pauses (recovery copies written), saves three
 //                                        times; prints resident memory after opening, the peak
-//                                        after that, and the bytes written per key
+//                                        after that (starting the timer first), and the bytes
+//                                        written per key
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
 #include "NoteKeeper.h"
@@ -288,9 +289,15 @@ int memory(const QString &note, int count)
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         return 4;
     clear.close();
+    // Starting the timer is a change the recovery copy records.
+    qint64 writtenBefore = procField("io", "wchar:");
+    window->document().session().timer().start();
+    QTest::qWait(1300);
+    const qint64 timerPeak = procField("status", "VmHWM:");
+    const qint64 timerBytes = procField("io", "wchar:") - writtenBefore;
     TimedTextView *view = window->document().session().editor().textView();
     QTextDocument *text = view->document();
-    const qint64 writtenBefore = procField("io", "wchar:");
+    writtenBefore = procField("io", "wchar:");
     const int bursts = 10;
     for (int burst = 0; burst < bursts; ++burst) {
         QTextCursor cursor(text->findBlockByNumber(text->blockCount() * burst / bursts + 1));
@@ -319,6 +326,10 @@ int memory(const QString &note, int count)
             .arg(double(peak) / 1024, 0, 'f', 1)
             .arg(double(peak) / double(opened), 0, 'f', 3)
             .arg(double(procField("status", "VmRSS:")) / 1024, 0, 'f', 1));
+    say(QStringLiteral("starting the timer: peak %1 MiB (%2x), %3 bytes written")
+            .arg(double(timerPeak) / 1024, 0, 'f', 1)
+            .arg(double(timerPeak) / double(opened), 0, 'f', 3)
+            .arg(timerBytes));
     say(QStringLiteral("bytes written while typing: %1 (%2 per key)")
             .arg(typedBytes)
             .arg(double(typedBytes) / count, 0, 'f', 1));
