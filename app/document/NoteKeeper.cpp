@@ -9,6 +9,8 @@
 #include "tavrinol/ParagraphIndex.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace tavrinol {
@@ -135,6 +137,9 @@ void NoteKeeper::openJournal(qint64 lines, qint64 length)
     RecoveryBase base;
     isJournalOnFile_ = isFileContent_ && !disk_.known().hash.isEmpty();
     if (isJournalOnFile_) {
+        // Read back as it was opened: a file not named .md is plain text.
+        base.filePlainText =
+            QFileInfo(disk_.path()).suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) != 0;
         base.fileSize = disk_.known().size;
         base.fileHash = disk_.known().hash;
         base.lineCount = lines;

@@ -5,6 +5,7 @@
 #include "NoteFile.h"
 
 #include "tavrinol/MarkdownNote.h"
+#include "tavrinol/PlainTextNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -54,9 +55,15 @@ TimedNoteDocument::~TimedNoteDocument()
     qDeleteAll(children);
 }
 
+NoteSnapshot TimedNoteDocument::read(std::u16string_view text, FileKind kind)
+{
+    return kind == FileKind::plainText ? PlainTextNote::snapshot(text)
+                                       : MarkdownNote::snapshot(text);
+}
+
 std::unique_ptr<TimedNoteDocument>
 TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
-                                SessionEnvironment environment)
+                                SessionEnvironment environment, FileKind kind)
 {
     if (!contents)
         return nullptr;
@@ -66,8 +73,10 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
-    document->loaded_ = MarkdownNote::snapshot(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()));
+    document->kind_ = kind;
+    document->loaded_ = read(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()), kind);
+    document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
     // Shared, not copied: the caller's bytes go when the caller lets them go.
     document->openedBytes_ = *contents;
     return document;
@@ -90,23 +99,28 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
 {
     NoteSession &live = session();
     const NoteEditorController &editor = live.editor();
+    constexpr std::int64_t piece = 4096;
+    MarkdownNote::PieceWriter writer;
+    // Part of the header depends on the lines, so they are looked at once before it.
+    for (std::int64_t first = 0; first < editor.lineCount(); first += piece)
+        writer.scan(editor.lines(first, piece));
     std::u16string header;
-    MarkdownNote::appendHeader(header, liveHeader(live));
+    writer.appendHeader(header, liveHeader(live));
     // About one byte a unit, plus the stamps: grown as needed, but rarely.
     QByteArray bytes;
     bytes.reserve(qsizetype(header.size()) + qsizetype(editor.paragraphs().textLength()) +
                   qsizetype(editor.lineCount()) * 8);
     bytes += QStringView(header).toUtf8();
     bool exact = true;
-    constexpr std::int64_t piece = 4096;
     std::u16string text;
     for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
         const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
         text.clear();
-        MarkdownNote::appendLines(text, lines);
+        writer.appendLines(text, lines);
         if (readsBack && exact) {
-            // Lines are written and read one by one, so a piece read back after the header
-            // shows whether each of its lines survives the file.
+            // Lines are read one by one after the header, so a piece read back after it tells
+            // whether its lines survive the file (a blank line first in a piece reads back as
+            // nothing, which only makes this answer no more often than it must).
             const NoteSnapshot back = MarkdownNote::snapshot(header + text);
             exact = back.lines.size() == lines.size() &&
                     std::equal(lines.begin(), lines.end(), back.lines.begin(),
@@ -116,6 +130,12 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
                                });
         }
         bytes += QStringView(text).toUtf8();
+    }
+    text.clear();
+    writer.finish(text);
+    if (!text.empty()) {
+        bytes += QStringView(text).toUtf8();
+        exact = false;
     }
     if (readsBack)
         *readsBack = exact;
@@ -186,7 +206,8 @@ std::function<NoteSnapshot()> TimedNoteDocument::frozenSnapshot()
         opened = openedBytes_;
     }
     // Neither the lines nor the bytes change once mirrored, so they are read without the lock.
-    return [header = std::move(*header), lines = std::move(lines), opened = std::move(opened)] {
+    return [header = std::move(*header), lines = std::move(lines), opened = std::move(opened),
+            kind = kind_] {
         NoteSnapshot state = header;
         if (lines) {
             state.lines = *lines;
@@ -195,7 +216,7 @@ std::function<NoteSnapshot()> TimedNoteDocument::frozenSnapshot()
             const QString text = decodeStrictly(opened).value_or(QString());
             const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
                                            std::size_t(text.size()));
-            state.lines = MarkdownNote::snapshot(view).lines;
+            state.lines = read(view, kind).lines;
         }
         return state;
     };
@@ -230,16 +251,18 @@ void TimedNoteDocument::setMirror(std::optional<NoteSnapshot> header,
     // What was replaced, when no reader holds it any more, is freed here, outside the lock.
 }
 
-NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session)
+NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session) const
 {
     const TimerEngine &timer = session.timer();
     const NoteEditorController &editor = session.editor();
     // exactRemaining() is the time left at this moment, so a running timer saves as paused.
-    return NoteSnapshot(1, timer.duration(), timer.exactRemaining(), editor.format(),
+    NoteSnapshot header(1, timer.duration(), timer.exactRemaining(), editor.format(),
                         editor.stampMode(), {});
+    header.extraHeaderLines = extraHeaderLines_;
+    return header;
 }
 
-NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)
+NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session) const
 {
     NoteSnapshot state = liveHeader(session);
     state.lines = session.editor().lines();
@@ -268,6 +291,7 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
     NoteSession &live = session();
     NoteEditorController &editor = live.editor();
     const std::int64_t caretLine = editor.caretLine();
+    extraHeaderLines_ = snapshot.extraHeaderLines;
     live.load(snapshot);
     if (TimedTextView *view = editor.textView()) {
         const QTextDocument *text = editor.document();

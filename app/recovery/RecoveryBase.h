@@ -15,6 +15,8 @@ struct RecoveryBase {
     QString generation;
     qint64 fileSize = 0;
     QByteArray fileHash;
+    /// The file is read as plain text (every line an unstamped line), not as a note.
+    bool filePlainText = false;
     qint64 lineCount = 1;
     qint64 textLength = 0;
 

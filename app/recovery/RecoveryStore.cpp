@@ -4,6 +4,7 @@
 #include "RecoveryJournal.h"
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/NoteReplay.h"
+#include "tavrinol/PlainTextNote.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -46,8 +47,11 @@ std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &bas
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
-    return MarkdownNote::snapshot(std::u16string_view(
-        reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())));
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                   std::size_t(text.size()));
+    if (base.value(QLatin1String("plainText")).toBool())
+        return PlainTextNote::snapshot(view);
+    return MarkdownNote::snapshot(view);
 }
 
 // The note as its copy and journal say it was: the base with every whole record of the journal

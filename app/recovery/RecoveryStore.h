@@ -24,7 +24,8 @@ namespace tavrinol {
 ///   so a copy and the file it belongs to are always replaced together.
 ///   A copy that keeps a journal also has "journal" (the generation of its journal), "lines" and
 ///   "length" (the note's shape at that point); its "text" may be left out in favour of "base"
-///   (the "size" and "blake2b" hash of the note file the journal's edits apply to).
+///   (the "size" and "blake2b" hash of the note file the journal's edits apply to, and
+///   "plainText" when that file is read as plain text).
 /// - "<id>.journal", next to such a copy: the edits made since (see RecoveryJournal). A journal
 ///   of another generation than its copy's, or one without a copy, is never replayed.
 /// - "<runId>.lock", one per live run (see RecoveryRunLock); the store takes it on its first write

@@ -3,6 +3,7 @@
 
 #include "tavrinol/NoteSnapshot.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,26 @@ struct MarkdownNote {
     /// large for the clock form are written in a form that reads back unchanged.
     static std::u16string text(const NoteSnapshot &snapshot);
 
-    /// The two parts of text(), for writing a large note a few lines at a time: text(snapshot)
-    /// is appendHeader(snapshot) (its lines are not read) followed by appendLines(its lines),
-    /// and the lines may be appended in any number of pieces.
-    static void appendHeader(std::u16string &out, const NoteSnapshot &snapshot);
-    static void appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines);
+    /// text() a few lines at a time, for a note too large to copy whole: scan() every piece of
+    /// the lines in order, then appendHeader() (the snapshot's lines are not read), then
+    /// appendLines() every piece in order, then finish(). What is appended, joined, is what
+    /// text() gives for that header and those lines: some of the header depends on the lines.
+    class PieceWriter {
+    public:
+        PieceWriter();
+        ~PieceWriter();
+        PieceWriter(const PieceWriter &) = delete;
+        PieceWriter &operator=(const PieceWriter &) = delete;
+
+        void scan(const std::vector<NoteSnapshot::Line> &lines);
+        void appendHeader(std::u16string &out, const NoteSnapshot &header);
+        void appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines);
+        void finish(std::u16string &out);
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     /// The snapshot a file text holds, from any text at all: unknown header keys are ignored,
     /// settings that do not parse keep their defaults, and lines that are not stamped lines are

@@ -41,6 +41,12 @@ struct NoteSnapshot {
     StampFormat format;
     StampMode stampMode;
     std::vector<Line> lines;
+    /// The lines of the file's header that are not this program's settings (another program's
+    /// front matter: its keys, comments, blank lines), in file order and exactly as read. The
+    /// writer puts them back after the settings, so a note opened and saved keeps them. Each
+    /// holds no line feed and is not "---" once trimmed (that would end the header), as the
+    /// reader gives them. Empty for a note that has none; not part of the JSON coding.
+    std::vector<std::u16string> extraHeaderLines;
 
     friend bool operator==(const NoteSnapshot &, const NoteSnapshot &) = default;
 };
