@@ -144,8 +144,8 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()
 {
-    static const NoteSnapshot blank(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown,
-                                    {NoteSnapshot::Line(u"", std::nullopt)});
+    static const NoteSnapshot blank =
+        NoteSnapshot::withDefaults({NoteSnapshot::Line(u"", std::nullopt)});
     return blank;
 }
 

@@ -410,7 +410,7 @@ bool noteLine::readsAsStamped(std::u16string_view line)
 
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
-    NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, {});
+    NoteSnapshot note = NoteSnapshot::withDefaults();
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;

@@ -7,7 +7,7 @@ namespace tavrinol {
 
 NoteSnapshot PlainTextNote::snapshot(std::u16string_view text)
 {
-    NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, {});
+    NoteSnapshot note = NoteSnapshot::withDefaults();
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(u'\n', start);

@@ -223,7 +223,7 @@ private:
     {
         static const char16_t *const words[] = {u"a",
                                                 u"\\",
-                                                u"a\rb",
+                                                u"a\u00a0b",
                                                 u"note",
                                                 u"x y",
                                                 u"[",

@@ -102,7 +102,7 @@ private:
             u"[--:--:--.---] ",
         };
         static const char16_t *const words[] = {
-            u"note", u"x y", u"]", u"@", u":", u"a\rb", u"\u00e9t\u00e9", u"\t", u"[", u"10:00",
+            u"note", u"x y", u"]", u"@", u":", u"a\u00a0b", u"\u00e9t\u00e9", u"\t", u"[", u"10:00",
         };
         std::u16string out;
         const int segments = chance(0.3) ? pick(2, 4) : 1;

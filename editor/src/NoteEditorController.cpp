@@ -25,9 +25,6 @@ namespace tavrinol {
 
 namespace {
 
-// Without a timer the gutter is sized for the countdown a new note starts with.
-constexpr double defaultDuration = 3600;
-
 QString toQString(std::u16string_view text)
 {
     return QString(reinterpret_cast<const QChar *>(text.data()),
@@ -315,7 +312,8 @@ void NoteEditorController::refreshGutter(bool resize)
         return;
     if (resize || m_gutter->preferredWidth() == 0) {
         const std::shared_ptr<TimerEngine> engine = m_timer.lock();
-        const double duration = engine ? engine->duration() : defaultDuration;
+        const double duration =
+            engine ? engine->duration() : NoteSnapshot::defaultDuration; // a new note's countdown
         const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
         const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
         if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)

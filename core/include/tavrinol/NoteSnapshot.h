@@ -48,6 +48,17 @@ struct NoteSnapshot {
     /// reader gives them. Empty for a note that has none; not part of the JSON coding.
     std::vector<std::u16string> extraHeaderLines;
 
+    /// The timer's length in a note that never set one: one hour.
+    static constexpr double defaultDuration = 3600;
+
+    /// A note with every setting at its default (an idle one-hour countdown, stamps shown as
+    /// h:m:s, new lines stamped with the time left) holding \a lines.
+    static NoteSnapshot withDefaults(std::vector<Line> lines = {})
+    {
+        return NoteSnapshot(1, defaultDuration, std::nullopt, StampFormat::clock,
+                            StampMode::countdown, std::move(lines));
+    }
+
     friend bool operator==(const NoteSnapshot &, const NoteSnapshot &) = default;
 };
 
