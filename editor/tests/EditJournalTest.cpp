@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -70,8 +71,8 @@ class EditJournalTest : public QObject {
     Q_OBJECT
 
     // Loads \a start, runs \a actions with a running timer, and checks the reports against the
-    // editor's lines after every single edit.
-    void replayMatches(const std::vector<NoteSnapshot::Line> &start, const Actions &actions)
+    // editor's lines after every single edit. Returns the number of reports.
+    int replayMatches(const std::vector<NoteSnapshot::Line> &start, const Actions &actions)
     {
         NoteEditorController editor;
         editor.editorView()->resize(480, 320);
@@ -98,11 +99,14 @@ class EditJournalTest : public QObject {
                               .arg(describe(replay.note().lines), describe(editor.lines()));
         });
         actions(editor, timer);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(reports > 0);
-        QCOMPARE(replay.note().lines, editor.lines());
-        QCOMPARE(replay.lineCount(), editor.lineCount());
-        QCOMPARE(replay.textLength(), editor.paragraphs().textLength());
+        [&] {
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QVERIFY(reports > 0);
+            QCOMPARE(replay.note().lines, editor.lines());
+            QCOMPARE(replay.lineCount(), editor.lineCount());
+            QCOMPARE(replay.textLength(), editor.paragraphs().textLength());
+        }();
+        return reports;
     }
 
 private Q_SLOTS:
@@ -160,10 +164,11 @@ private Q_SLOTS:
                       actions);
     }
 
-    // Many edits of every kind at random places, undo and redo among them.
+    // Many edits of every kind at random places: typing, cuts, pastes with and without stamps,
+    // undo and redo among them.
     void randomEditsReplayExactly()
     {
-        replayMatches(
+        const int reports = replayMatches(
             {line(u"one", 10), line(u"two two", 20), line(u"", std::nullopt), line(u"four", 40)},
             [](NoteEditorController &editor, ManualTimer &timer) {
                 std::mt19937 random(15);
@@ -173,7 +178,7 @@ private Q_SLOTS:
                     const int from = int(random() % unsigned(length + 1));
                     const int to = std::min(length, from + int(random() % 6));
                     timer.advance(1);
-                    switch (random() % 7) {
+                    switch (random() % 9) {
                     case 0:
                         select(editor, from, from);
                         QTest::keyClicks(editor.textView(), QStringLiteral("ty"));
@@ -197,12 +202,25 @@ private Q_SLOTS:
                     case 5:
                         editor.undoStack()->undo();
                         break;
+                    case 7:
+                        select(editor, from, to);
+                        editor.cut();
+                        break;
+                    case 8:
+                        // Copies the lines with their stamps and pastes them somewhere else.
+                        select(editor, from, to);
+                        if (QMimeData *data = editor.selectionMimeData())
+                            QApplication::clipboard()->setMimeData(data);
+                        select(editor, length - from, length - from);
+                        editor.pasteWithStamps();
+                        break;
                     default:
                         editor.undoStack()->redo();
                         break;
                     }
                 }
             });
+        QVERIFY2(reports > 150, qPrintable(QString::number(reports))); // most steps change the text
     }
 };
 
