@@ -13,6 +13,8 @@
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QEvent>
+#include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -58,9 +60,8 @@ void NoteEditorController::buildWidgets()
     auto *textView = new TimedTextView;
     textView->setDocument(m_document);
     m_document->setUndoRedoEnabled(false);
-    QFont font = textView->font();
-    font.setPixelSize(14);
-    textView->setFont(font);
+    // The text keeps the desktop's font (inherited, so it follows a change) until setTextFont().
+    textView->installEventFilter(this);
     m_document->setDocumentMargin(8);
     textView->setFrameShape(QFrame::NoFrame);
     textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -79,6 +80,7 @@ void NoteEditorController::buildWidgets()
     m_textView = textView;
     m_gutter = gutter;
     m_container = new NoteEditorContainerView(gutter, textView);
+    applyStampFont();
     m_wrapGuard = new LineWrapGuard(*m_document, textView, this);
 
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -107,6 +109,55 @@ void NoteEditorController::buildWidgets()
             m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
         m_gutter->update(0, top, m_gutter->width(), rect.height());
     });
+}
+
+void NoteEditorController::setTextFont(const QFont &font)
+{
+    if (!m_textView)
+        return;
+    // The text view's FontChange then derives the stamp font.
+    m_textView->setFont(font);
+    applyStampFont();
+}
+
+QFont NoteEditorController::textFont() const
+{
+    return m_textView ? m_textView->font() : QFont();
+}
+
+QFont NoteEditorController::stampFontFor(const QFont &textFont)
+{
+    QFont stamps = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (textFont.pointSizeF() > 0)
+        stamps.setPointSizeF(textFont.pointSizeF());
+    else
+        stamps.setPixelSize(textFont.pixelSize());
+    stamps.setWeight(QFont::Normal);
+    stamps.setItalic(false);
+    return stamps;
+}
+
+void NoteEditorController::applyStampFont()
+{
+    if (!m_textView || !m_gutter)
+        return;
+    const QFont stamps = stampFontFor(m_textView->font());
+    if (stamps == m_gutter->stampFont())
+        return;
+    m_gutter->setStampFont(stamps);
+    refreshGutter(true);
+}
+
+bool NoteEditorController::eventFilter(QObject *watched, QEvent *event)
+{
+    // FontChange: the text's own font changed (set, or inherited from a changed desktop font).
+    // ApplicationFontChange: the desktop's fonts changed, the fixed-width one perhaps alone.
+    // Only the text view is watched; while it is being destroyed it is no TimedTextView any more
+    // and its fonts no longer matter.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) &&
+        qobject_cast<TimedTextView *>(watched))
+        applyStampFont();
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *NoteEditorController::editorView() const

@@ -53,12 +53,19 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
     : QWidget(parent), m_controller(controller),
       m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
-    m_font.setPixelSize(13);
     m_font.setWeight(QFont::Normal);
     setAutoFillBackground(false);
 }
 
 StampGutterView::~StampGutterView() = default;
+
+void StampGutterView::setStampFont(const QFont &font)
+{
+    m_font = font;
+    // The laid-out texts were shaped in the old font.
+    m_texts.clear();
+    update();
+}
 
 bool StampGutterView::updatePreferredWidth(const QString &sample)
 {
@@ -198,7 +205,7 @@ void StampGutterView::paintEvent(QPaintEvent *event)
     const QFontMetricsF metrics(m_font);
     const qreal textHeight = metrics.height();
     const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
-    const qreal fallbackLineHeight = QFontMetricsF(view->font()).lineSpacing();
+    const qreal fallbackAscent = QFontMetricsF(view->font()).ascent();
     const QRect dirty = event->rect();
     const std::optional<std::int64_t> pending = m_controller->pendingStampLine();
     painter.setFont(m_font);
@@ -216,15 +223,14 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         if (text.text().isEmpty())
             return true;
 
-        // Level with the block's first visual row, even when the line wraps.
-        qreal rowTop = geometry.top();
-        qreal rowHeight = fallbackLineHeight;
+        // On the baseline of the block's first visual row, even when the line wraps: the stamp
+        // font differs from the text's, and centring would set the two apart at most sizes.
+        qreal baseline = geometry.top() + fallbackAscent;
         if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
             const QTextLine first = layout->lineAt(0);
-            rowTop += first.y();
-            rowHeight = first.height();
+            baseline = geometry.top() + first.y() + first.ascent();
         }
-        const qreal y = rowTop + viewportTop + (rowHeight - textHeight) * 0.5;
+        const qreal y = baseline + viewportTop - metrics.ascent();
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             return true;
         const qreal x = width() - horizontalPadding - text.size().width();

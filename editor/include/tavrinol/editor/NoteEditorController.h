@@ -9,6 +9,7 @@
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QUndoStack>
@@ -117,6 +118,17 @@ public:
     std::function<void(const QUrl &)> onFileDrop() const { return m_onFileDrop; }
     void setOnFileDrop(std::function<void(const QUrl &)> callback);
 
+    /// Shows the text in \a font and the stamps in the desktop's fixed-width font at the same
+    /// size, each stamp on its line's baseline. A default-constructed QFont returns to the
+    /// desktop's font, which the text then follows when the desktop changes it. The stamp font
+    /// follows the desktop's fixed-width font either way. Resizes and redraws the gutter.
+    void setTextFont(const QFont &font);
+    /// The font the text is shown in now.
+    QFont textFont() const;
+    /// The font stamps are drawn in beside text in \a textFont: the desktop's fixed-width font,
+    /// regular weight, at \a textFont's size.
+    static QFont stampFontFor(const QFont &textFont);
+
     /// Gives the text view keyboard focus when it is in a window; otherwise nothing.
     void focus();
     /// One record per line: its text (soft breaks kept) and stamp.
@@ -180,10 +192,14 @@ Q_SIGNALS:
     /// After every caret update, with the number of lines.
     void lineCountChanged(std::int64_t count);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class StampedEditCommand;
 
     void buildWidgets();
+    void applyStampFont();
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextEdit &edit);
     void resynchronise();
