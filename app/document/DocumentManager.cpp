@@ -130,7 +130,7 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
     if (bind) {
         // What is on disk now is what saving would replace, so that is what counts as read.
         const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
-        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()));
+        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()), false);
     }
     window->setWindowModified(true);
     // Written again by this run at once, so another start does not offer it while it is open here.
@@ -205,7 +205,8 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
-    const QByteArray contents = TimedNoteDocument::fileContents(window->document().snapshot());
+    bool readsBack = false;
+    const QByteArray contents = window->document().fileBytes(&readsBack);
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {
         prompts_.showError(
@@ -214,9 +215,9 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     }
     // Told on the GUI thread right after the commit, before the save's own file events arrive.
     if (sameFile) {
-        keeper.saved(contents);
+        keeper.saved(contents, readsBack);
     } else {
-        keeper.bindToFile(path, contents);
+        keeper.bindToFile(path, contents, readsBack);
         keeper.discardCopy();
     }
     window->setFile(path, true);
@@ -254,8 +255,7 @@ bool DocumentManager::reload(NoteWindow *window)
     window->document().reload(TimedNoteDocument::read(*text, fileKind(window->writesNoteFormat())));
     window->setWindowModified(false);
     NoteKeeper &keeper = keeperOf(window);
-    keeper.disk().noteRead(*file.contents);
-    keeper.discardCopy();
+    keeper.reloaded(*file.contents);
     return true;
 }
 

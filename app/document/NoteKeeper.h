@@ -4,6 +4,9 @@
 
 #include "DiskChangeMonitor.h"
 
+#include "tavrinol/NoteEdit.h"
+#include "tavrinol/NoteSnapshot.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tavrinol {
 
@@ -22,6 +26,11 @@ class TimedNoteDocument;
 /// document's state that its recovery writer reads from a pool thread. Without a store it only
 /// watches the file. A copy that cannot be written (a full disk, a read-only folder) is tried
 /// again, after retryDelay, for as long as the note needs one. GUI thread only.
+///
+/// The copy is kept as a journal: each edit of the text and each change of the timer, format or
+/// mode is appended as a small record, replayed at recovery over the note's file when the note
+/// was unchanged since the file was read or saved (and the file still holds that), else over a
+/// full copy. A new full copy is taken once the journal grows past a quarter of the note.
 class NoteKeeper final : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +49,16 @@ public:
     DiskChangeMonitor &disk() { return disk_; }
 
     /// The note now belongs to the file \a path, whose content is \a bytes (opened or saved
-    /// under a new name; \a bytes may be empty for a file that does not exist yet).
-    void bindToFile(const QString &path, const QByteArray &bytes);
+    /// under a new name; \a bytes may be empty for a file that does not exist yet). Unless
+    /// \a noteIsFile is false (a recovered note), the note holds just what \a bytes hold.
+    void bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile = true);
     /// The note was written to its watched file as \a bytes: the copy is no longer needed.
-    void saved(const QByteArray &bytes);
+    /// \a readsBack tells whether reading \a bytes gives back exactly the note; only then can
+    /// the next copy's edits be replayed over the file.
+    void saved(const QByteArray &bytes, bool readsBack = true);
+    /// The note was read again from its watched file, which held \a bytes: the copy is no
+    /// longer needed.
+    void reloaded(const QByteArray &bytes);
     /// The note changed: its copy is written after the recovery delay.
     void changed();
     /// The note needs no copy any more (saved, reloaded, or closed without keeping changes).
@@ -63,12 +78,24 @@ signals:
 
 private:
     void copyWritten(bool ok);
+    void edited(const NoteEdit *edit);
+    // Opens the journal when it is not: over the file when the note still is what the file
+    // holds (the note then had \a lines lines of \a length units), else over a full copy.
+    void openJournal(qint64 lines, qint64 length);
+    void prepareWrite();
 
+    TimedNoteDocument &document_;
     std::unique_ptr<RecoveryWriter> recovery_;
     DiskChangeMonitor disk_;
     QTimer retry_;
     bool wanted_ = false;  // the note has changes that no save or discard has ended
     bool failing_ = false; // the last write failed, and copyFailing() was sent for it
+    // The note holds exactly what disk_ knows of its file (no change since it was read or saved).
+    bool isFileContent_ = false;
+    // The journal has a base over the file (else over a full copy).
+    bool isJournalOnFile_ = false;
+    // The timer, format and mode the journal last recorded.
+    std::optional<NoteSnapshot> journaledHeader_;
 };
 
 } // namespace tavrinol

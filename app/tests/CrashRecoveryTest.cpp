@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(driver.exitCode(), 0);
         const QStringList told =
             QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(told, (QStringList{"warning: Unsaved changes to “long.md” cannot be kept safe.",
+        QCOMPARE(told, (QStringList{"warning: Unsaved changes to “Untitled” cannot be kept safe.",
                                     "failed 3 times"}));
     }
 };

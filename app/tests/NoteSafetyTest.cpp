@@ -10,6 +10,7 @@
 #include "RecoveryWriter.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -54,6 +55,11 @@ class NoteSafetyTest : public QObject {
 
     QString path(const char *name) const { return folder_.filePath(QString::fromUtf8(name)); }
     QStringList copies() const { return QDir(store_->folder()).entryList({"*.json"}); }
+    /// The note the copy file \a name recovers to.
+    QString copyText(const QString &name) const
+    {
+        return store_->read(QFileInfo(name).completeBaseName()).value_or(RecoveryEntry()).text;
+    }
 
     /// Leaves one copy of \a text for \a original, as a run that ended without cleaning up would.
     void leaveCopy(const QString &original, const QString &text)
@@ -105,8 +111,7 @@ private slots:
         QVERIFY(writerOf(window).isWriteWaiting());
         waitForCopy(window);
         QCOMPARE(copies().size(), 1);
-        QVERIFY(
-            readFile(QDir(store_->folder()).filePath(copies().constFirst())).contains("new words"));
+        QVERIFY(copyText(copies().constFirst()).contains("new words"));
 
         QSignalSpy removed(&writerOf(window), &RecoveryWriter::removed);
         prompts_.saveChoices << choice;
@@ -214,6 +219,87 @@ private slots:
         editorOf(window).appendText(u"more");
         QVERIFY(manager_->save(window));
         QCOMPARE(prompts_.diskPrompts.size(), 3);
+    }
+
+    // Another program changed the file the journal's edits apply to, and the user kept their
+    // version: the copy must still give back their version, not be dropped as unusable.
+    void copySurvivesTheFileChangingUnderIt()
+    {
+        writeFile(path("note.md"), "theirs before\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(u"mine");
+        QVERIFY(writerOf(window).flushNow());
+        prompts_.diskChoices << DiskChoice::keepMine;
+        writeFile(path("note.md"), "theirs after\n");
+        QTRY_COMPARE(prompts_.diskPrompts, QStringList{"note.md"});
+        QVERIFY(writerOf(window).flushNow());
+        const std::optional<RecoveryEntry> copy = store_->read(writerOf(window).id());
+        QVERIFY(copy.has_value());
+        QCOMPARE(copy->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
+    // After a save the journal's edits apply to the saved file, unless the file does not read
+    // back as the note (spaces at the ends of lines are not kept): then to a full copy, so the
+    // copy always gives back the note.
+    void copyAfterASaveReadsBackAsTheNote_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("overFile");
+        QTest::newRow("reads back") << "plain words" << true;
+        QTest::newRow("spaces at the end") << "words and spaces   " << false;
+    }
+    void copyAfterASaveReadsBackAsTheNote()
+    {
+        QFETCH(QString, added);
+        QFETCH(bool, overFile);
+        writeFile(path("note.md"), "old\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(added.toStdU16String());
+        QVERIFY(manager_->save(window));
+        editorOf(window).appendText(u"after the save");
+        QVERIFY(writerOf(window).flushNow());
+        const QString id = writerOf(window).id();
+        const QByteArray copy = readFile(QDir(store_->folder()).filePath(id + ".json"));
+        QCOMPARE(copy.contains("\"base\""), overFile);
+        const std::optional<RecoveryEntry> entry = store_->read(id);
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
+    // A copy costs what the edit costs: typing into a large note and starting its timer append
+    // a few dozen bytes a change to the journal and never write the note again, and the copy
+    // still reads back as the note.
+    void copiesCostWhatTheEditsCost()
+    {
+        QByteArray note;
+        for (int i = 0; i < 20000; ++i)
+            note += "a line of the note that is long enough to count\n";
+        writeFile(path("big.md"), note);
+        NoteWindow *window = manager_->openFile(path("big.md"));
+        TimedTextView *view = editorOf(window).textView();
+        view->setTextCursor(QTextCursor(editorOf(window).document()->findBlockByNumber(10000)));
+        RecoveryWriter &writer = writerOf(window);
+        QTest::keyClick(view, Qt::Key_A);
+        QVERIFY(writer.flushNow());
+        const QString base = QDir(store_->folder()).filePath(writer.id());
+        const QByteArray copy = readFile(base + ".json");
+        const qint64 journal = QFileInfo(base + ".journal").size();
+        QVERIFY(copy.size() < 1000); // the note's own file is the base
+        const int changes = 12;
+        for (int i = 0; i < changes - 2; ++i) {
+            QTest::keyClick(view, Qt::Key_B);
+            QVERIFY(writer.flushNow());
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        window->document().session().timer().start();
+        QVERIFY(writer.flushNow());
+        QCOMPARE(readFile(base + ".json"), copy);
+        const qint64 added = QFileInfo(base + ".journal").size() - journal;
+        QVERIFY2(added > 0 && added < changes * 100, qPrintable(QString::number(added)));
+        QCOMPARE(store_->read(writer.id())->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
     }
 
     // Hostile files open (or are refused with a message) without crashing or hanging.

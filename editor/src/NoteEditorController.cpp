@@ -22,6 +22,8 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace tavrinol {
 
 NoteEditorController::NoteEditorController(QObject *parent)
@@ -236,6 +238,31 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     const bool inStep = committed.length() == current.length() &&
                         m_document->blockCount() == m_bookkeeper.lineCount();
     return m_bookkeeper.lines(inStep ? committed : current);
+}
+
+std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
+                                                            std::int64_t count) const
+{
+    const TextSource &committed = m_tracker->committedText();
+    const TextSource &current = m_tracker->currentText();
+    const bool inStep = committed.length() == current.length() &&
+                        m_document->blockCount() == m_bookkeeper.lineCount();
+    const TextSource &text = inStep ? committed : current;
+    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    first = std::max<std::int64_t>(first, 0);
+    const std::int64_t upper =
+        std::min(paragraphs.count(), first + std::max<std::int64_t>(count, 0));
+    std::vector<NoteSnapshot::Line> result;
+    result.reserve(std::size_t(std::max<std::int64_t>(upper - first, 0)));
+    for (std::int64_t line = first; line < upper; ++line) {
+        TextRange range = paragraphs.range(line);
+        // Clamped as lines() clamps them, should the index ever run past the text.
+        range.location = std::min(range.location, text.length());
+        range.length = std::min(range.length, text.length() - range.location);
+        result.emplace_back(std::u16string(), m_bookkeeper.stamp(line));
+        result.back().text = text.copy(range);
+    }
+    return result;
 }
 
 void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
