@@ -18,10 +18,12 @@
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
+#include "TimedExportCommand.h"
 #include "TimedNoteDocument.h"
 #include "TimerClock.h"
 #include "TimerMenu.h"
 
+#include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
@@ -158,6 +160,9 @@ void NoteWindow::buildMenus()
     addFileAction(tr("Save &As…"), QKeySequence::SaveAs,
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &NoteWindow::saveAsRequested);
     file->addSeparator();
+    QAction *exportTimedAction = file->addAction(tr("&Export…"));
+    connect(exportTimedAction, &QAction::triggered, this, [this] { exportTimed(); });
+    file->addSeparator();
     QAction *close = file->addAction(tr("&Close"));
     close->setShortcuts(
         CommandShortcuts::standard(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
@@ -226,6 +231,7 @@ void NoteWindow::buildMenus()
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+    connect(timerMenu_, &TimerMenu::shiftStampsRequested, this, [this] { shiftStamps(); });
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
 }
@@ -276,7 +282,7 @@ void NoteWindow::addRecordingActions()
     recordAction_ = timerMenu_->addAction(tr("Start Recordin&g"));
     recordAction_->setShortcut(CommandShortcuts::toggleRecording());
     connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
-    playFromHereAction_ = timerMenu_->addAction(tr("Play &from Here"));
+    playFromHereAction_ = timerMenu_->addAction(tr("P&lay from Here"));
     playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());
     connect(playFromHereAction_, &QAction::triggered, this,
             [this] { playLine(document_->session().editor().caretLine()); });
@@ -352,6 +358,36 @@ bool NoteWindow::exportAsText()
     const std::u16string text = document_->session().editor().stampedText(false);
     return TextExport::run(this, prompts_ ? *prompts_ : dialogs, filePath_,
                            QString::fromStdU16String(text));
+}
+
+DocumentPrompts &NoteWindow::prompts()
+{
+    // A window that was given no prompts asks the user through the usual dialogs.
+    static DialogPrompts dialogs;
+    return prompts_ ? *prompts_ : dialogs;
+}
+
+bool NoteWindow::exportTimed()
+{
+    NoteSession &session = document_->session();
+    const NoteEditorController &editor = session.editor();
+    const NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
+                            editor.stampMode(), editor.lines());
+    return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
+}
+
+std::int64_t NoteWindow::shiftStamps()
+{
+    NoteEditorController &editor = document_->session().editor();
+    const bool selectionOnly = editor.hasSelection();
+    const std::optional<double> seconds = prompts().askForStampShift(this, selectionOnly);
+    if (!seconds)
+        return 0;
+    const std::int64_t moved = editor.shiftStamps(*seconds);
+    if (moved == 0)
+        prompts().showNotice(this, selectionOnly ? tr("The selected lines have no stamps to shift.")
+                                                 : tr("The note has no stamps to shift."));
+    return moved;
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)

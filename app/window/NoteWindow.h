@@ -2,6 +2,8 @@
 // menus.
 #pragma once
 
+#include "TimedExportChoice.h"
+
 #include <QMainWindow>
 
 #include <cstdint>
@@ -70,6 +72,14 @@ public:
     /// "Export as Text…": asks where, then writes the whole note with its stamps, whatever is
     /// selected. A failed write is shown. Returns true when the file was written.
     bool exportAsText();
+    /// "File → Export…": asks for a format and where the export starts, then where to write it,
+    /// and writes the note's stamped lines in that format. The next export proposes the same
+    /// format and offset. A failed write is shown. Returns true when the file was written.
+    bool exportTimed();
+    /// "Timer → Shift Stamps…": asks by how much, then shifts the stamps of the selected lines,
+    /// or of every line when nothing is selected, as one undo step. Tells the user when those
+    /// lines have no stamp to move. Returns the number of stamps moved.
+    std::int64_t shiftStamps();
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
@@ -127,6 +137,7 @@ private:
     void buildRecording();
     void addRecordingActions();
     void showRecordingState();
+    DocumentPrompts &prompts();
 
     std::unique_ptr<TimedNoteDocument> document_;
     QUndoStack *undoStack_;
@@ -144,6 +155,7 @@ private:
     PlayerBar *playerBar_ = nullptr;
     QAction *recordAction_ = nullptr;
     QAction *playFromHereAction_ = nullptr;
+    TimedExportChoice timedExport_;
     QString filePath_;
     bool writesNoteFormat_ = true;
     int untitledNumber_ = 1;

@@ -46,6 +46,7 @@
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
 #include "tavrinol/NormalText.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include "NoteLineSyntax.h"
 
@@ -64,8 +65,6 @@ namespace tavrinol {
 namespace {
 
 using View = std::u16string_view;
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 using noteLine::isWhiteSpace;
 
