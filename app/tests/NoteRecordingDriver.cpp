@@ -1,5 +1,6 @@
 // NoteRecordingDriver: records a new note in a real window until it is killed, for the test
-// that checks what a crash during a recording leaves behind. Presses Record, writes a line once
+// that checks what a crash during a recording leaves behind. Opens the note named on the command
+// line (a new one without), presses Record, writes a line once
 // a second of sound is in, and when the recovery copy of that line is written prints
 // "ready SECONDS PATH" (the seconds recorded then, the recording's file); then runs on.
 #include "AudioRecorder.h"
@@ -59,7 +60,11 @@ int main(int argc, char *argv[])
     SilentPrompts prompts;
     DocumentManager manager(prompts, SessionEnvironment::system(),
                             std::make_shared<RecoveryStore>());
-    NoteWindow *window = manager.newDocument();
+    // The note named on the command line, else a new one.
+    NoteWindow *window =
+        argc > 1 ? manager.openFile(QString::fromLocal8Bit(argv[1])) : manager.newDocument();
+    if (!window)
+        return 3;
     NoteEditorController &editor = window->document().session().editor();
     window->recordingControls()->toggle();
     NoteRecording &recording = *window->recording();

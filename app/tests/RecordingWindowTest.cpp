@@ -90,6 +90,7 @@ private slots:
 
     void recordWriteSaveReopenAndListen();
     void savedNoteRecordsBesideItself();
+    void killedRecordingComesBackBound_data();
     void killedRecordingComesBackBound();
     void viewFollowsThePlayedLineUntilScrolled();
     void unplayableLinesSayWhy_data();
@@ -241,16 +242,33 @@ void RecordingWindowTest::savedNoteRecordsBesideItself()
     manager_->closeAll();
 }
 
+void RecordingWindowTest::killedRecordingComesBackBound_data()
+{
+    // A new note's copy is the whole note; an opened note's copy is a journal of its changes.
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("new note") << false;
+    QTest::newRow("opened note") << true;
+}
+
 void RecordingWindowTest::killedRecordingComesBackBound()
 {
+    QFETCH(bool, opened);
     QTemporaryDir state;
+    const QString notePath = notes_.filePath("crashed.md");
+    QFile::remove(notes_.filePath("crashed.opus"));
+    if (opened) {
+        QFile note(notePath);
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("---\ntimer: 00:30:00\n---\n\nagenda\n");
+        note.close();
+    }
     QProcess driver;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_STATE_HOME", state.path());
     environment.insert("XDG_DATA_HOME", data_.path());
     driver.setProcessEnvironment(environment);
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(NOTE_RECORDING_DRIVER);
+    driver.start(NOTE_RECORDING_DRIVER, opened ? QStringList{notePath} : QStringList{});
     QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 30000);
     const QString reply = QString::fromUtf8(driver.readLine()).trimmed();
@@ -280,6 +298,8 @@ void RecordingWindowTest::killedRecordingComesBackBound()
     const NoteSession &session = window->document().session();
     QVERIFY(session.recording());
     QCOMPARE(window->recording()->boundFile(), path);
+    if (opened)
+        QCOMPARE(path, notes_.filePath("crashed.opus"));
     const std::int64_t line = session.editor().lineCount() - 1;
     QCOMPARE(session.editor().lines().back().text, u"said a second in");
     const std::optional<LineStamp> stamp = session.editor().stamp(line);
@@ -294,6 +314,7 @@ void RecordingWindowTest::killedRecordingComesBackBound()
                              10000);
     window->player()->stop();
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+    manager.closeAll();
 }
 
 void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
