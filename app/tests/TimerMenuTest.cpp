@@ -46,7 +46,7 @@ QAction *actionTitled(const NoteWindow &window, const QString &title)
 {
     for (const QAction *menu : window.menuBar()->actions())
         for (QAction *action : menu->menu()->actions())
-            if (action->text() == title)
+            if (QString(action->text()).remove(QLatin1Char('&')) == title)
                 return action;
     return nullptr;
 }
@@ -197,6 +197,10 @@ private slots:
             {"Countdown Stamps", QKeySequence("Ctrl+Shift+T")},
             {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
             {"Export as Text…", QKeySequence("Ctrl+E")},
+            {"Find…", QKeySequence("Ctrl+F")},
+            {"Find Next", QKeySequence("F3")},
+            {"Find Previous", QKeySequence("Shift+F3")},
+            {"Replace…", QKeySequence("Ctrl+H")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;

@@ -5,6 +5,7 @@
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DialogPrompts.h"
+#include "FindBar.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
@@ -66,6 +67,8 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    findBar_ = new FindBar(session.editor(), content);
+    layout->addWidget(findBar_);
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -151,6 +154,11 @@ void NoteWindow::buildMenus()
     QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+    edit->addSeparator();
+    edit->addAction(findBar_->findAction());
+    edit->addAction(findBar_->findNextAction());
+    edit->addAction(findBar_->findPreviousAction());
+    edit->addAction(findBar_->replaceAction());
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);

@@ -14,6 +14,7 @@ namespace tavrinol {
 
 class CopyStampsButton;
 class DocumentPrompts;
+class FindBar;
 class StampClock;
 class StampModePicker;
 class StatusBar;
@@ -69,6 +70,8 @@ public:
     StatusBar *noteStatusBar() const { return statusBar_; }
     /// The Timer menu, for tests.
     TimerMenu *timerMenu() const { return timerMenu_; }
+    /// The find and replace bar under the text, for tests.
+    FindBar *findBar() const { return findBar_; }
 
 signals:
     /// The File menu's requests, carried out by DocumentManager.
@@ -99,6 +102,7 @@ private:
     CopyStampsButton *copyButton_ = nullptr;
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
+    FindBar *findBar_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
     QString filePath_;
     bool writesNoteFormat_ = true;

@@ -7,6 +7,8 @@
 #include "tavrinol/StampBookkeeper.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
+#include "tavrinol/TextRange.h"
+#include "tavrinol/TextSource.h"
 
 #include <QObject>
 #include <QPointer>
@@ -125,6 +127,21 @@ public:
     /// The plain text with stamps for copying and export, in the current format: of the lines
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
+    /// The note's text as it is now, for reading parts of it (searching). Valid until the next
+    /// edit; positions are those of the document.
+    const TextSource &text() const;
+
+    /// Replaces \a range with \a replacement as one user edit, stamped by the usual rules (a
+    /// replacement inside a line keeps that line's stamp) and never merged with typing; the
+    /// replacement is selected afterwards. False (and nothing changes) when \a range does not lie
+    /// within the text.
+    bool replace(TextRange range, std::u16string_view replacement);
+    /// Replaces every range of \a ranges (in text order, not overlapping) with \a replacement,
+    /// each as an edit stamped by the usual rules, all together one undo step named \a stepName:
+    /// one Undo puts back every text and every touched line's stamp. Ranges outside the text are
+    /// skipped. Returns the number of replacements made.
+    std::int64_t replaceAll(const std::vector<TextRange> &ranges, std::u16string_view replacement,
+                            const QString &stepName);
 
     /// Resizes the gutter for the widest stamp when \a resize (or while its width is 0), lets the
     /// pending line blink when there is one, and redraws the gutter.
@@ -198,6 +215,7 @@ private:
     bool m_isLoading = false;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
+    bool m_isReplacing = false;
 };
 
 } // namespace tavrinol

@@ -1,0 +1,71 @@
+// NoteSearch: every match of a phrase in a note, counted in slices off the keystroke path.
+#pragma once
+
+#include "tavrinol/TextRange.h"
+#include "tavrinol/editor/TextMatcher.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tavrinol {
+
+class NoteEditorController;
+
+/// Keeps the list of matches of one phrase in an editor's note. Counting a common word in a
+/// note of millions of units takes longer than a frame, so the text is scanned in slices of a
+/// few milliseconds each from the event loop: typing, scrolling and painting go on in between.
+/// Every edit of the note starts the count again. Moving to the next or previous match does not
+/// wait for the count: it searches the text from the caret directly.
+class NoteSearch final : public QObject {
+    Q_OBJECT
+public:
+    /// How long one slice of the count may run, in milliseconds.
+    static constexpr int sliceBudget = 6;
+
+    /// Searches \a editor's note, which must outlive this object; no phrase at first.
+    explicit NoteSearch(NoteEditorController &editor, QObject *parent = nullptr);
+
+    /// Starts counting the matches of \a phrase with \a options (an empty phrase has none).
+    void setQuery(const QString &phrase, SearchOptions options);
+    const TextMatcher &matcher() const { return m_matcher; }
+
+    /// The matches found so far, in text order, not overlapping.
+    const std::vector<TextRange> &matches() const { return m_matches; }
+    /// True once the whole note has been counted since the last query or edit.
+    bool isComplete() const { return m_complete; }
+    /// Counts the rest of the note at once (before Replace All, and in tests).
+    void completeNow();
+    /// The 0-based number of \a match among all matches; nothing when it is not one of them or
+    /// the count has not reached it yet.
+    std::optional<std::int64_t> indexOf(TextRange match) const;
+
+    /// The next match at or after \a from, else the first one in the note (\a wrapped is set).
+    std::optional<TextRange> next(std::int64_t from, bool *wrapped = nullptr) const;
+    /// The last match ending at or before \a before, else the last in the note (\a wrapped set).
+    std::optional<TextRange> previous(std::int64_t before, bool *wrapped = nullptr) const;
+
+Q_SIGNALS:
+    /// After each slice of the count, and when a query or an edit starts it again.
+    void matchesChanged();
+
+private:
+    void restart();
+    void scanSlice();
+    // Scans from m_scanned for at most \a budget ms (a negative budget: to the end).
+    void scan(qint64 budget);
+
+    NoteEditorController &m_editor;
+    TextMatcher m_matcher{QString(), {}};
+    std::vector<TextRange> m_matches;
+    std::int64_t m_scanned = 0;
+    bool m_complete = true;
+    QTimer m_slices;
+};
+
+} // namespace tavrinol

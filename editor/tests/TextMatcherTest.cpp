@@ -1,0 +1,176 @@
+// Tests of TextMatcher and NoteSearch: matching by case and whole words, moving forwards and
+// backwards with wrapping, and the sliced count that follows edits.
+#include "tavrinol/editor/TextMatcher.h"
+#include "tavrinol/StringTextSource.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/NoteSearch.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+
+using namespace tavrinol;
+
+Q_DECLARE_METATYPE(tavrinol::SearchOptions)
+
+namespace {
+
+// "location+length" for each match, in order.
+QStringList allMatches(const TextMatcher &matcher, const TextSource &text)
+{
+    QStringList result;
+    matcher.findAll(text, 0, text.length(), [&](TextRange match) {
+        result << QStringLiteral("%1+%2").arg(match.location).arg(match.length);
+        return true;
+    });
+    return result;
+}
+
+} // namespace
+
+class TextMatcherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsEveryMatch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<QStringList>("expected");
+        const SearchOptions anyCase{false, false};
+        const SearchOptions sameCase{true, false};
+        const SearchOptions words{false, true};
+        QTest::newRow("case ignored") << "Note note NOTE"
+                                      << "note" << anyCase << QStringList{"0+4", "5+4", "10+4"};
+        QTest::newRow("case matched") << "Note note NOTE"
+                                      << "note" << sameCase << QStringList{"5+4"};
+        QTest::newRow("non-ASCII case") << "Äpfel äpfel"
+                                        << "ÄPFEL" << anyCase << QStringList{"0+5", "6+5"};
+        QTest::newRow("whole words") << "cat catalog cat_x cat."
+                                     << "cat" << words << QStringList{"0+3", "18+3"};
+        QTest::newRow("whole word at a phrase edge that is not a word character")
+            << "a-b a--b"
+            << "-" << words << QStringList{"1+1", "5+1", "6+1"};
+        QTest::newRow("matches do not overlap") << "aaaa"
+                                                << "aa" << anyCase << QStringList{"0+2", "2+2"};
+        QTest::newRow("on every line") << "ab\nab\u2028ab"
+                                       << "ab" << anyCase << QStringList{"0+2", "3+2", "6+2"};
+        QTest::newRow("empty phrase") << "abc"
+                                      << "" << anyCase << QStringList{};
+        QTest::newRow("phrase longer than the text") << "ab"
+                                                     << "abc" << anyCase << QStringList{};
+    }
+
+    void findsEveryMatch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, phrase);
+        QFETCH(SearchOptions, options);
+        QFETCH(QStringList, expected);
+        const std::u16string units = text.toStdU16String();
+        const StringTextSource source(units);
+        QCOMPARE(allMatches(TextMatcher(phrase, options), source), expected);
+    }
+
+    // A text longer than one slice: matches across the slice borders are neither lost nor
+    // counted twice, and the word test sees the unit before a slice.
+    void findsMatchesAcrossSlices()
+    {
+        std::u16string text;
+        for (int i = 0; i < 40000; ++i)
+            text += i % 2 == 0 ? u"word " : u"xword ";
+        const StringTextSource source(text);
+        int plain = 0;
+        int words = 0;
+        TextMatcher(QStringLiteral("word"), {}).findAll(source, 0, source.length(), [&](TextRange) {
+            ++plain;
+            return true;
+        });
+        TextMatcher(QStringLiteral("word"), {false, true})
+            .findAll(source, 0, source.length(), [&](TextRange) {
+                ++words;
+                return true;
+            });
+        QCOMPARE(plain, 40000);
+        QCOMPARE(words, 20000);
+        const TextMatcher matcher(QStringLiteral("word"), {false, true});
+        const auto last = matcher.findBackward(source, source.length());
+        QVERIFY(last);
+        QCOMPARE(last->location, static_cast<std::int64_t>(text.size()) - 11);
+    }
+
+    void movesForwardAndBackward_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("wrapped");
+        // "ab_ab_ab": matches at 0, 3 and 6.
+        QTest::newRow("next from the start") << true << 0 << 0 << false;
+        QTest::newRow("next after the first") << true << 2 << 3 << false;
+        QTest::newRow("next past the last wraps") << true << 7 << 0 << true;
+        QTest::newRow("previous before the end") << false << 8 << 6 << false;
+        QTest::newRow("previous inside a match") << false << 4 << 0 << false;
+        QTest::newRow("previous before the first wraps") << false << 1 << 6 << true;
+    }
+
+    void movesForwardAndBackward()
+    {
+        QFETCH(bool, forward);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        QFETCH(bool, wrapped);
+        NoteEditorController editor;
+        editor.appendText(u"ab_ab_ab");
+        NoteSearch search(editor);
+        search.setQuery(QStringLiteral("ab"), {});
+        bool didWrap = !wrapped;
+        const std::optional<TextRange> match =
+            forward ? search.next(from, &didWrap) : search.previous(from, &didWrap);
+        QVERIFY(match);
+        QCOMPARE(match->location, expected);
+        QCOMPARE(didWrap, wrapped);
+    }
+
+    void noMatchAnywhere()
+    {
+        NoteEditorController editor;
+        editor.appendText(u"nothing here");
+        NoteSearch search(editor);
+        search.setQuery(QStringLiteral("absent"), {true, false});
+        QVERIFY(!search.next(0));
+        QVERIFY(!search.previous(12));
+        search.completeNow();
+        QVERIFY(search.isComplete());
+        QVERIFY(search.matches().empty());
+    }
+
+    // The count runs from the event loop in slices and starts again after every edit.
+    void countsInSlicesAndFollowsEdits()
+    {
+        NoteEditorController editor;
+        std::u16string text;
+        for (int i = 0; i < 200000; ++i)
+            text += u"the line\n";
+        editor.appendText(text);
+        NoteSearch search(editor);
+        QSignalSpy changes(&search, &NoteSearch::matchesChanged);
+        search.setQuery(QStringLiteral("line"), {});
+        QVERIFY(!search.isComplete());
+        QTRY_VERIFY(search.isComplete());
+        QCOMPARE(search.matches().size(), 200000u);
+        QCOMPARE(search.indexOf({13, 4}), std::optional<std::int64_t>(1));
+        QCOMPARE(search.indexOf({12, 4}), std::nullopt);
+
+        QTextCursor cursor(editor.document());
+        cursor.insertText(QStringLiteral("line "));
+        QVERIFY(!search.isComplete());
+        search.completeNow();
+        QCOMPARE(search.matches().size(), 200001u);
+        QCOMPARE(search.matches().front(), (TextRange{0, 4}));
+    }
+};
+
+QTEST_MAIN(TextMatcherTest)
+#include "TextMatcherTest.moc"
