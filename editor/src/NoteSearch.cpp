@@ -13,6 +13,24 @@ namespace {
 
 // Units scanned between two looks at the clock.
 constexpr std::int64_t stepLength = 256 * 1024;
+// More edits than this in one turn of the event loop (Replace All, its undo): count again.
+constexpr std::size_t maxEditsApplied = 16;
+
+// True when a proper prefix of \a phrase equals its suffix in the matcher's case rule: two
+// matches could then overlap, and which ones count depends on where the scan starts.
+bool canOverlapItself(const QString &phrase, Qt::CaseSensitivity sensitivity)
+{
+    for (qsizetype length = 1; length < phrase.size(); ++length)
+        if (QStringView(phrase).left(length).compare(QStringView(phrase).right(length),
+                                                     sensitivity) == 0)
+            return true;
+    return false;
+}
+
+bool byLocation(const TextRange &a, const TextRange &b)
+{
+    return a.location < b.location;
+}
 
 } // namespace
 
@@ -22,11 +40,10 @@ NoteSearch::NoteSearch(NoteEditorController &editor, QObject *parent)
     m_slices.setSingleShot(true);
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &NoteSearch::scanSlice);
-    // Any edit, undo or redo may add or remove matches anywhere after it: count again.
-    connect(editor.document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
-        if (!m_matcher.phrase().isEmpty())
-            restart();
-    });
+    m_editsPending.setSingleShot(true);
+    m_editsPending.setInterval(0);
+    connect(&m_editsPending, &QTimer::timeout, this, &NoteSearch::applyEdits);
+    connect(editor.document(), &QTextDocument::contentsChange, this, &NoteSearch::noteEdit);
 }
 
 void NoteSearch::setQuery(const QString &phrase, SearchOptions options)
@@ -37,6 +54,13 @@ void NoteSearch::setQuery(const QString &phrase, SearchOptions options)
 
 void NoteSearch::restart()
 {
+    m_edits.clear();
+    m_restartAfterEdits = false;
+    m_editsPending.stop();
+    m_length = m_editor.text().length();
+    m_selfOverlapping =
+        canOverlapItself(m_matcher.phrase(),
+                         m_matcher.options().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     m_matches.clear();
     m_scanned = 0;
     m_complete = m_matcher.phrase().isEmpty();
@@ -45,6 +69,74 @@ void NoteSearch::restart()
     else
         m_slices.start();
     Q_EMIT matchesChanged();
+}
+
+void NoteSearch::noteEdit(int position, int, int added)
+{
+    if (m_matcher.phrase().isEmpty())
+        return;
+    // The counts may include the document's final separator: derive them from the lengths.
+    const std::int64_t length = m_editor.document()->characterCount() - 1;
+    const std::int64_t delta = length - m_length;
+    m_length = length;
+    const std::int64_t inserted = std::clamp<std::int64_t>(added, 0, length - position);
+    const std::int64_t taken = inserted - delta;
+    if (!m_complete || m_selfOverlapping || taken < 0 || position < 0 ||
+        m_edits.size() >= maxEditsApplied)
+        m_restartAfterEdits = true;
+    else
+        m_edits.push_back({position, taken, inserted});
+    m_editsPending.start();
+}
+
+void NoteSearch::applyEdits()
+{
+    if (m_restartAfterEdits) {
+        restart();
+        return;
+    }
+    const auto phraseLength = static_cast<std::int64_t>(m_matcher.phrase().size());
+    // Windows of the final text where matches may have appeared; kept in step with later edits.
+    std::vector<TextRange> windows;
+    for (const Edit &edit : m_edits) {
+        const std::int64_t end = edit.position + edit.removed;
+        const std::int64_t delta = edit.added - edit.removed;
+        // A match touching the edit, even by a unit (a word may have grown onto it), goes.
+        std::erase_if(m_matches, [&](const TextRange &match) {
+            return match.location < end + 1 && match.end() > edit.position - 1;
+        });
+        for (TextRange &match : m_matches)
+            if (match.location >= end)
+                match.location += delta;
+        for (TextRange &window : windows) {
+            if (window.location >= end)
+                window.location += delta;
+            else if (window.end() > edit.position)
+                window = {std::min(window.location, edit.position),
+                          std::max(window.end() + delta, edit.position + edit.added) -
+                              std::min(window.location, edit.position)};
+        }
+        const std::int64_t from = std::max<std::int64_t>(0, edit.position - phraseLength);
+        windows.push_back({from, edit.position + edit.added + 1 - from});
+    }
+    m_edits.clear();
+    for (const TextRange &window : windows)
+        rescan(window);
+    Q_EMIT matchesChanged();
+}
+
+void NoteSearch::rescan(TextRange window)
+{
+    std::vector<TextRange> found;
+    m_matcher.findAll(m_editor.text(), window.location, window.end(), [&](TextRange match) {
+        found.push_back(match);
+        return true;
+    });
+    for (const TextRange &match : found) {
+        const auto place = std::lower_bound(m_matches.begin(), m_matches.end(), match, byLocation);
+        if (place == m_matches.end() || place->location != match.location)
+            m_matches.insert(place, match);
+    }
 }
 
 void NoteSearch::scanSlice()
@@ -73,6 +165,10 @@ void NoteSearch::scan(qint64 budget)
 
 void NoteSearch::completeNow()
 {
+    if (m_editsPending.isActive()) {
+        m_editsPending.stop();
+        applyEdits();
+    }
     if (m_complete)
         return;
     m_slices.stop();
@@ -82,9 +178,7 @@ void NoteSearch::completeNow()
 
 std::optional<std::int64_t> NoteSearch::indexOf(TextRange match) const
 {
-    const auto found = std::lower_bound(
-        m_matches.begin(), m_matches.end(), match,
-        [](const TextRange &a, const TextRange &b) { return a.location < b.location; });
+    const auto found = std::lower_bound(m_matches.begin(), m_matches.end(), match, byLocation);
     if (found == m_matches.end() || *found != match)
         return std::nullopt;
     return found - m_matches.begin();

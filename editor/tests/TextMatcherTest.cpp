@@ -146,7 +146,7 @@ private slots:
         QVERIFY(search.matches().empty());
     }
 
-    // The count runs from the event loop in slices and starts again after every edit.
+    // The count runs from the event loop in slices and follows edits.
     void countsInSlicesAndFollowsEdits()
     {
         NoteEditorController editor;
@@ -165,10 +165,62 @@ private slots:
 
         QTextCursor cursor(editor.document());
         cursor.insertText(QStringLiteral("line "));
-        QVERIFY(!search.isComplete());
         search.completeNow();
         QCOMPARE(search.matches().size(), 200001u);
         QCOMPARE(search.matches().front(), (TextRange{0, 4}));
+    }
+
+    // After each edit, the matches kept up to date around it are those a count from scratch
+    // finds.
+    void editsKeepTheMatchesExact_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        // The note: "cat cat\ncatalog cat\nthe cat sat" (matches of "cat" at 0, 4, 8, 16, 24).
+        const SearchOptions plain{};
+        const SearchOptions words{false, true};
+        QTest::newRow("type inside a match") << "cat" << plain << 1 << 0 << "x";
+        QTest::newRow("type a new match") << "cat" << plain << 29 << 0 << " cat";
+        QTest::newRow("complete a match from its halves") << "cat" << plain << 2 << 1 << "t";
+        QTest::newRow("delete a line break") << "cat" << plain << 7 << 1 << "";
+        QTest::newRow("delete across lines") << "cat" << plain << 5 << 12 << "";
+        QTest::newRow("join words ends a whole word") << "cat" << words << 3 << 1 << "";
+        QTest::newRow("split a word makes one") << "cat" << words << 11 << 0 << " ";
+        QTest::newRow("paste lines with matches") << "cat" << plain << 0 << 0 << "cat\ncat\n";
+        QTest::newRow("self-overlapping phrase") << "aa" << plain << 0 << 0 << "aaa";
+        QTest::newRow("replace everything") << "cat" << plain << 0 << 31 << "cat";
+    }
+
+    void editsKeepTheMatchesExact()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(SearchOptions, options);
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        NoteEditorController editor;
+        editor.appendText(u"cat cat\ncatalog cat\nthe cat sat");
+        NoteSearch search(editor);
+        search.setQuery(phrase, options);
+        search.completeNow();
+
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        QTRY_VERIFY(search.isComplete());
+        NoteSearch fresh(editor);
+        fresh.setQuery(phrase, options);
+        fresh.completeNow();
+        QCOMPARE(search.matches(), fresh.matches());
+        // And once more after undoing the edit in one burst with another.
+        editor.undoStack()->undo();
+        QTRY_VERIFY(search.isComplete());
+        fresh.completeNow();
+        QCOMPARE(search.matches(), fresh.matches());
     }
 };
 

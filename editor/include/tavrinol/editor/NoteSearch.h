@@ -20,8 +20,11 @@ class NoteEditorController;
 /// Keeps the list of matches of one phrase in an editor's note. Counting a common word in a
 /// note of millions of units takes longer than a frame, so the text is scanned in slices of a
 /// few milliseconds each from the event loop: typing, scrolling and painting go on in between.
-/// Every edit of the note starts the count again. Moving to the next or previous match does not
-/// wait for the count: it searches the text from the caret directly.
+/// An edit does not start the count again: the matches around it are found again and those
+/// behind it move, so typing with the find bar open costs no more than a few lines' search.
+/// (Only a phrase that can overlap itself, such as "aa", is counted again from the start, and so
+/// is a burst of many edits, such as Replace All and its undo.) Moving to the next or previous
+/// match does not wait for the count: it searches the text from the caret directly.
 class NoteSearch final : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +40,9 @@ public:
 
     /// The matches found so far, in text order, not overlapping.
     const std::vector<TextRange> &matches() const { return m_matches; }
-    /// True once the whole note has been counted since the last query or edit.
-    bool isComplete() const { return m_complete; }
+    /// True once the whole note has been counted since the last query, and the matches follow
+    /// every edit so far.
+    bool isComplete() const { return m_complete && !m_editsPending.isActive(); }
     /// Counts the rest of the note at once (before Replace All, and in tests).
     void completeNow();
     /// The 0-based number of \a match among all matches; nothing when it is not one of them or
@@ -51,11 +55,21 @@ public:
     std::optional<TextRange> previous(std::int64_t before, bool *wrapped = nullptr) const;
 
 Q_SIGNALS:
-    /// After each slice of the count, and when a query or an edit starts it again.
+    /// After each slice of the count, when a query starts it again and once after edits.
     void matchesChanged();
 
 private:
+    // One edit as the document reported it, clamped to the text: at `position`, `removed` units
+    // were replaced by `added`.
+    struct Edit {
+        std::int64_t position;
+        std::int64_t removed;
+        std::int64_t added;
+    };
     void restart();
+    void noteEdit(int position, int removed, int added);
+    void applyEdits();
+    void rescan(TextRange window);
     void scanSlice();
     // Scans from m_scanned for at most \a budget ms (a negative budget: to the end).
     void scan(qint64 budget);
@@ -65,7 +79,13 @@ private:
     std::vector<TextRange> m_matches;
     std::int64_t m_scanned = 0;
     bool m_complete = true;
+    bool m_selfOverlapping = false;
     QTimer m_slices;
+    // Edits since the last turn of the event loop, applied together; too many: count again.
+    std::vector<Edit> m_edits;
+    bool m_restartAfterEdits = false;
+    std::int64_t m_length = 0;
+    QTimer m_editsPending;
 };
 
 } // namespace tavrinol
