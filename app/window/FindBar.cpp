@@ -298,7 +298,7 @@ void FindBar::showCount()
         m_count->clear();
         return;
     }
-    const auto total = static_cast<qlonglong>(m_search->matches().size());
+    const auto total = static_cast<qlonglong>(m_search->matchCount());
     if (!m_search->isComplete()) {
         m_count->setText(tr("%1 found…").arg(total));
         return;

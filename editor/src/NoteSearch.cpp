@@ -27,11 +27,6 @@ bool canOverlapItself(const QString &phrase, Qt::CaseSensitivity sensitivity)
     return false;
 }
 
-bool byLocation(const TextRange &a, const TextRange &b)
-{
-    return a.location < b.location;
-}
-
 } // namespace
 
 NoteSearch::NoteSearch(NoteEditorController &editor, QObject *parent)
@@ -102,12 +97,8 @@ void NoteSearch::applyEdits()
         const std::int64_t end = edit.position + edit.removed;
         const std::int64_t delta = edit.added - edit.removed;
         // A match touching the edit, even by a unit (a word may have grown onto it), goes.
-        std::erase_if(m_matches, [&](const TextRange &match) {
-            return match.location < end + 1 && match.end() > edit.position - 1;
-        });
-        for (TextRange &match : m_matches)
-            if (match.location >= end)
-                match.location += delta;
+        m_matches.eraseTouching(edit.position - 1, end + 1);
+        m_matches.shift(end, delta);
         for (TextRange &window : windows) {
             if (window.location >= end)
                 window.location += delta;
@@ -132,11 +123,8 @@ void NoteSearch::rescan(TextRange window)
         found.push_back(match);
         return true;
     });
-    for (const TextRange &match : found) {
-        const auto place = std::lower_bound(m_matches.begin(), m_matches.end(), match, byLocation);
-        if (place == m_matches.end() || place->location != match.location)
-            m_matches.insert(place, match);
-    }
+    for (const TextRange &match : found)
+        m_matches.insert(match);
 }
 
 void NoteSearch::scanSlice()
@@ -156,7 +144,7 @@ void NoteSearch::scan(qint64 budget)
     while (m_scanned < length && (budget < 0 || clock.elapsed() < budget)) {
         m_scanned = m_matcher.findAll(text, m_scanned, std::min(length, m_scanned + stepLength),
                                       [this](TextRange match) {
-                                          m_matches.push_back(match);
+                                          m_matches.append(match);
                                           return true;
                                       });
     }
@@ -178,10 +166,7 @@ void NoteSearch::completeNow()
 
 std::optional<std::int64_t> NoteSearch::indexOf(TextRange match) const
 {
-    const auto found = std::lower_bound(m_matches.begin(), m_matches.end(), match, byLocation);
-    if (found == m_matches.end() || *found != match)
-        return std::nullopt;
-    return found - m_matches.begin();
+    return m_matches.indexOf(match);
 }
 
 std::optional<TextRange> NoteSearch::next(std::int64_t from, bool *wrapped) const

@@ -47,9 +47,11 @@ TextRange SearchHighlighter::visibleRange() const
 
 void SearchHighlighter::refresh(bool force)
 {
-    if (!m_view)
+    // Right after an edit the matches behind it have not moved yet; they will within this turn
+    // of the event loop, and say so.
+    if (!m_view || m_search.hasPendingEdits())
         return;
-    if (!m_enabled || m_search.matches().empty()) {
+    if (!m_enabled || m_search.matchCount() == 0) {
         if (m_shown > 0 || force) {
             m_shown = 0;
             m_lastRange = {-1, 0};
@@ -63,19 +65,30 @@ void SearchHighlighter::refresh(bool force)
         return;
     m_lastRange = range;
 
-    const std::vector<TextRange> &matches = m_search.matches();
-    const auto begin = std::lower_bound(
-        matches.begin(), matches.end(), range.location,
-        [](const TextRange &match, std::int64_t position) { return match.end() <= position; });
+    std::vector<TextRange> visible;
+    m_search.forEachMatch(range.location, range.end(),
+                          [&](TextRange match) { visible.push_back(match); });
+    // The extra selections' cursors move with the text, so after an edit they usually mark the
+    // visible matches already: giving them to the view again would repaint the whole viewport.
+    const QList<QTextEdit::ExtraSelection> shown = m_view->extraSelections();
+    if (static_cast<std::size_t>(shown.size()) == visible.size() &&
+        std::equal(visible.begin(), visible.end(), shown.begin(),
+                   [](const TextRange &match, const QTextEdit::ExtraSelection &selection) {
+                       return selection.cursor.selectionStart() == match.location &&
+                              selection.cursor.selectionEnd() == match.end();
+                   })) {
+        m_shown = static_cast<int>(shown.size());
+        return;
+    }
     QColor colour = m_view->palette().color(QPalette::Highlight);
     colour.setAlphaF(0.35);
     QTextCharFormat format;
     format.setBackground(colour);
     QList<QTextEdit::ExtraSelection> selections;
-    for (auto match = begin; match != matches.end() && match->location < range.end(); ++match) {
+    for (const TextRange &match : visible) {
         QTextCursor cursor(m_view->document());
-        cursor.setPosition(static_cast<int>(match->location));
-        cursor.setPosition(static_cast<int>(match->end()), QTextCursor::KeepAnchor);
+        cursor.setPosition(static_cast<int>(match.location));
+        cursor.setPosition(static_cast<int>(match.end()), QTextCursor::KeepAnchor);
         selections.append({cursor, format});
     }
     m_shown = static_cast<int>(selections.size());

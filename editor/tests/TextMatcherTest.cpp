@@ -222,6 +222,41 @@ private slots:
         fresh.completeNow();
         QCOMPARE(search.matches(), fresh.matches());
     }
+
+    // The same over many thousands of matches, which are kept in chunks: edits inside a chunk,
+    // across chunk borders and at the ends.
+    void editsInALongNoteKeepTheMatchesExact()
+    {
+        NoteEditorController editor;
+        std::u16string text;
+        for (int i = 0; i < 12000; ++i)
+            text += u"cat dog\n";
+        editor.appendText(text);
+        NoteSearch search(editor);
+        search.setQuery(QStringLiteral("cat"), {});
+        search.completeNow();
+        const struct {
+            int position;
+            int removed;
+            const char *inserted;
+        } edits[] = {
+            {40000, 0, "cat"},   {16380, 200, ""}, {8, 0, "cat cat"},
+            {50000, 30000, "x"}, {0, 4, ""},       {20001, 0, "\ncat\n"},
+        };
+        for (const auto &edit : edits) {
+            QTextCursor cursor(editor.document());
+            cursor.setPosition(edit.position);
+            cursor.setPosition(edit.position + edit.removed, QTextCursor::KeepAnchor);
+            cursor.insertText(QString::fromUtf8(edit.inserted));
+            QTRY_VERIFY(search.isComplete());
+            NoteSearch fresh(editor);
+            fresh.setQuery(QStringLiteral("cat"), {});
+            fresh.completeNow();
+            QCOMPARE(search.matches(), fresh.matches());
+            QCOMPARE(search.indexOf(fresh.matches().back()),
+                     std::optional<std::int64_t>(fresh.matchCount() - 1));
+        }
+    }
 };
 
 QTEST_MAIN(TextMatcherTest)

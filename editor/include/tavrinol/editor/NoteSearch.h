@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/TextRange.h"
+#include "tavrinol/editor/MatchList.h"
 #include "tavrinol/editor/TextMatcher.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,10 +41,21 @@ public:
     const TextMatcher &matcher() const { return m_matcher; }
 
     /// The matches found so far, in text order, not overlapping.
-    const std::vector<TextRange> &matches() const { return m_matches; }
+    std::vector<TextRange> matches() const { return m_matches.toVector(); }
+    /// Their number.
+    std::size_t matchCount() const { return m_matches.size(); }
+    /// Calls \a visit for each match found so far that ends after \a from and starts before
+    /// \a to, in order.
+    void forEachMatch(std::int64_t from, std::int64_t to,
+                      const std::function<void(TextRange)> &visit) const
+    {
+        m_matches.forEachTouching(from, to, visit);
+    }
     /// True once the whole note has been counted since the last query, and the matches follow
     /// every edit so far.
     bool isComplete() const { return m_complete && !m_editsPending.isActive(); }
+    /// True between an edit and the next turn of the event loop, where the matches follow it.
+    bool hasPendingEdits() const { return m_editsPending.isActive(); }
     /// Counts the rest of the note at once (before Replace All, and in tests).
     void completeNow();
     /// The 0-based number of \a match among all matches; nothing when it is not one of them or
@@ -76,7 +89,7 @@ private:
 
     NoteEditorController &m_editor;
     TextMatcher m_matcher{QString(), {}};
-    std::vector<TextRange> m_matches;
+    MatchList m_matches;
     std::int64_t m_scanned = 0;
     bool m_complete = true;
     bool m_selfOverlapping = false;
