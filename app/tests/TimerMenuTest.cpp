@@ -201,6 +201,8 @@ private slots:
             {"Find Next", QKeySequence("F3")},
             {"Find Previous", QKeySequence("Shift+F3")},
             {"Replace…", QKeySequence("Ctrl+H")},
+            {"Go to Line…", QKeySequence("Ctrl+L")},
+            {"Go to Time…", QKeySequence("Ctrl+Shift+L")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;

@@ -6,6 +6,8 @@
 #include "CopyStampsButton.h"
 #include "DialogPrompts.h"
 #include "FindBar.h"
+#include "GoToLineDialog.h"
+#include "GoToTimeDialog.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
@@ -159,11 +161,32 @@ void NoteWindow::buildMenus()
     edit->addAction(findBar_->findNextAction());
     edit->addAction(findBar_->findPreviousAction());
     edit->addAction(findBar_->replaceAction());
+    edit->addSeparator();
+    QAction *goToLine = edit->addAction(tr("Go to &Line…"));
+    goToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(goToLine, &QAction::triggered, this, [this] { goToLineDialog()->ask(); });
+    QAction *goToTime = edit->addAction(tr("Go to T&ime…"));
+    goToTime->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(goToTime, &QAction::triggered, this, [this] { goToTimeDialog()->ask(); });
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+}
+
+GoToLineDialog *NoteWindow::goToLineDialog()
+{
+    if (!goToLineDialog_)
+        goToLineDialog_ = new GoToLineDialog(document_->session().editor(), this);
+    return goToLineDialog_;
+}
+
+GoToTimeDialog *NoteWindow::goToTimeDialog()
+{
+    if (!goToTimeDialog_)
+        goToTimeDialog_ = new GoToTimeDialog(document_->session().editor(), this);
+    return goToTimeDialog_;
 }
 
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)

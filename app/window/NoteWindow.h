@@ -15,6 +15,8 @@ namespace tavrinol {
 class CopyStampsButton;
 class DocumentPrompts;
 class FindBar;
+class GoToLineDialog;
+class GoToTimeDialog;
 class StampClock;
 class StampModePicker;
 class StatusBar;
@@ -72,6 +74,9 @@ public:
     TimerMenu *timerMenu() const { return timerMenu_; }
     /// The find and replace bar under the text, for tests.
     FindBar *findBar() const { return findBar_; }
+    /// The dialogs of "Go to Line…" and "Go to Time…", made on first use.
+    GoToLineDialog *goToLineDialog();
+    GoToTimeDialog *goToTimeDialog();
 
 signals:
     /// The File menu's requests, carried out by DocumentManager.
@@ -103,6 +108,8 @@ private:
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
     FindBar *findBar_ = nullptr;
+    GoToLineDialog *goToLineDialog_ = nullptr;
+    GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
     QString filePath_;
     bool writesNoteFormat_ = true;

@@ -176,8 +176,9 @@ int main(int argc, char *argv[])
     search.completeNow();
     QApplication::processEvents();
     const double with = typingTime(editor, lineCount / 2 + 10);
-    std::printf("\ntyping mid-note, median ms per key: %.3f without the find bar, %.3f with \"the\" "
-                "counted (%zu matches) and highlighted (%d shown): %.2fx\n",
-                without, with, search.matchCount(), highlighter.shownCount(), with / without);
+    std::printf(
+        "\ntyping mid-note, median ms per key: %.3f without the find bar, %.3f with \"the\" "
+        "counted (%zu matches) and highlighted (%d shown): %.2fx\n",
+        without, with, search.matchCount(), highlighter.shownCount(), with / without);
     return EXIT_SUCCESS;
 }

@@ -29,8 +29,9 @@ void MatchList::append(TextRange match)
 
 std::size_t MatchList::chunkEndingAfter(std::int64_t position) const
 {
-    const auto found = std::partition_point(m_chunks.begin(), m_chunks.end(),
-                                            [&](const Chunk &chunk) { return chunk.end() <= position; });
+    const auto found =
+        std::partition_point(m_chunks.begin(), m_chunks.end(),
+                             [&](const Chunk &chunk) { return chunk.end() <= position; });
     return static_cast<std::size_t>(found - m_chunks.begin());
 }
 
@@ -51,8 +52,8 @@ void MatchList::insert(TextRange match)
     chunk.ranges.insert(place, local);
     ++m_size;
     if (chunk.ranges.size() > 2 * chunkSize) {
-        Chunk rest{chunk.offset, std::vector<TextRange>(chunk.ranges.begin() + chunkSize,
-                                                        chunk.ranges.end())};
+        Chunk rest{chunk.offset,
+                   std::vector<TextRange>(chunk.ranges.begin() + chunkSize, chunk.ranges.end())};
         chunk.ranges.resize(chunkSize);
         m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(rest));
     }
@@ -66,9 +67,10 @@ void MatchList::eraseTouching(std::int64_t from, std::int64_t to)
         const auto first = std::partition_point(
             chunk.ranges.begin(), chunk.ranges.end(),
             [&](const TextRange &range) { return range.end() + chunk.offset <= from; });
-        const auto last = std::partition_point(
-            first, chunk.ranges.end(),
-            [&](const TextRange &range) { return range.location + chunk.offset < to; });
+        const auto last =
+            std::partition_point(first, chunk.ranges.end(), [&](const TextRange &range) {
+                return range.location + chunk.offset < to;
+            });
         m_size -= static_cast<std::size_t>(last - first);
         const bool reachesEnd = last == chunk.ranges.end();
         chunk.ranges.erase(first, last);

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavrinol {
@@ -110,6 +111,19 @@ const TextSource &NoteEditorController::text() const
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
     return committed.length() == current.length() ? committed : current;
+}
+
+void NoteEditorController::moveCaretToLine(std::int64_t line)
+{
+    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    line = std::clamp<std::int64_t>(line, 0, paragraphs.count() - 1);
+    if (!m_textView)
+        return;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(static_cast<int>(paragraphs.range(line).location));
+    m_textView->setTextCursor(cursor);
+    m_textView->centerCursor();
+    focus();
 }
 
 bool NoteEditorController::replace(TextRange range, std::u16string_view replacement)

@@ -131,6 +131,10 @@ public:
     /// edit; positions are those of the document.
     const TextSource &text() const;
 
+    /// Puts the caret at the start of line \a line (clamped to the note's lines), scrolls it into
+    /// view and focuses the text view.
+    void moveCaretToLine(std::int64_t line);
+
     /// Replaces \a range with \a replacement as one user edit, stamped by the usual rules (a
     /// replacement inside a line keeps that line's stamp) and never merged with typing; the
     /// replacement is selected afterwards. False (and nothing changes) when \a range does not lie
@@ -151,6 +155,8 @@ public:
 
     /// The stamp of line \a forLine; nothing outside the note.
     std::optional<LineStamp> stamp(std::int64_t forLine) const;
+    /// Every line's stamp, in line order (linear in the line count).
+    std::vector<std::optional<LineStamp>> stamps() const { return m_bookkeeper.table().stamps(); }
     /// The line paragraphs of the text as of the last change.
     const ParagraphIndex &paragraphs() const { return m_bookkeeper.paragraphs(); }
     /// True when new text is stamped now: in clock mode always, in countdown mode while the
