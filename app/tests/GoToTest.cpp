@@ -6,10 +6,10 @@
 
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QDialogButtonBox>
 #include <QSpinBox>
 
 #include <chrono>
@@ -38,8 +38,7 @@ NoteSnapshot::Line clockLine(std::u16string text, int hour, int minute)
     local.tm_min = minute;
     local.tm_isdst = -1;
     const Instant instant = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    return NoteSnapshot::Line(std::move(text),
-                              LineStamp(std::nullopt, instant, StampMode::clock));
+    return NoteSnapshot::Line(std::move(text), LineStamp(std::nullopt, instant, StampMode::clock));
 }
 
 } // namespace
@@ -71,8 +70,8 @@ class GoToTest : public QObject {
 private slots:
     void goesToTheLineTyped()
     {
-        const auto window = makeWindow({countdownLine(u"one", 10), countdownLine(u"two", 9),
-                                        countdownLine(u"three", 8)});
+        const auto window = makeWindow(
+            {countdownLine(u"one", 10), countdownLine(u"two", 9), countdownLine(u"three", 8)});
         QVERIFY(window);
         QTest::keySequence(editorOf(*window).textView(), QKeySequence(Qt::CTRL | Qt::Key_L));
         GoToLineDialog *dialog = window->goToLineDialog();
@@ -108,11 +107,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, line);
         const std::vector<NoteSnapshot::Line> lines =
-            clock ? std::vector{clockLine(u"a", 10, 0), clockLine(u"b", 10, 10),
-                                NoteSnapshot::Line(u"c", std::nullopt), clockLine(u"d", 10, 20)}
-                  : std::vector{countdownLine(u"a", std::nullopt), countdownLine(u"b", 1800),
-                                countdownLine(u"c", 1560), countdownLine(u"d", std::nullopt),
-                                countdownLine(u"e", 1440), countdownLine(u"f", 600)};
+            clock
+                ? std::vector{clockLine(u"a", 10, 0), clockLine(u"b", 10, 10),
+                              NoteSnapshot::Line(u"c", std::nullopt), clockLine(u"d", 10, 20)}
+                : std::vector{countdownLine(u"a", std::nullopt), countdownLine(u"b", 1800),
+                              countdownLine(u"c", 1560),         countdownLine(u"d", std::nullopt),
+                              countdownLine(u"e", 1440),         countdownLine(u"f", 600)};
         const auto window = makeWindow(lines);
         QVERIFY(window);
         editorOf(*window).setStampMode(clock ? StampMode::clock : StampMode::countdown);

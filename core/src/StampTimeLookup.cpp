@@ -102,9 +102,9 @@ std::optional<double> StampTimeLookup::parseTimeOfDay(std::u16string_view text)
         return std::nullopt;
     const std::vector<double> &p = *parts;
     // Only the last field may have a fraction, and hours and minutes are whole.
-    if (p[0] >= 24 || (p.size() > 1 && p[0] != std::floor(p[0])) ||
-        (p.size() > 1 && p[1] >= 60) || (p.size() > 2 && p[1] != std::floor(p[1])) ||
-        (p.size() > 2 && p[2] >= 60) || (p.size() == 1 && p[0] != std::floor(p[0])))
+    if (p[0] >= 24 || (p.size() > 1 && p[0] != std::floor(p[0])) || (p.size() > 1 && p[1] >= 60) ||
+        (p.size() > 2 && p[1] != std::floor(p[1])) || (p.size() > 2 && p[2] >= 60) ||
+        (p.size() == 1 && p[0] != std::floor(p[0])))
         return std::nullopt;
     return p[0] * 3600 + (p.size() > 1 ? p[1] * 60 : 0) + (p.size() > 2 ? p[2] : 0);
 }
@@ -152,8 +152,8 @@ StampTimeLookup::lineForTimeOfDay(const std::vector<std::optional<LineStamp>> &s
         return day < m.day || (day == m.day && seconds < m.seconds);
     };
     std::int64_t day = moments.front().day;
-    const Moment &latest = *std::max_element(
-        moments.begin(), moments.end(), [&](const Moment &a, const Moment &b) {
+    const Moment &latest =
+        *std::max_element(moments.begin(), moments.end(), [&](const Moment &a, const Moment &b) {
             return before(a.day, a.seconds, b);
         });
     if (before(day, secondsOfDay, moments.front()) &&

@@ -46,13 +46,12 @@ TEST_P(CountdownParseTest, ReadsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Forms, CountdownParseTest,
     ::testing::Values(ParseCase{u"25:00", 1500}, ParseCase{u" 1:05:30 ", 3930},
-                      ParseCase{u"25", 1500}, ParseCase{u"0:07.5", 7.5},
-                      ParseCase{u"-2:00", -120}, ParseCase{u"90:00", 5400},
-                      ParseCase{u"", std::nullopt}, ParseCase{u"25:60", std::nullopt},
-                      ParseCase{u"1:60:00", std::nullopt}, ParseCase{u"1:2:3:4", std::nullopt},
-                      ParseCase{u"ab", std::nullopt}, ParseCase{u"5.:00", std::nullopt},
-                      ParseCase{u":30", std::nullopt}, ParseCase{u"1.5:00", std::nullopt},
-                      ParseCase{u"1234567", std::nullopt}));
+                      ParseCase{u"25", 1500}, ParseCase{u"0:07.5", 7.5}, ParseCase{u"-2:00", -120},
+                      ParseCase{u"90:00", 5400}, ParseCase{u"", std::nullopt},
+                      ParseCase{u"25:60", std::nullopt}, ParseCase{u"1:60:00", std::nullopt},
+                      ParseCase{u"1:2:3:4", std::nullopt}, ParseCase{u"ab", std::nullopt},
+                      ParseCase{u"5.:00", std::nullopt}, ParseCase{u":30", std::nullopt},
+                      ParseCase{u"1.5:00", std::nullopt}, ParseCase{u"1234567", std::nullopt}));
 
 class TimeOfDayParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -61,13 +60,14 @@ TEST_P(TimeOfDayParseTest, ReadsOrRefuses)
     EXPECT_EQ(StampTimeLookup::parseTimeOfDay(GetParam().text), GetParam().seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, TimeOfDayParseTest,
-    ::testing::Values(ParseCase{u"10:15", 36900}, ParseCase{u"9", 32400},
-                      ParseCase{u"23:59:59.5", 86399.5}, ParseCase{u"0:00", 0},
-                      ParseCase{u"24:00", std::nullopt}, ParseCase{u"10:60", std::nullopt},
-                      ParseCase{u"10.5", std::nullopt}, ParseCase{u"-1:00", std::nullopt},
-                      ParseCase{u"10:15pm", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Forms, TimeOfDayParseTest,
+                         ::testing::Values(ParseCase{u"10:15", 36900}, ParseCase{u"9", 32400},
+                                           ParseCase{u"23:59:59.5", 86399.5}, ParseCase{u"0:00", 0},
+                                           ParseCase{u"24:00", std::nullopt},
+                                           ParseCase{u"10:60", std::nullopt},
+                                           ParseCase{u"10.5", std::nullopt},
+                                           ParseCase{u"-1:00", std::nullopt},
+                                           ParseCase{u"10:15pm", std::nullopt}));
 
 struct CountdownCase {
     double remaining;
@@ -80,8 +80,8 @@ class CountdownLookupTest : public ::testing::TestWithParam<CountdownCase> {};
 TEST_P(CountdownLookupTest, FirstLineAtOrAfter)
 {
     const std::vector<std::optional<LineStamp>> stamps = {
-        std::nullopt, countdown(3000), countdown(2400), clockAt(10, 0), countdown(1500),
-        std::nullopt, countdown(-60)};
+        std::nullopt,    countdown(3000), countdown(2400), clockAt(10, 0),
+        countdown(1500), std::nullopt,    countdown(-60)};
     EXPECT_EQ(StampTimeLookup::lineForCountdown(stamps, GetParam().remaining), GetParam().line);
 }
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, CountdownLookupTest,
                          ::testing::Values(CountdownCase{4000, 1}, // before every stamp
                                            CountdownCase{3000, 1}, // exactly on one
                                            CountdownCase{2999, 2}, CountdownCase{1800, 4},
-                                           CountdownCase{0, 6},     // into overtime
+                                           CountdownCase{0, 6},      // into overtime
                                            CountdownCase{-600, 6})); // after every stamp
 
 TEST(CountdownLookup, NothingWithoutCountdownStamps)

@@ -12,6 +12,7 @@
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -170,6 +171,30 @@ void NoteEditorController::setOnFileDrop(std::function<void(const QUrl &)> callb
     m_onFileDrop = std::move(callback);
     if (m_textView)
         m_textView->onFileDrop = m_onFileDrop;
+}
+
+void NoteEditorController::setTextFont(const QFont &font)
+{
+    if (!m_textView || !m_gutter)
+        return;
+    m_textView->setFont(font);
+    QFont stamps = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    stamps.setWeight(QFont::Normal);
+    // The stamps stay a little smaller than the text, as at the default sizes (13 to 14 pixels).
+    constexpr qreal stampScale = 13.0 / 14.0;
+    if (font.pixelSize() > 0)
+        stamps.setPixelSize(std::max(1, qRound(font.pixelSize() * stampScale)));
+    else
+        stamps.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * stampScale));
+    m_gutter->setStampFont(stamps);
+    refreshGutter(true);
+    if (m_container)
+        m_container->layoutChildren();
+}
+
+QFont NoteEditorController::textFont() const
+{
+    return m_textView ? m_textView->font() : QFont();
 }
 
 void NoteEditorController::focus()

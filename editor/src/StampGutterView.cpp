@@ -60,6 +60,14 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
 
 StampGutterView::~StampGutterView() = default;
 
+void StampGutterView::setStampFont(const QFont &font)
+{
+    m_font = font;
+    // The laid-out texts were shaped in the old font.
+    m_texts.clear();
+    update();
+}
+
 bool StampGutterView::updatePreferredWidth(const QString &sample)
 {
     if (sample.isEmpty()) {
@@ -198,7 +206,7 @@ void StampGutterView::paintEvent(QPaintEvent *event)
     const QFontMetricsF metrics(m_font);
     const qreal textHeight = metrics.height();
     const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
-    const qreal fallbackLineHeight = QFontMetricsF(view->font()).lineSpacing();
+    const qreal fallbackAscent = QFontMetricsF(view->font()).ascent();
     const QRect dirty = event->rect();
     const std::optional<std::int64_t> pending = m_controller->pendingStampLine();
     painter.setFont(m_font);
@@ -216,15 +224,14 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         if (text.text().isEmpty())
             return true;
 
-        // Level with the block's first visual row, even when the line wraps.
-        qreal rowTop = geometry.top();
-        qreal rowHeight = fallbackLineHeight;
+        // On the baseline of the block's first visual row, even when the line wraps, so text
+        // and stamp read as one line at any size of either font.
+        qreal baseline = geometry.top() + fallbackAscent;
         if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
             const QTextLine first = layout->lineAt(0);
-            rowTop += first.y();
-            rowHeight = first.height();
+            baseline = geometry.top() + first.y() + first.ascent();
         }
-        const qreal y = rowTop + viewportTop + (rowHeight - textHeight) * 0.5;
+        const qreal y = baseline + viewportTop - metrics.ascent();
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             return true;
         const qreal x = width() - horizontalPadding - text.size().width();

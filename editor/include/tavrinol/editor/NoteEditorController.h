@@ -112,6 +112,13 @@ public:
     std::function<void(const QUrl &)> onFileDrop() const { return m_onFileDrop; }
     void setOnFileDrop(std::function<void(const QUrl &)> callback);
 
+    /// The text's font: \a font for the text view, and for the gutter the system's fixed-width
+    /// font scaled to \a font's size (13 to 14), drawn on the text's baselines. The gutter is
+    /// sized again. Used by the preferences and by zooming.
+    void setTextFont(const QFont &font);
+    /// The text view's font (the one last set, or the editor's default).
+    QFont textFont() const;
+
     /// Gives the text view keyboard focus when it is in a window; otherwise nothing.
     void focus();
     /// One record per line: its text (soft breaks kept) and stamp.

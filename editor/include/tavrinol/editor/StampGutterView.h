@@ -39,6 +39,8 @@ public:
     qreal preferredWidth() const { return m_preferredWidth; }
     /// The monospaced font all stamps are drawn in.
     const QFont &stampFont() const { return m_font; }
+    /// Draws the stamps in \a font from now on (the caller sizes the gutter again) and repaints.
+    void setStampFont(const QFont &font);
 
     /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of its width + 16
     /// (rounded up) and 24. A change of 0.5 or less is ignored. Returns whether the width changed.
