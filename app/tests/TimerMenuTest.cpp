@@ -203,6 +203,8 @@ private slots:
             {"Replace…", QKeySequence("Ctrl+H")},
             {"Go to Line…", QKeySequence("Ctrl+L")},
             {"Go to Time…", QKeySequence("Ctrl+Shift+L")},
+            {"Zoom In", QKeySequence("Ctrl++")},
+            {"Zoom Out", QKeySequence("Ctrl+-")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;

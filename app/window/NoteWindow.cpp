@@ -8,12 +8,15 @@
 #include "FindBar.h"
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
+#include "PreferencesDialog.h"
+#include "RecentNotes.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
 #include "TimedNoteDocument.h"
 #include "TimerMenu.h"
+#include "ZoomController.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -27,6 +30,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -69,6 +73,7 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    zoom_ = new ZoomController(session.editor(), this);
     findBar_ = new FindBar(session.editor(), content);
     layout->addWidget(findBar_);
     auto *divider = new QFrame(content);
@@ -118,6 +123,12 @@ void NoteWindow::buildMenus()
     };
     addFileAction(QStringLiteral("&New"), QKeySequence::New, &NoteWindow::newRequested);
     addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, &NoteWindow::openRequested);
+    QMenu *recent = file->addMenu(tr("Open &Recent"));
+    // Made when opened, so it always shows what other windows opened and saved meanwhile.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        RecentNotes::shared().fillMenu(
+            recent, [this](const QString &path) { emit openRecentRequested(path); });
+    });
     file->addSeparator();
     addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
     addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
@@ -168,6 +179,24 @@ void NoteWindow::buildMenus()
     QAction *goToTime = edit->addAction(tr("Go to T&ime…"));
     goToTime->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(goToTime, &QAction::triggered, this, [this] { goToTimeDialog()->ask(); });
+    edit->addSeparator();
+    QAction *preferences = edit->addAction(tr("Pre&ferences…"));
+    preferences->setShortcut(QKeySequence::Preferences);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, [] {
+        // One dialog for all windows, as its settings are.
+        static QPointer<PreferencesDialog> dialog;
+        if (!dialog) {
+            dialog = new PreferencesDialog;
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        dialog->present();
+    });
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    view->addAction(zoom_->zoomInAction());
+    view->addAction(zoom_->zoomOutAction());
+    view->addAction(zoom_->actualSizeAction());
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);

@@ -22,6 +22,7 @@ class StampModePicker;
 class StatusBar;
 class TimedNoteDocument;
 class TimerMenu;
+class ZoomController;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
 /// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
@@ -74,6 +75,8 @@ public:
     TimerMenu *timerMenu() const { return timerMenu_; }
     /// The find and replace bar under the text, for tests.
     FindBar *findBar() const { return findBar_; }
+    /// The zoom of the text, for tests.
+    ZoomController *zoom() const { return zoom_; }
     /// The dialogs of "Go to Line…" and "Go to Time…", made on first use.
     GoToLineDialog *goToLineDialog();
     GoToTimeDialog *goToTimeDialog();
@@ -85,6 +88,8 @@ signals:
     void saveRequested();
     void saveAsRequested();
     void quitRequested();
+    /// File → Open Recent chose the note at \a path.
+    void openRecentRequested(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -108,6 +113,7 @@ private:
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
     FindBar *findBar_ = nullptr;
+    ZoomController *zoom_ = nullptr;
     GoToLineDialog *goToLineDialog_ = nullptr;
     GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;

@@ -45,8 +45,8 @@ private slots:
         view->resize(600, 200);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        editor.load({NoteSnapshot::Line(u"xxxxxxxx",
-                                        LineStamp(1500, std::nullopt, StampMode::countdown))});
+        editor.load(
+            {NoteSnapshot::Line(u"xxxxxxxx", LineStamp(1500, std::nullopt, StampMode::countdown))});
         QFont font = editor.textFont();
         font.setPixelSize(pixels);
         const qreal widthBefore = editor.gutter()->preferredWidth();
@@ -66,8 +66,9 @@ private slots:
         const int textBaseline = lowestInk(image, textLeft, image.width() - 30, background);
         QVERIFY(stampBaseline > 0);
         QVERIFY(textBaseline > 0);
-        QVERIFY2(std::abs(stampBaseline - textBaseline) <= 1,
-                 qPrintable(QStringLiteral("stamp %1, text %2").arg(stampBaseline).arg(textBaseline)));
+        QVERIFY2(
+            std::abs(stampBaseline - textBaseline) <= 1,
+            qPrintable(QStringLiteral("stamp %1, text %2").arg(stampBaseline).arg(textBaseline)));
     }
 };
 
