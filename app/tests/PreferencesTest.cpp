@@ -1,8 +1,8 @@
 // Tests of the preferences: zooming from the View menu, its keys and Ctrl+wheel in every window
 // at once, the text font, what new notes start with, and the settings file they are kept in.
+#include "Preferences.h"
 #include "AppTesting.h"
 #include "DocumentManager.h"
-#include "Preferences.h"
 #include "PreferencesDialog.h"
 #include "ZoomController.h"
 
@@ -77,7 +77,8 @@ private slots:
         TimedTextView *view = first->document().session().editor().textView();
         view->setFocus();
         const qreal actual = sizeOf(textFontOf(first));
-        const qreal stampActual = sizeOf(second->document().session().editor().gutter()->stampFont());
+        const qreal stampActual =
+            sizeOf(second->document().session().editor().gutter()->stampFont());
 
         QTest::keySequence(view, QKeySequence(Qt::CTRL | Qt::Key_Plus));
         QCOMPARE(Preferences::shared().zoom(), 110);
@@ -89,9 +90,9 @@ private slots:
         QTest::keySequence(view, QKeySequence(Qt::CTRL | Qt::Key_Minus));
         QCOMPARE(Preferences::shared().zoom(), 110);
 
-        QWheelEvent wheel(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)),
-                          QPoint(), QPoint(0, -240), Qt::NoButton, Qt::ControlModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
         QApplication::sendEvent(view->viewport(), &wheel);
         QCOMPARE(Preferences::shared().zoom(), 90);
         // Qt's own Ctrl+wheel zoom of the text alone did not run.

@@ -1,9 +1,9 @@
 // Tests of File → Open Recent: what opening and saving add, the order and the limit, a note that
 // no longer exists, Clear, and the reopening of the notes open at quit.
+#include "RecentNotes.h"
 #include "AppTesting.h"
 #include "DocumentManager.h"
 #include "Preferences.h"
-#include "RecentNotes.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,8 +73,8 @@ private slots:
         manager_->openRecent(fresh, a);
         QCOMPARE(RecentNotes::shared().paths(),
                  (QStringList{a, folder_.filePath(QStringLiteral("c&d.md")), b}));
-        QCOMPARE(recentTitles(fresh), (QStringList{"&1 a.md", "&2 c&&d.md", "&3 b.md", "-",
-                                                   "&Clear List"}));
+        QCOMPARE(recentTitles(fresh),
+                 (QStringList{"&1 a.md", "&2 c&&d.md", "&3 b.md", "-", "&Clear List"}));
     }
 
     void keepsTheLastTen()

@@ -2,6 +2,7 @@
 // menus.
 #include "NoteWindow.h"
 
+#include "AboutDialog.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DialogPrompts.h"
@@ -10,6 +11,7 @@
 #include "GoToTimeDialog.h"
 #include "PreferencesDialog.h"
 #include "RecentNotes.h"
+#include "ShortcutsDialog.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
@@ -202,6 +204,18 @@ void NoteWindow::buildMenus()
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
+    connect(shortcuts, &QAction::triggered, this, [this] {
+        // Made anew each time from the menus as they are now.
+        auto *dialog = new ShortcutsDialog(*menuBar(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    });
+    QAction *about = help->addAction(tr("&About Tavrinol"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] { AboutDialog::show(this); });
 }
 
 GoToLineDialog *NoteWindow::goToLineDialog()

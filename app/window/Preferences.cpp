@@ -42,10 +42,10 @@ void Preferences::reload()
     m_duration = std::isfinite(duration) && duration >= 1 && duration <= longestDuration
                      ? std::round(duration)
                      : 3600;
-    m_stampMode = settings->value(QStringLiteral("newNotes/stamps")).toString() ==
-                          QStringLiteral("clock")
-                      ? StampMode::clock
-                      : StampMode::countdown;
+    m_stampMode =
+        settings->value(QStringLiteral("newNotes/stamps")).toString() == QStringLiteral("clock")
+            ? StampMode::clock
+            : StampMode::countdown;
     const QStringList fields = settings->value(QStringLiteral("newNotes/detail"))
                                    .toString()
                                    .split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -94,8 +94,8 @@ void Preferences::setDefaultDuration(double seconds)
 void Preferences::setDefaultStampMode(StampMode mode)
 {
     m_stampMode = mode;
-    store(QStringLiteral("newNotes/stamps"), mode == StampMode::clock ? QStringLiteral("clock")
-                                                                      : QStringLiteral("countdown"));
+    store(QStringLiteral("newNotes/stamps"),
+          mode == StampMode::clock ? QStringLiteral("clock") : QStringLiteral("countdown"));
 }
 
 void Preferences::setDefaultFormat(StampFormat format)

@@ -81,8 +81,8 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     });
     connect(m_chooseFont, &QPushButton::clicked, this, [this, &preferences] {
         bool chosen = false;
-        const QFont font = QFontDialog::getFont(&chosen, preferences.effectiveTextFont(), this,
-                                                tr("Text Font"));
+        const QFont font =
+            QFontDialog::getFont(&chosen, preferences.effectiveTextFont(), this, tr("Text Font"));
         if (chosen) {
             preferences.setTextFont(font);
             load();

@@ -15,7 +15,8 @@ namespace tavrinol {
 
 namespace {
 
-constexpr std::array<int, 14> steps = {30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+constexpr std::array<int, 14> steps = {30,  50,  67,  80,  90,  100, 110,
+                                       125, 150, 175, 200, 250, 300, 400};
 
 } // namespace
 
@@ -24,16 +25,14 @@ ZoomController::ZoomController(NoteEditorController &editor, QObject *parent)
       m_zoomOut(new QAction(tr("Zoom &Out"), this)),
       m_actualSize(new QAction(tr("&Actual Size"), this))
 {
-    m_zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                            QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_zoomOut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Minus)});
     Preferences &preferences = Preferences::shared();
-    connect(m_zoomIn, &QAction::triggered, this, [&preferences] {
-        preferences.setZoom(nextStep(preferences.zoom(), true));
-    });
-    connect(m_zoomOut, &QAction::triggered, this, [&preferences] {
-        preferences.setZoom(nextStep(preferences.zoom(), false));
-    });
+    connect(m_zoomIn, &QAction::triggered, this,
+            [&preferences] { preferences.setZoom(nextStep(preferences.zoom(), true)); });
+    connect(m_zoomOut, &QAction::triggered, this,
+            [&preferences] { preferences.setZoom(nextStep(preferences.zoom(), false)); });
     connect(m_actualSize, &QAction::triggered, this, [&preferences] { preferences.setZoom(100); });
     connect(&preferences, &Preferences::changed, this, &ZoomController::apply);
     // QPlainTextEdit zooms its own font on Ctrl+wheel, which would leave the stamps behind.
@@ -87,8 +86,8 @@ bool ZoomController::eventFilter(QObject *watched, QEvent *event)
             Preferences &preferences = Preferences::shared();
             while (std::abs(m_wheelRest) >= QWheelEvent::DefaultDeltasPerStep) {
                 const bool larger = m_wheelRest > 0;
-                m_wheelRest += larger ? -QWheelEvent::DefaultDeltasPerStep
-                                      : QWheelEvent::DefaultDeltasPerStep;
+                m_wheelRest +=
+                    larger ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
                 preferences.setZoom(nextStep(preferences.zoom(), larger));
             }
             return true;
