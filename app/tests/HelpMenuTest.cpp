@@ -37,17 +37,26 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("save") << "File" << "Save" << native("Ctrl+S");
-        QTest::newRow("open recent") << "File" << "Open Recent" << QString();
-        QTest::newRow("copy stamped") << "Edit" << "Copy with Timestamps" << native("Ctrl+Shift+C");
-        QTest::newRow("find") << "Edit" << "Find…" << native("Ctrl+F");
-        QTest::newRow("go to time") << "Edit" << "Go to Time…" << native("Ctrl+Shift+L");
-        QTest::newRow("zoom in") << "View" << "Zoom In"
-                                 << native("Ctrl++") + ", " + native("Ctrl+=");
-        QTest::newRow("actual size") << "View" << "Actual Size" << QString();
-        QTest::newRow("export") << "Timer" << "Export as Text…" << native("Ctrl+E");
-        QTest::newRow("about") << "Help" << "About Tavrinol" << QString();
-        QTest::newRow("soft break") << "In the text" << "Soft line break (the line keeps one stamp)"
+        QTest::newRow("save") << "File"
+                              << "Save" << native("Ctrl+S");
+        QTest::newRow("open recent") << "File"
+                                     << "Open Recent" << QString();
+        QTest::newRow("copy stamped") << "Edit"
+                                      << "Copy with Timestamps" << native("Ctrl+Shift+C");
+        QTest::newRow("find") << "Edit"
+                              << "Find…" << native("Ctrl+F");
+        QTest::newRow("go to time") << "Edit"
+                                    << "Go to Time…" << native("Ctrl+Shift+L");
+        QTest::newRow("zoom in") << "View"
+                                 << "Zoom In" << native("Ctrl++") + ", " + native("Ctrl+=");
+        QTest::newRow("actual size") << "View"
+                                     << "Actual Size" << QString();
+        QTest::newRow("export") << "Timer"
+                                << "Export as Text…" << native("Ctrl+E");
+        QTest::newRow("about") << "Help"
+                               << "About Tavrinol" << QString();
+        QTest::newRow("soft break") << "In the text"
+                                    << "Soft line break (the line keeps one stamp)"
                                     << native("Shift+Return") + ", " + native("Ctrl+Return");
     }
 
@@ -96,7 +105,8 @@ private slots:
 
     void aboutNamesVersionAndRecoveryFolder()
     {
-        const QString text = AboutDialog::text(QStringLiteral("/home/ana/.local/state/tavrinol/recovery"));
+        const QString text =
+            AboutDialog::text(QStringLiteral("/home/ana/.local/state/tavrinol/recovery"));
         QVERIFY(text.contains(QStringLiteral("Tavrinol ") + QStringLiteral(TAVRINOL_VERSION)));
         QVERIFY(text.contains(QStringLiteral("/home/ana/.local/state/tavrinol/recovery")));
         QVERIFY(text.contains(QStringLiteral("docs/file-format.md")));

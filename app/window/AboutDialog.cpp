@@ -27,8 +27,7 @@ QString AboutDialog::text(const QString &recoveryFolder)
 
 void AboutDialog::show(QWidget *parent)
 {
-    QMessageBox::about(parent, QObject::tr("About Tavrinol"),
-                       text(RecoveryStore::defaultFolder()));
+    QMessageBox::about(parent, QObject::tr("About Tavrinol"), text(RecoveryStore::defaultFolder()));
 }
 
 } // namespace tavrinol

@@ -9,6 +9,8 @@
 #include "FindBar.h"
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
+#include "NotePrinter.h"
+#include "Preferences.h"
 #include "PreferencesDialog.h"
 #include "RecentNotes.h"
 #include "ShortcutsDialog.h"
@@ -26,13 +28,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPdfWriter>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -134,6 +142,25 @@ void NoteWindow::buildMenus()
     file->addSeparator();
     addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
     addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
+    file->addSeparator();
+    QAction *pdf = file->addAction(tr("&Export as PDF…"));
+    connect(pdf, &QAction::triggered, this, [this] {
+        const QFileInfo note(filePath_);
+        const QString proposal =
+            filePath_.isEmpty()
+                ? QDir::home().filePath(QStringLiteral("Untitled.pdf"))
+                : note.dir().filePath(note.completeBaseName() + QStringLiteral(".pdf"));
+        QString path =
+            QFileDialog::getSaveFileName(this, tr("Export as PDF"), proposal, tr("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        exportAsPdf(path);
+    });
+    QAction *printAction = file->addAction(tr("&Print…"));
+    printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(printAction, &QAction::triggered, this, [this] { print(); });
     file->addSeparator();
     QAction *close = file->addAction(QStringLiteral("&Close"));
     close->setShortcut(QKeySequence::Close);
@@ -258,6 +285,67 @@ bool NoteWindow::exportAsText()
     const std::u16string text = document_->session().editor().stampedText(false);
     return TextExport::run(this, prompts_ ? *prompts_ : dialogs, filePath_,
                            QString::fromStdU16String(text));
+}
+
+namespace {
+
+// The note as the window shows it: its lines, its detail and the text font (without the zoom).
+NotePrinter printerFor(const NoteWindow &window)
+{
+    NoteEditorController &editor = window.document().session().editor();
+    return NotePrinter(window.displayName(), editor.lines(), editor.format(),
+                       Preferences::shared().effectiveTextFont());
+}
+
+} // namespace
+
+bool NoteWindow::exportAsPdf(const QString &path)
+{
+    static DialogPrompts dialogs;
+    DocumentPrompts &prompts = prompts_ ? *prompts_ : dialogs;
+    const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        prompts.showError(this, message, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(displayName());
+        writer.setCreator(QStringLiteral("Tavrinol"));
+        writer.setResolution(300);
+        // The paper of the user's locale, as the printer dialog would choose it.
+        writer.setPageLayout(QPrinter().pageLayout());
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        if (!printerFor(*this).print(writer)) {
+            file.cancelWriting();
+            prompts.showError(this, message, tr("The PDF could not be made."));
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        prompts.showError(this, message, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool NoteWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(displayName());
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print “%1”").arg(displayName()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (!printerFor(*this).print(printer)) {
+        static DialogPrompts dialogs;
+        (prompts_ ? *prompts_ : dialogs)
+            .showError(this, tr("“%1” could not be printed.").arg(displayName()),
+                       tr("The printer did not accept the document."));
+        return false;
+    }
+    return true;
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)

@@ -63,6 +63,12 @@ public:
     /// "Export as Text…": asks where, then writes the whole note with its stamps, whatever is
     /// selected. A failed write is shown. Returns true when the file was written.
     bool exportAsText();
+    /// "Export as PDF…" without its question: writes the note as printed to \a path, replacing
+    /// the file there only once the whole PDF is written. A failure is shown. Returns true when
+    /// the file was written.
+    bool exportAsPdf(const QString &path);
+    /// "Print…": asks for the printer, then prints the note. Returns true when it was printed.
+    bool print();
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
