@@ -1,7 +1,7 @@
 // Tests of printing: a note exported as PDF and read back with pdftotext holds every line and
 // stamp in order, with the header; a PDF that cannot be written says why and leaves no file.
-#include "AppTesting.h"
 #include "NotePrinter.h"
+#include "AppTesting.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,10 +74,10 @@ private slots:
     {
         QFETCH(StampFormat, format);
         QFETCH(QStringList, stamps);
-        const auto window = makeWindow(
-            {line(u"Design review, sprint 14", 2698.1),
-             line(u"Search is slow\u2028Maria measured 2 s", 2387.2),
-             line(u"no stamp here", std::nullopt), line(u"Questions", 725.4)});
+        const auto window =
+            makeWindow({line(u"Design review, sprint 14", 2698.1),
+                        line(u"Search is slow\u2028Maria measured 2 s", 2387.2),
+                        line(u"no stamp here", std::nullopt), line(u"Questions", 725.4)});
         window->document().session().editor().setFormat(format);
         const QString path = folder_.filePath(QStringLiteral("review.pdf"));
         QVERIFY(window->exportAsPdf(path));
@@ -110,9 +110,8 @@ private slots:
         }
         QVERIFY(headers.size() >= 3);
         for (int page = 0; page < headers.size(); ++page)
-            QCOMPARE(headers[page], QStringLiteral("review.md Page %1 of %2")
-                                        .arg(page + 1)
-                                        .arg(headers.size()));
+            QCOMPARE(headers[page],
+                     QStringLiteral("review.md Page %1 of %2").arg(page + 1).arg(headers.size()));
         QCOMPARE(texts.size(), 150);
         for (int i = 0; i < 150; ++i)
             QCOMPARE(texts[i], QStringLiteral("line %1").arg(i));
@@ -132,7 +131,6 @@ private slots:
         QCOMPARE(tavrinol::testing::readFile(existing), QByteArray("old bytes"));
     }
 };
-
 
 TAVRINOL_TEST_MAIN(NotePrinterTest)
 #include "NotePrinterTest.moc"

@@ -4,6 +4,7 @@
 #include "AppTesting.h"
 #include "DocumentManager.h"
 #include "PreferencesDialog.h"
+#include "WindowPlacement.h"
 #include "ZoomController.h"
 
 #include "tavrinol/editor/StampGutterView.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimeEdit>
 #include <QWheelEvent>
@@ -170,6 +172,24 @@ private slots:
         dialog.durationField()->setTime(QTime(1, 0, 0));
         dialog.stampModeField()->setCurrentIndex(0);
         Preferences::shared().setDefaultFormat(StampFormat::clock);
+    }
+
+    // The last closed window's size comes back; a window opened over a shown one steps aside.
+    void windowPlacementIsRemembered()
+    {
+        NoteWindow *first = manager_->newDocument();
+        first->resize(810, 610);
+        first->move(40, 30);
+        QVERIFY(first->close());
+        QTRY_VERIFY(manager_->windows().isEmpty());
+        const QString key = WindowPlacement::keyFor(QGuiApplication::primaryScreen());
+        QVERIFY(key.startsWith(QStringLiteral("windows/")));
+
+        NoteWindow *second = manager_->newDocument();
+        QCOMPARE(second->size(), QSize(810, 610));
+        NoteWindow *third = manager_->newDocument();
+        QCOMPARE(third->size(), QSize(810, 610));
+        QCOMPARE(third->pos(), second->pos() + QPoint(24, 24));
     }
 };
 

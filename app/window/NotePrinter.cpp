@@ -83,8 +83,8 @@ int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCo
         painter->drawText(QPointF(page.left(), baseline), m_name);
         const QString number =
             QObject::tr("Page %1 of %2").arg(pageNumber).arg(std::max(pageCount, pageNumber));
-        painter->drawText(
-            QPointF(page.right() - headerMetrics.horizontalAdvance(number), baseline), number);
+        painter->drawText(QPointF(page.right() - headerMetrics.horizontalAdvance(number), baseline),
+                          number);
         const qreal rule = page.top() + headerMetrics.lineSpacing() * 1.3;
         painter->drawLine(QPointF(page.left(), rule), QPointF(page.right(), rule));
     };

@@ -20,6 +20,7 @@
 #include "TextExport.h"
 #include "TimedNoteDocument.h"
 #include "TimerMenu.h"
+#include "WindowPlacement.h"
 #include "ZoomController.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -64,6 +65,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     buildMenus();
     setFile(QString(), true);
     resize(720, 520);
+    WindowPlacement::restore(*this);
 }
 
 NoteWindow::~NoteWindow()
@@ -354,6 +356,7 @@ void NoteWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    WindowPlacement::save(*this);
     event->accept();
 }
 
@@ -369,6 +372,7 @@ void NoteWindow::showEvent(QShowEvent *event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    WindowPlacement::stepAside(*this);
     applyContentWidth(width());
     document_->session().editor().focus();
 }
