@@ -1,8 +1,9 @@
 // Fuzz target: reading any text as a note, then saving and reading it again.
 //
 // The second read must agree with the first up to what the file keeps: the settings to the file's
-// precision (whole seconds for the timer, milliseconds for times), and a note read once is stable:
-// saving it again gives the same snapshot and the same file.
+// precision (whole seconds for the timer, milliseconds for times), every header line that is not a
+// setting, every line of text but for the spaces at its end and blank lines before the first;
+// and a note read once is stable: saving it again gives the same snapshot and file.
 #include "FuzzText.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -41,7 +42,8 @@ bool same(const NoteSnapshot &a, const NoteSnapshot &b)
     if (a.version != b.version || !sameNumber(a.duration, b.duration) ||
         a.heldRemaining.has_value() != b.heldRemaining.has_value() ||
         (a.heldRemaining && !sameNumber(*a.heldRemaining, *b.heldRemaining)) ||
-        a.format != b.format || a.stampMode != b.stampMode || a.lines.size() != b.lines.size())
+        a.format != b.format || a.stampMode != b.stampMode ||
+        a.extraHeaderLines != b.extraHeaderLines || a.lines.size() != b.lines.size())
         return false;
     for (std::size_t i = 0; i < a.lines.size(); ++i) {
         const auto &x = a.lines[i];
@@ -55,6 +57,40 @@ bool same(const NoteSnapshot &a, const NoteSnapshot &b)
             return false;
     }
     return true;
+}
+
+// Tab and the Unicode space separators, as the reader trims them.
+bool isWhiteSpace(char16_t c)
+{
+    return c == u'\t' || c == u' ' || c == u'\u00A0' || c == u'\u1680' ||
+           (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+// The texts of \a lines as a save keeps them: without spaces and carriage returns at the end of
+// each piece between soft breaks, and without blank lines before the first line of text.
+std::vector<std::u16string> keptTexts(const std::vector<NoteSnapshot::Line> &lines)
+{
+    std::vector<std::u16string> out;
+    for (const NoteSnapshot::Line &line : lines) {
+        std::u16string text;
+        for (const char16_t c : line.text) {
+            if (c == u'\u2028')
+                while (!text.empty() && (text.back() == u' ' || text.back() == u'\r'))
+                    text.pop_back();
+            text += c;
+        }
+        while (!text.empty() && (text.back() == u' ' || text.back() == u'\r'))
+            text.pop_back();
+        bool blank = true;
+        for (const char16_t c : text)
+            blank = blank && isWhiteSpace(c);
+        if (out.empty() && !line.stamp && blank)
+            continue;
+        out.push_back(std::move(text));
+    }
+    if (out.empty())
+        out.emplace_back();
+    return out;
 }
 
 } // namespace
@@ -74,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                : duration == second.duration);
     check(sameTime(first.heldRemaining, second.heldRemaining));
     check(second.format == first.format && second.stampMode == first.stampMode);
+    // Another program's header lines come back, every one, in order; so does every line of text.
+    check(second.extraHeaderLines == first.extraHeaderLines);
+    check(keptTexts(first.lines) == keptTexts(second.lines));
     const std::u16string savedAgain = MarkdownNote::text(second);
     const NoteSnapshot third = MarkdownNote::snapshot(savedAgain);
     check(same(second, third));

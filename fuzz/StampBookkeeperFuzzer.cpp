@@ -7,7 +7,8 @@
 // (as undo keeps them) still holds what it held.
 //
 // Input: a line count, then per line a piece of text and a stamp byte; then per edit a mode byte
-// (stamp, out-of-range position or length), a 16-bit position, a length byte and a replacement.
+// (stamp, out-of-range position or length), a 16-bit position, a length byte (which also chooses
+// a plain edit, a paste with stamps or a cut) and a replacement.
 #include "tavrinol/ParagraphIndex.h"
 #include "tavrinol/StampBookkeeper.h"
 #include "tavrinol/TextSource.h"
@@ -120,14 +121,23 @@ void checkUnchanged(const Kept &kept)
     check(kept.incremental.paragraphs().ranges() == kept.ranges);
 }
 
-/// The table fits the text, the index is the text's, and lines() cuts the text as it should.
+/// The table fits the text and the index is the text's (\a fresh, built from it).
+void checkIndex(const StampBookkeeper &keeper, std::u16string_view text,
+                const ParagraphIndex &fresh)
+{
+    check(keeper.lineCount() == fresh.count() && keeper.table().lineCount() == fresh.count());
+    check(keeper.paragraphs() == fresh);
+    check(keeper.paragraphs().textLength() == lengthOf(text));
+}
+
+/// As checkIndex, and lines() cuts the whole text as it should. Reading every line is what costs
+/// most per edit, so the edit loop runs this only now and then and after the last edit.
 void checkAgainst(const StampBookkeeper &keeper, std::u16string_view text)
 {
     const ParagraphIndex fresh(text);
-    const auto count = ParagraphIndex::lineBreakCount(text) + 1;
-    check(keeper.lineCount() == count && keeper.table().lineCount() == count);
-    check(keeper.paragraphs() == fresh && keeper.paragraphs().ranges() == fresh.ranges());
-    check(keeper.paragraphs().textLength() == lengthOf(text));
+    check(fresh.count() == ParagraphIndex::lineBreakCount(text) + 1);
+    checkIndex(keeper, text, fresh);
+    check(keeper.paragraphs().ranges() == fresh.ranges());
     const auto texts = ParagraphIndex::paragraphs(text);
     const auto stamps = keeper.table().stamps();
     const auto lines = keeper.lines(text);
@@ -193,12 +203,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if ((mode & 0xE0) == 0xE0)
             length = mode & 0x10 ? -2 : std::int64_t{1} << 40;
         const auto stamp = mode & 1 ? std::optional(numbered(++stampCount)) : std::nullopt;
+        // Without its top bit, bits 3 and 4 of the length byte choose the kind of edit: plain,
+        // lines pasted with their stamps, or a cut (which inserts nothing).
+        const int kind = lengthByte & 0x80 ? 0 : (lengthByte >> 3) & 3;
+        const bool stampedPaste = kind == 2;
+        const bool cut = kind == 3;
 
         // The edit as the bookkeeper clamps it, and the text it leaves.
         const auto at = std::clamp<std::int64_t>(location, 0, oldLength);
         const auto removed = std::clamp<std::int64_t>(length, 0, oldLength - at);
         const auto replacement =
-            piece(in, maxTextLength - static_cast<std::size_t>(oldLength - removed));
+            cut ? std::u16string()
+                : piece(in, maxTextLength - static_cast<std::size_t>(oldLength - removed));
+        // One stamp or none per piece; now and then one too few, which makes a plain paste.
+        std::vector<std::optional<LineStamp>> pieceStamps;
+        if (stampedPaste) {
+            const auto pieces =
+                ParagraphIndex::lineBreakCount(replacement) + 1 - (mode & 0x10 ? 1 : 0);
+            for (std::int64_t i = 0; i < pieces; ++i)
+                pieceStamps.push_back(i % 3 != 1 ? std::optional(numbered(++stampCount))
+                                                 : std::nullopt);
+        }
+        const auto prepare = [&](StampBookkeeper &keeper, const auto &source) {
+            if (cut)
+                keeper.prepareCut(source, TextRange{location, length});
+            else if (stampedPaste)
+                keeper.prepareStampedEdit(source, TextRange{location, length}, replacement,
+                                          pieceStamps, stamp);
+            else
+                keeper.prepareEdit(source, TextRange{location, length}, replacement, stamp);
+        };
         const auto added = lengthOf(replacement);
         const std::u16string newText = text.substr(0, static_cast<std::size_t>(at)) + replacement +
                                        text.substr(static_cast<std::size_t>(at + removed));
@@ -207,11 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Kept{whole, incremental, whole.table().stamps(), whole.paragraphs().ranges()});
         const StampBookkeeper &before = kept.back().whole;
 
-        whole.prepareEdit(text, TextRange{location, length}, replacement, stamp);
+        prepare(whole, std::u16string_view(text));
         // The table takes the new line structure at once; commitEdit only pads or trims.
         check(whole.table().lineCount() == ParagraphIndex::lineBreakCount(newText) + 1);
         CheckedSource oldSource(text);
-        incremental.prepareEdit(oldSource, TextRange{location, length}, replacement, stamp);
+        prepare(incremental, oldSource);
         // The replaced part and a unit or two at its borders.
         check(oldSource.read() <= removed + 8);
         check(incremental.table() == whole.table());
@@ -226,7 +260,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(newSource.read() <= fresh.range(lastLine).end() + fresh.breakLength(lastLine) -
                                       fresh.range(firstLine).location);
 
-        checkAgainst(whole, newText);
+        // The whole text is read back every eighth edit and after the last one.
+        if (edit % 8 == 7 || edit + 1 == maxEdits || in.done())
+            checkAgainst(whole, newText);
+        else
+            checkIndex(whole, newText, fresh);
         check(incremental == whole);
         checkLookupsNear(incremental.paragraphs(), fresh, at, added);
 
@@ -240,7 +278,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(newStamps[static_cast<std::size_t>(i)] == oldStamps[static_cast<std::size_t>(i)]);
         const auto &was = oldStamps[static_cast<std::size_t>(startLine)];
         const auto &is = newStamps[static_cast<std::size_t>(startLine)];
-        check(is == was || (!was && is == stamp));
+        // Removing only the break after an empty, unstamped start line keeps the joined line's
+        // stamp.
+        const TextRange startRange = before.paragraphs().range(startLine);
+        const bool onlyJoins = replacement.empty() && !was && startRange.length == 0 &&
+                               startLine + 1 < before.lineCount() && at == startRange.location &&
+                               at + removed == before.paragraphs().range(startLine + 1).location;
+        // A cut of whole lines leaves the start line the stamp of the line after them; lines
+        // pasted with stamps put any of theirs there.
+        const auto endLine = before.paragraphs().index(at + removed);
+        if (cut)
+            check(is == was || is == oldStamps[static_cast<std::size_t>(endLine)]);
+        else if (onlyJoins)
+            check(is == oldStamps[static_cast<std::size_t>(startLine + 1)]);
+        else if (!stampedPaste)
+            check(is == was || (!was && is == stamp));
         // Lines past the one holding the edit's end (or a line feed just after it) move with
         // their stamps.
         const auto tailLine = before.paragraphs().index(std::min(oldLength, at + removed + 1));

@@ -4,6 +4,7 @@
 #include <tavrinol/MarkdownNote.h>
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
+#include <tavrinol/PlainTextNote.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,15 @@ NoteText readNoteText(const QString &path)
     return text.toStdU16String();
 }
 
+// The note in the file at \a path: a ".md" file in the note format, any other as plain text,
+// as the program opens them.
+NoteSnapshot noteOf(const QString &path, const std::u16string &text)
+{
+    if (QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0)
+        return MarkdownNote::snapshot(text);
+    return PlainTextNote::snapshot(text);
+}
+
 HeadlessCommands::Output failure(const QString &message)
 {
     return {HeadlessCommands::fileError, QByteArray(), message.toUtf8() + '\n'};
@@ -56,7 +66,7 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
     const NoteText text = readNoteText(path);
     if (const auto *message = std::get_if<QString>(&text))
         return failure(*message);
-    const NoteSnapshot snapshot = MarkdownNote::snapshot(std::get<std::u16string>(text));
+    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
     return {0, utf8(NoteExporter::plainText(snapshot.lines, detail.value_or(snapshot.format))),
             QByteArray()};
 }
@@ -66,7 +76,7 @@ HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
     const NoteText text = readNoteText(path);
     if (const auto *message = std::get_if<QString>(&text))
         return failure(*message);
-    return {0, utf8(MarkdownNote::text(MarkdownNote::snapshot(std::get<std::u16string>(text)))),
+    return {0, utf8(MarkdownNote::text(noteOf(path, std::get<std::u16string>(text)))),
             QByteArray()};
 }
 

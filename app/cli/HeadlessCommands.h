@@ -21,6 +21,8 @@ public:
         QByteArray standardError;
     };
 
+    // A file named ".md" is read as a note; any other file as plain text, every line unstamped.
+
     /// The note at \a path as "Export as Text…" writes it: its lines with their stamps in
     /// \a detail, by default the note's own stamp format, as UTF-8.
     static Output exportText(const QString &path, std::optional<StampFormat> detail);

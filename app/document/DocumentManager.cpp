@@ -24,6 +24,12 @@ bool isNoteFile(const QString &path)
     return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
 }
 
+// A note file is read in the note format; any other file is plain text, whatever it holds.
+TimedNoteDocument::FileKind fileKind(bool noteFormat)
+{
+    return noteFormat ? TimedNoteDocument::FileKind::note : TimedNoteDocument::FileKind::plainText;
+}
+
 QString canonical(const QString &path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -160,8 +166,8 @@ NoteWindow *DocumentManager::openFile(const QString &path)
         prompts_.showError(nullptr, message, file.error);
         return nullptr;
     }
-    std::unique_ptr<TimedNoteDocument> document =
-        TimedNoteDocument::fromContents(file.contents, environment_);
+    std::unique_ptr<TimedNoteDocument> document = TimedNoteDocument::fromContents(
+        file.contents, environment_, fileKind(isNoteFile(absolute)));
     if (!document) {
         prompts_.showError(nullptr, message,
                            QStringLiteral("It is not UTF-8 text, so it cannot be read as a note."));
@@ -257,7 +263,7 @@ bool DocumentManager::reload(NoteWindow *window)
                           : file.error);
         return false;
     }
-    window->document().reload(MarkdownNote::snapshot(*text));
+    window->document().reload(TimedNoteDocument::read(*text, fileKind(window->writesNoteFormat())));
     window->setWindowModified(false);
     NoteKeeper &keeper = keeperOf(window);
     keeper.disk().noteRead(*file.contents);

@@ -5,16 +5,10 @@
 
 namespace tavrinol {
 
-namespace {
-
-// Every session starts with a one-hour countdown; a note file's own duration replaces it.
-constexpr double defaultDuration = 3600;
-
-} // namespace
-
 NoteSession::NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed changed,
                          const SessionEnvironment &environment)
-    : timer_(TimerEngine::create(defaultDuration, environment.clock, environment.scheduler)),
+    : timer_(TimerEngine::create(NoteSnapshot::defaultDuration, environment.clock,
+                                 environment.scheduler)),
       editor_(std::make_unique<NoteEditorController>()), changed_(std::move(changed)),
       beep_(environment.beep)
 {

@@ -5,6 +5,7 @@
 #include "NoteFile.h"
 
 #include "tavrinol/MarkdownNote.h"
+#include "tavrinol/PlainTextNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -65,9 +66,15 @@ TimedNoteDocument::~TimedNoteDocument()
     qDeleteAll(children);
 }
 
+NoteSnapshot TimedNoteDocument::read(std::u16string_view text, FileKind kind)
+{
+    return kind == FileKind::plainText ? PlainTextNote::snapshot(text)
+                                       : MarkdownNote::snapshot(text);
+}
+
 std::unique_ptr<TimedNoteDocument>
 TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
-                                SessionEnvironment environment)
+                                SessionEnvironment environment, FileKind kind)
 {
     if (!contents)
         return nullptr;
@@ -77,8 +84,10 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
-    document->loaded_ = MarkdownNote::snapshot(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()));
+    document->kind_ = kind;
+    document->loaded_ = read(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()), kind);
+    document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
     // Shared, not copied: the caller's bytes go when the caller lets them go.
     document->openedBytes_ = *contents;
     return document;
@@ -99,8 +108,8 @@ QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()
 {
-    static const NoteSnapshot blank(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown,
-                                    {NoteSnapshot::Line(u"", std::nullopt)});
+    static const NoteSnapshot blank =
+        NoteSnapshot::withDefaults({NoteSnapshot::Line(u"", std::nullopt)});
     return blank;
 }
 
@@ -160,7 +169,7 @@ NoteSnapshot TimedNoteDocument::snapshot()
         const QString text = decodeStrictly(opened).value_or(QString());
         const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
                                        std::size_t(text.size()));
-        header->lines = MarkdownNote::snapshot(view).lines;
+        header->lines = read(view, kind_).lines;
     }
     return std::move(*header);
 }
@@ -190,16 +199,18 @@ void TimedNoteDocument::setMirror(std::optional<NoteSnapshot> header,
     // What was replaced, when no reader holds it any more, is freed here, outside the lock.
 }
 
-NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session)
+NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session) const
 {
     const TimerEngine &timer = session.timer();
     const NoteEditorController &editor = session.editor();
     // exactRemaining() is the time left at this moment, so a running timer saves as paused.
-    return NoteSnapshot(1, timer.duration(), timer.exactRemaining(), editor.format(),
+    NoteSnapshot header(1, timer.duration(), timer.exactRemaining(), editor.format(),
                         editor.stampMode(), {});
+    header.extraHeaderLines = extraHeaderLines_;
+    return header;
 }
 
-NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session)
+NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session) const
 {
     NoteSnapshot state = liveHeader(session);
     state.lines = session.editor().lines();
@@ -228,6 +239,7 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
     NoteSession &live = session();
     NoteEditorController &editor = live.editor();
     const std::int64_t caretLine = editor.caretLine();
+    extraHeaderLines_ = snapshot.extraHeaderLines;
     live.load(snapshot);
     if (TimedTextView *view = editor.textView()) {
         const QTextDocument *text = editor.document();

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrinol {
@@ -41,11 +42,24 @@ public:
     explicit TimedNoteDocument(SessionEnvironment environment = SessionEnvironment::system());
     ~TimedNoteDocument() override;
 
-    /// The note held in \a contents, read as a Markdown note (plain text reads as lines without
-    /// stamps). Null when there are no contents (not a regular file) or they are not valid UTF-8.
+    /// How the bytes of a file are read.
+    enum class FileKind {
+        /// A Markdown note: header, stamps and continuation lines, as the note format says;
+        /// another program's Markdown reads as lines without stamps.
+        note,
+        /// A plain text file: every line an unstamped line, nothing taken as note syntax.
+        plainText,
+    };
+
+    /// The note held in \a contents, read as \a kind says. Null when there are no contents (not
+    /// a regular file) or they are not valid UTF-8.
     static std::unique_ptr<TimedNoteDocument>
     fromContents(const std::optional<QByteArray> &contents,
-                 SessionEnvironment environment = SessionEnvironment::system());
+                 SessionEnvironment environment = SessionEnvironment::system(),
+                 FileKind kind = FileKind::note);
+
+    /// The snapshot \a text holds, read as \a kind says.
+    static NoteSnapshot read(std::u16string_view text, FileKind kind);
 
     /// \a bytes decoded as UTF-8, checked strictly (a byte-order mark is dropped); nothing when
     /// they are not valid UTF-8.
@@ -99,14 +113,19 @@ signals:
 private:
     using Lines = std::vector<NoteSnapshot::Line>;
 
-    static NoteSnapshot liveSnapshot(const NoteSession &session);
-    /// The live timer, format and mode, with no lines.
-    static NoteSnapshot liveHeader(const NoteSession &session);
+    NoteSnapshot liveSnapshot(const NoteSession &session) const;
+    /// The live timer, format and mode and the file's other header lines, with no lines.
+    NoteSnapshot liveHeader(const NoteSession &session) const;
     void sessionChanged(NoteSession &session);
     void setMirror(std::optional<NoteSnapshot> header, std::shared_ptr<const Lines> lines);
     bool mirrorHasLines() const { return mirrorLines_ || !openedBytes_.isNull(); }
 
     SessionEnvironment environment_;
+    // How the opened bytes are read again on another thread; set once, before any thread asks.
+    FileKind kind_ = FileKind::note;
+    // Header lines of the file that the session has no place for, saved back with the note (GUI
+    // thread; other threads read them in the mirror's header).
+    std::vector<std::u16string> extraHeaderLines_;
     int revision_ = 0;
     std::unique_ptr<NoteSession> live_;
     // Guards loaded_ (moved out when the session is made) and the mirror, opened bytes included

@@ -5,6 +5,7 @@
 #include "NoteWindow.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QDir>
@@ -85,6 +86,33 @@ private slots:
         QCOMPARE(restored.remaining(), 3600.0 - 42);
         QVERIFY(!reopened->isWindowModified());
         QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // Lines typed before the timer starts and after, that a plain writer would not give back:
+    // indented ones, one typed like a stamp, soft breaks in a row; and a stamp taken between two
+    // milliseconds, whose shown tenth must not move when it is saved.
+    void typedLinesComeBackAsTyped()
+    {
+        NoteWindow *window = manager_->newDocument();
+        editorOf(window).appendText(u"\u2028Plan\n  - sub item\n[00:10:00.000] typed\n\\server");
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(12.90004);
+        editorOf(window).appendText(u"point\u2028\u2028after two soft breaks\n    indented");
+        const auto written = editorOf(window).lines();
+        QCOMPARE(written.size(), std::size_t(6));
+        QVERIFY(!written[1].stamp && written[4].stamp);
+
+        prompts_.savePaths << path("typed.md");
+        QVERIFY(manager_->save(window));
+        QVERIFY(window->close());
+        QTRY_VERIFY(manager_->windows().isEmpty());
+        NoteWindow *reopened = manager_->openFile(path("typed.md"));
+        QVERIFY(reopened);
+        QCOMPARE(editorOf(reopened).lines(), written);
+        QCOMPARE(StampFormatter::string(*editorOf(reopened).lines()[4].stamp->remaining,
+                                        StampFormat::exact),
+                 StampFormatter::string(*written[4].stamp->remaining, StampFormat::exact));
     }
 
     void refusesFilesItCannotRead_data()
@@ -169,6 +197,62 @@ private slots:
         editorOf(window).appendText(u"butter");
         QVERIFY(manager_->save(window));
         QCOMPARE(prompts_.proposedPaths.size(), 2);
+    }
+
+    // Markdown someone else wrote, opened, edited and saved in place: every line of it is still
+    // in the file, in order, with the edit.
+    void otherMarkdownKeepsEveryLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("thematic break first")
+            << QByteArray("---\n# Project plan\nWe ship in March.\n- item one\n");
+        QTest::newRow("front matter")
+            << QByteArray("---\ntitle: Plan\nauthor: Ann\n---\n# Project plan\n");
+    }
+    void otherMarkdownKeepsEveryLine()
+    {
+        QFETCH(QByteArray, file);
+        writeFile(path("plan.md"), file);
+        NoteWindow *window = manager_->openFile(path("plan.md"));
+        QVERIFY(window);
+        editorOf(window).appendText(u"edit");
+        QVERIFY(manager_->save(window));
+        QVERIFY(prompts_.errors.isEmpty());
+
+        const QList<QByteArray> saved = readFile(path("plan.md")).split('\n');
+        qsizetype at = 0;
+        for (const QByteArray &line : file.split('\n')) {
+            at = saved.indexOf(line, at);
+            QVERIFY2(at >= 0, line.constData());
+            ++at;
+        }
+        QVERIFY(saved.contains("edit"));
+    }
+
+    // A text file is text, however much of it looks like a note's header or stamps.
+    void plainTextLooksLikeANote()
+    {
+        writeFile(path("log.txt"), "---\ntimer: 00:10:00\n[10:00:00] standup\n---\n");
+        NoteWindow *window = manager_->openFile(path("log.txt"));
+        QVERIFY(window);
+        const std::vector<NoteSnapshot::Line> lines{{u"---", std::nullopt},
+                                                    {u"timer: 00:10:00", std::nullopt},
+                                                    {u"[10:00:00] standup", std::nullopt},
+                                                    {u"---", std::nullopt}};
+        QCOMPARE(editorOf(window).lines(), lines);
+        QCOMPARE(window->document().session().timer().duration(), 3600.0);
+    }
+
+    // Changed by another program, a text file is read again as text.
+    void plainTextReloadsAsText()
+    {
+        writeFile(path("log.txt"), "first\n");
+        NoteWindow *window = manager_->openFile(path("log.txt"));
+        QVERIFY(window);
+        writeFile(path("log.txt"), "---\n[10:00:00] standup\n---\n");
+        QTRY_COMPARE(editorOf(window).lines().size(), size_t(3));
+        QCOMPARE(editorOf(window).lines()[1], NoteSnapshot::Line(u"[10:00:00] standup", {}));
+        QVERIFY(!window->isWindowModified());
     }
 
     void closingAsksAboutChanges_data()

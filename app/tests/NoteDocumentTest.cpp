@@ -173,6 +173,43 @@ private slots:
         QCOMPARE(opened->snapshot().heldRemaining, std::optional<double>(750));
     }
 
+    // Another program's front matter is no part of the session, yet every snapshot carries it:
+    // on the GUI thread, on another thread before and after edits, and after a reload.
+    void otherHeaderLinesStayWithTheNote()
+    {
+        ManualEnvironment time;
+        const std::vector<std::u16string> header{u"title: Plan", u"# kept"};
+        NoteSnapshot note = pausedNote();
+        note.extraHeaderLines = header;
+        auto opened = TimedNoteDocument::fromContents(noteBytes(note), time.environment());
+        QCOMPARE(snapshotFromWorker(*opened)->extraHeaderLines, header);
+        opened->session().editor().appendText(u"edit");
+        QCOMPARE(snapshotFromWorker(*opened)->extraHeaderLines, header);
+        QCOMPARE(opened->snapshot().extraHeaderLines, header);
+
+        note.extraHeaderLines = {u"author: Ann"};
+        opened->reload(note);
+        QCOMPARE(snapshotFromWorker(*opened)->extraHeaderLines, note.extraHeaderLines);
+        QCOMPARE(opened->snapshot().extraHeaderLines, note.extraHeaderLines);
+    }
+
+    // Plain text is read as text on every path, the other thread's reading of the bytes too.
+    void plainTextIsReadAsText()
+    {
+        ManualEnvironment time;
+        const QByteArray bytes("---\n[10:00:00] standup\n  - sub item\n---\n");
+        const std::vector<NoteSnapshot::Line> lines{{u"---", std::nullopt},
+                                                    {u"[10:00:00] standup", std::nullopt},
+                                                    {u"  - sub item", std::nullopt},
+                                                    {u"---", std::nullopt}};
+        auto opened = TimedNoteDocument::fromContents(bytes, time.environment(),
+                                                      TimedNoteDocument::FileKind::plainText);
+        QCOMPARE(opened->loaded()->lines, lines);
+        opened->session();
+        QCOMPARE(snapshotFromWorker(*opened)->lines, lines);
+        QCOMPARE(opened->snapshot().lines, lines);
+    }
+
     void mainThreadSnapshotMakesTheSession()
     {
         ManualEnvironment time;

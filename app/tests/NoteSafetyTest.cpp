@@ -104,9 +104,12 @@ private slots:
         QSignalSpy removed(&writerOf(window), &RecoveryWriter::removed);
         prompts_.saveChoices << choice;
         window->close();
-        if (!kept)
-            QTRY_VERIFY(removed.size() == 1 || manager_->windows().isEmpty());
+        // Cancel keeps the window, and with it the copy; the others close it, and the copy goes
+        // with its writer (which reports nothing once its window is gone).
+        QTRY_COMPARE(manager_->windows().size(), kept ? 1 : 0);
         QTRY_COMPARE(copies().size(), kept ? 1 : 0);
+        if (kept)
+            QCOMPARE(removed.size(), 0);
         QCOMPARE(readFile(path("note.md")).contains("new words"), choice == SaveChoice::save);
     }
 

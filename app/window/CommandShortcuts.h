@@ -18,6 +18,8 @@ struct CommandShortcuts {
     {
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     }
+    /// Paste lines with the stamps they were copied with: Ctrl+Shift+V.
+    static QKeySequence pasteWithStamps() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V); }
 
     /// Check items of the stamp fields: Ctrl+1 hours, Ctrl+2 minutes, Ctrl+3 seconds, Ctrl+4
     /// tenths.

@@ -23,6 +23,7 @@
 #include "WindowPlacement.h"
 #include "ZoomController.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -189,9 +190,14 @@ void NoteWindow::buildMenus()
                 (view->*slot)();
         });
     };
-    addTextAction(QStringLiteral("Cu&t"), QKeySequence::Cut, &QPlainTextEdit::cut);
+    QAction *cut = edit->addAction(QStringLiteral("Cu&t"));
+    cut->setShortcut(QKeySequence::Cut);
+    connect(cut, &QAction::triggered, this, [&editor] { editor.cut(); });
     addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
     addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
+    QAction *pasteStamped = edit->addAction(QStringLiteral("Paste with &Stamps"));
+    pasteStamped->setShortcut(CommandShortcuts::pasteWithStamps());
+    connect(pasteStamped, &QAction::triggered, this, [&editor] { editor.pasteWithStamps(); });
     addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
                   &QPlainTextEdit::selectAll);
     edit->addSeparator();
@@ -383,30 +389,65 @@ void NoteWindow::applyContentWidth(int width)
     stampClock_->setShowsReset(width >= resetButtonWidth);
 }
 
-void NoteWindow::dragEnterEvent(QDragEnterEvent *event)
+bool NoteWindow::takesDrop(const QDropEvent *event) const
 {
     const QMimeData *data = event->mimeData();
-    if (data->hasUrls() || data->hasText())
-        event->acceptProposedAction();
+    if (!data || (!data->hasUrls() && !data->hasText()))
+        return false;
+    // A selection dragged out of the note's own text and let go here would be appended and,
+    // with a move, deleted by the text it came from: such a drag changes nothing.
+    const TimedTextView *view = document_->session().editor().textView();
+    const auto *source = qobject_cast<const QWidget *>(event->source());
+    return !(view &&
+             (view->isOwnData(data) || (source && (source == view || view->isAncestorOf(source)))));
+}
+
+void NoteWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takesDrop(event))
+        return;
+    // A copy: the text appended here stays where it came from too.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void NoteWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void NoteWindow::dropEvent(QDropEvent *event)
 {
+    if (!takesDrop(event))
+        return;
     const QMimeData *data = event->mimeData();
     // Only the first item counts; the work is done after the drop so no dialog or new window
-    // opens inside the drag.
-    if (data->hasUrls() && !data->urls().isEmpty()) {
-        const QUrl url = data->urls().constFirst();
+    // opens inside the drag. A local file is imported; any other item (a web link, text) adds
+    // its text, as dropped text does.
+    const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
+    if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
+        const QUrl url = urls.constFirst();
         QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
-    } else if (data->hasText()) {
-        const QString text = data->text();
+    } else {
+        // Text dragged from another note keeps its soft breaks through our own type.
+        const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);
+        if (!exact && urls.isEmpty())
+            return;
+        const QString text = exact ? QString::fromStdU16String(*exact)
+                                   : urls.constFirst().toString(QUrl::FullyEncoded);
+        if (text.isEmpty())
+            return;
         QTimer::singleShot(0, this, [this, text] {
             document_->session().editor().appendText(text.toStdU16String());
         });
-    } else {
-        return;
     }
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 } // namespace tavrinol

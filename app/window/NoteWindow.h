@@ -102,9 +102,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Whether a drag or drop carries something the window adds to the note (not a selection
+    // dragged out of the note's own text).
+    bool takesDrop(const QDropEvent *event) const;
     void buildContent();
     void buildToolBar();
     void buildMenus();

@@ -2,6 +2,7 @@
 #include "tavrinol/JsonCoding.h"
 
 #include "JsonDate.h"
+#include "JsonValues.h"
 #include "Utf8Text.h"
 
 #include <cmath>

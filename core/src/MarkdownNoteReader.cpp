@@ -4,32 +4,46 @@
 // -------------------------------------------------------------------------------
 // The text is cut into physical lines at line feeds; a carriage return right before a line feed
 // goes with it, a lone one stays in the text. One empty piece after the final line feed is dropped.
+// The lines read are then put into the note's normal form (NormalText): a lone carriage return in
+// a line ends it, and the piece after it is a line with the same stamp (none when it is empty);
+// U+2029 becomes a soft line break and the frame marks U+FDD0 and U+FDD1 become U+FFFD. So the
+// editor holds exactly the lines read, and the command line prints what a window saves.
 //
-// Header: when the first line, trimmed, is "---", every line up to the next "---" is a setting
-// "key: value" (key and value trimmed, keys case-sensitive, later lines win):
+// Header: when the first line, trimmed, is "---" and a later line is "---" too, every line
+// between them is a setting "key: value" (key and value trimmed, keys case-sensitive, later lines
+// win):
 //   timer      a time "H:M:S" (below) sets the duration; anything else keeps 3600 seconds
 //   remaining  a time sets the held time; anything else leaves none
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
 //              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
 //   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
-// A header that is never closed takes the whole text. Defaults: 3600 s, no held time, h:m:s,
-// countdown.
+//   escapes    exactly "\": escaped lines in the body (below); anything else none
+// Every other header line (another program's front matter, a comment, a blank line) is kept as
+// it is, in order, for the writer to put back. A first "---" that no later line closes is not a
+// header: the text is all body, that line included. Defaults: 3600 s, no held time, h:m:s,
+// countdown, no escapes.
 //
 // A time is "[-]H:M:S", three parts each a floating-point number in the C locale's syntax (decimal,
 // hexadecimal, "inf", "infinity", "nan"), no white space inside; its value is H*3600 + M*60 + S.
 //
-// Body: a line beginning "[" whose text up to the first "]" is one of the stamp forms is a stamped
-// line; one space after the "]" is dropped. A stamp's date-time is read as the local form, else as
-// an ISO 8601 internet date-time with a zone. The clock form "[@ date time]" needs the date and
-// keeps the time only when it parses; the countdown form "[time @ date]" needs the time and keeps
-// the date only when it parses. Any other line beginning with two or more spaces continues the line
-// before it after a soft line break, losing as many leading spaces as that line's text was indented
-// (its stamp width plus one, or 2 when the header named a known key, else 0). Blank lines before
-// the first line of text are skipped. A text with no line at all gives one empty line.
+// Body: when the header has "escapes: \", a line beginning with a backslash is an unstamped line
+// whose text is the rest of the line, whatever it holds: never a stamp, never a continuation, and
+// kept even when it is empty or blank. A line beginning "[" whose text up to the first "]" is one
+// of the stamp forms is a stamped line; one space after the "]" is dropped. A stamp's date-time is
+// read as the local form, else as an ISO 8601 internet date-time with a zone. The clock form
+// "[@ date time]" needs the date and keeps the time only when it parses; the countdown form
+// "[time @ date]" needs the time and keeps the date only when it parses. Any other line beginning
+// with two or more spaces continues the line before it after a soft line break, losing as many
+// leading spaces as that line's text was indented (its stamp width plus one, or 2 when the header
+// named a known key, else 0). Blank lines before the first line of text are skipped. A text with
+// no line at all gives one empty line.
 #include "tavrinol/MarkdownNote.h"
 
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/NormalText.h"
+
+#include "NoteLineSyntax.h"
 
 #include <charconv>
 #include <cmath>
@@ -49,12 +63,7 @@ using View = std::u16string_view;
 
 constexpr char16_t softLineBreak = u'\u2028';
 
-// Tab and the Unicode space separators (category Zs).
-bool isWhiteSpace(char16_t c)
-{
-    return c == u'\t' || c == u' ' || c == u'\u00A0' || c == u'\u1680' ||
-           (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
-}
+using noteLine::isWhiteSpace;
 
 View trimmed(View text)
 {
@@ -350,6 +359,32 @@ std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
                         indent};
 }
 
+// A header line without the carriage returns at its end: no save could keep them (the last one
+// would join the line feed), so they are dropped before the line is looked at.
+View headerLine(View piece)
+{
+    while (!piece.empty() && piece.back() == u'\r')
+        piece.remove_suffix(1);
+    return piece;
+}
+
+bool isHeaderRule(View piece)
+{
+    return trimmed(headerLine(piece)) == u"---";
+}
+
+// True when a later piece than the one \a pieces stands after is "---": only a block that is
+// closed is a header. A "---" line on its own is a thematic break to Markdown, and whatever
+// follows it is the text of the note.
+bool closesHeader(PieceCursor pieces)
+{
+    while (const std::optional<View> piece = pieces.next()) {
+        if (isHeaderRule(*piece))
+            return true;
+    }
+    return false;
+}
+
 std::size_t leadingSpaces(View piece)
 {
     std::size_t count = 0;
@@ -360,16 +395,31 @@ std::size_t leadingSpaces(View piece)
 
 } // namespace
 
+bool noteLine::readsAsStamped(std::u16string_view line)
+{
+    if (line.empty() || line.front() != u'[')
+        return false;
+    // Every stamp form holds a ":" before its "]"; most bracketed text ("[x] done", a link) has
+    // none and is settled here, without setting up a reader.
+    const std::size_t close = line.find(u']');
+    if (close == View::npos || line.substr(0, close).find(u':') == View::npos)
+        return false;
+    ValueReader values;
+    return parsedStampedLine(line, values).has_value();
+}
+
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
-    NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown, {});
+    NoteSnapshot note = NoteSnapshot::withDefaults();
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
+    bool escapes = false;
 
     std::optional<View> piece = pieces.next();
-    if (piece && trimmed(*piece) == u"---") {
-        while ((piece = pieces.next()) && trimmed(*piece) != u"---") {
+    if (piece && isHeaderRule(*piece) && closesHeader(pieces)) {
+        while ((piece = pieces.next()) && !isHeaderRule(*piece)) {
+            piece = headerLine(*piece);
             const std::size_t colon = piece->find(u':');
             const View key = trimmed(piece->substr(0, colon));
             const View value = colon == View::npos ? View() : trimmed(piece->substr(colon + 1));
@@ -384,7 +434,10 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                 const bool clock =
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
                 note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+            } else if (key == noteLine::escapesKey) {
+                escapes = value == noteLine::escapesValue;
             } else {
+                note.extraHeaderLines.emplace_back(*piece);
                 continue;
             }
             knownKey = true;
@@ -396,6 +449,13 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     std::size_t lastIndent = 0;
     std::vector<NoteSnapshot::Line> &lines = note.lines;
     for (; piece; piece = pieces.next()) {
+        if (escapes && !piece->empty() && piece->front() == noteLine::escape) {
+            const View rest = piece->substr(1);
+            lines.push_back(
+                NoteSnapshot::Line(std::u16string(rest.begin(), rest.end()), std::nullopt));
+            lastIndent = floor;
+            continue;
+        }
         if (auto stamped = parsedStampedLine(*piece, values)) {
             lines.emplace_back(std::u16string(stamped->text), std::move(stamped->stamp));
             lastIndent = stamped->indent;
@@ -417,6 +477,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     }
     if (lines.empty())
         lines.emplace_back(std::u16string(), std::nullopt);
+    lines = NormalText::lines(std::move(lines));
     return note;
 }
 

@@ -9,6 +9,8 @@
 //   remaining: [-]HH:MM:SS.mmm       only when the timer starts out paused with that time left
 //   detail: h:m:s.1                  the shown fields: tokens h, m, s or s.1, joined by ":"; "none"
 //   stamps: clock                    only when new lines are stamped with the time of day
+//   escapes: \                       only when some line of the text is escaped (below)
+//   other lines                      kept as read: another program's front matter, comments
 //   ---
 //   (one empty line)
 //   one or more physical lines per note line
@@ -28,12 +30,22 @@
 //
 // A soft line break (U+2028) inside a note line starts a continuation line, indented to the column
 // where the text began: two spaces for an unstamped line, the stamp's width plus one for a stamped
-// one. Trailing spaces of every physical line are dropped; nothing is escaped.
+// one; an empty segment is two spaces, stamped or not. Trailing spaces (and carriage returns) of
+// every physical line are dropped, and so are blank lines before the first line of text.
+//
+// An unstamped line that would read back as something else begins with a backslash: one whose
+// text begins with two spaces (it would continue the line before it), one whose text reads as a
+// stamped line ("[00:10:00.000] typed"), and a first line that is blank but has further segments
+// (it would be skipped). The header then says "escapes: \", and every unstamped line whose text
+// begins with a backslash is escaped too, so that it keeps it. A note that needs no escape is
+// written without that line, as it always was, and in a file without it a backslash is text.
 #include "tavrinol/MarkdownNote.h"
 
+#include "tavrinol/FilePrecision.h"
 #include "tavrinol/LocalDateTime.h"
 
 #include "DecimalDigits.h"
+#include "NoteLineSyntax.h"
 
 #include <charconv>
 #include <cmath>
@@ -45,10 +57,10 @@ namespace {
 
 constexpr char16_t softLineBreak = u'\u2028';
 
-// Below these magnitudes the clock forms are exact: a whole number of seconds, or of
-// milliseconds, that reads back as the same double and writes again as the same text.
+// Below this many seconds the clock form of a duration is exact: a whole number of seconds that
+// reads back as the same double and writes again as the same text. Times have their limit in
+// FilePrecision.
 constexpr double durationLimit = 9007199254740992.0; // 2^53 seconds
-constexpr double timeLimit = 1099511627776.0;        // 2^40 seconds
 
 void appendAscii(std::u16string &out, std::string_view ascii)
 {
@@ -83,15 +95,19 @@ void appendDuration(std::u16string &out, double duration)
 
 void appendSignedTime(std::u16string &out, double seconds)
 {
-    // The sign is tested on the value itself: -0.0004 keeps it, negative zero and NaN get none.
-    if (seconds < 0)
+    // The sign is tested on the value itself: -0.0004 keeps it, and so does the negative zero it
+    // reads back as, so a stamp taken in the first half millisecond of overtime stays there.
+    if (seconds < 0 || (seconds == 0 && std::signbit(seconds)))
         out += u'-';
     const double magnitude = std::fabs(seconds);
-    if (!(magnitude < timeLimit)) {
+    // Tested on the milliseconds written: a time just below the limit that rounds up to it would
+    // read back as the limit itself, which is written in the exact form.
+    const double milliseconds = std::round(magnitude * 1000);
+    if (!(milliseconds < FilePrecision::exactTimeLimitMilliseconds)) {
         appendExact(out, magnitude);
         return;
     }
-    const auto ms = static_cast<std::int64_t>(std::round(magnitude * 1000));
+    const auto ms = static_cast<std::int64_t>(milliseconds);
     decimal::append(out, ms / 3'600'000, 2);
     out += u':';
     decimal::append(out, ms / 60'000 % 60, 2);
@@ -119,23 +135,24 @@ void appendDetail(std::u16string &out, StampFormat format)
         out += u"none";
 }
 
-void appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dates)
+// The text between a stamp's brackets; false when that is the placeholder.
+bool appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dates)
 {
     if (stamp.kind == StampMode::countdown) {
         if (!stamp.remaining) {
             out += MarkdownNote::placeholderField;
-            return;
+            return false;
         }
         appendSignedTime(out, *stamp.remaining);
         if (stamp.wallClock) {
             out += u" @ ";
             dates.append(*stamp.wallClock, out);
         }
-        return;
+        return true;
     }
     if (!stamp.wallClock) {
         out += MarkdownNote::placeholderField;
-        return;
+        return false;
     }
     out += u"@ ";
     dates.append(*stamp.wallClock, out);
@@ -143,46 +160,107 @@ void appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dat
         out += u' ';
         appendSignedTime(out, *stamp.remaining);
     }
+    return true;
 }
 
-// A carriage return left at the end of a physical line would merge with its line feed when read,
-// one per save; it is dropped together with the trailing spaces.
-void endPhysicalLine(std::u16string &out, std::size_t lineStart)
+// A text without the spaces and carriage returns at its end, which no line of the file keeps.
+std::u16string_view withoutTrailingSpaces(std::u16string_view text)
 {
-    std::size_t end = out.size();
-    while (end > lineStart && (out[end - 1] == u' ' || out[end - 1] == u'\r'))
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == u' ' || text[end - 1] == u'\r'))
         --end;
-    out.resize(end);
-    out += u'\n';
+    return text.substr(0, end);
 }
 
-void appendBodyLine(std::u16string &out, const NoteSnapshot::Line &line, LocalDateTime &dates)
-{
-    const std::u16string_view text = line.text;
-    std::size_t indent = 2;
-    std::size_t lineStart = out.size();
-    if (line.stamp) {
-        out += u'[';
-        appendStamp(out, *line.stamp, dates);
-        out += u"] ";
-        indent = out.size() - lineStart;
+// Writes the note's lines, escaping those that would not read back as they were. The escape
+// costs a header line, so the lines are looked at once before the header is written, to know
+// whether any of them needs one.
+class BodyWriter {
+public:
+    // With escapes on, a line that begins with the escape is escaped too, so that it keeps it.
+    explicit BodyWriter(bool escapes = false) : m_escapes(escapes) {}
+
+    // True when, written as it is, the first physical line of an unstamped note line would not
+    // read back as the start of a line with that text. \a first is its first segment without
+    // trailing spaces; \a continued tells whether further segments follow.
+    bool mustEscape(std::u16string_view first, bool continued) const
+    {
+        if (!m_started) // blank lines here are skipped, and an indent is no continuation
+            return noteLine::isBlank(first) ? continued : noteLine::readsAsStamped(first);
+        return first.starts_with(u"  ") || noteLine::readsAsStamped(first);
     }
-    std::size_t segmentStart = 0;
-    for (;;) {
-        const std::size_t segmentEnd = text.find(softLineBreak, segmentStart);
-        out.append(text.substr(segmentStart, segmentEnd - segmentStart));
-        endPhysicalLine(out, lineStart);
-        if (segmentEnd == std::u16string_view::npos)
+
+    // True when some line of \a lines must be escaped. Once the text has begun, only a line that
+    // begins with two spaces or a bracket can need it, so the others cost a glance, not a pass.
+    bool needsEscapes(const std::vector<NoteSnapshot::Line> &lines)
+    {
+        for (const NoteSnapshot::Line &line : lines) {
+            const std::u16string_view text = line.text;
+            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
+                continue;
+            if (line.stamp) {
+                m_started = true;
+                continue;
+            }
+            const std::size_t softBreak = text.find(softLineBreak);
+            const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
+            if (mustEscape(first, softBreak != std::u16string_view::npos))
+                return true;
+            m_started = m_started || !noteLine::isBlank(first);
+        }
+        m_started = false;
+        return false;
+    }
+
+    // Appends the physical lines of \a line. A blank line before the first line of text is left
+    // out: the reader would skip it, and a line it keeps only once (a carriage return alone, which
+    // is no white space) would be skipped by the next save instead, so two saves would differ.
+    void append(std::u16string &out, const NoteSnapshot::Line &line)
+    {
+        const std::u16string_view text = line.text;
+        std::size_t segmentEnd = text.find(softLineBreak);
+        const std::u16string_view first = withoutTrailingSpaces(text.substr(0, segmentEnd));
+        if (!m_started && !line.stamp && segmentEnd == std::u16string_view::npos &&
+            noteLine::isBlank(first))
             return;
-        segmentStart = segmentEnd + 1;
-        // A stamped line's indent goes when the segment is blank; an unstamped line keeps its two
-        // spaces, so that an empty segment still continues the line.
-        lineStart = out.size();
-        out.append(indent, u' ');
-        if (!line.stamp)
-            lineStart = out.size();
+        std::size_t indent = 2;
+        if (line.stamp) {
+            const std::size_t lineStart = out.size();
+            out += u'[';
+            // The placeholder reads back as text, so its line as an unstamped one: indent 2.
+            if (appendStamp(out, *line.stamp, m_dates))
+                indent = out.size() - lineStart + 2;
+            out += u']';
+            if (!first.empty())
+                out += u' ';
+        } else if (mustEscape(first, segmentEnd != std::u16string_view::npos) ||
+                   (m_escapes && first.starts_with(noteLine::escape))) {
+            out += noteLine::escape;
+            m_started = true;
+        }
+        out += first;
+        out += u'\n';
+        m_started = m_started || line.stamp || !noteLine::isBlank(first);
+
+        // A further segment is indented to the column where the text began; an empty one is
+        // two spaces, which read back as an empty segment of the same line, stamped or not.
+        while (segmentEnd != std::u16string_view::npos) {
+            const std::size_t segmentStart = segmentEnd + 1;
+            segmentEnd = text.find(softLineBreak, segmentStart);
+            const std::u16string_view segment =
+                withoutTrailingSpaces(text.substr(segmentStart, segmentEnd - segmentStart));
+            out.append(segment.empty() ? 2 : indent, u' ');
+            out += segment;
+            out += u'\n';
+        }
     }
-}
+
+private:
+    LocalDateTime m_dates;
+    bool m_escapes;
+    // Whether a line has been written that the reader takes as the note's first.
+    bool m_started = false;
+};
 
 } // namespace
 
@@ -207,11 +285,30 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
+    const bool escapes = BodyWriter().needsEscapes(snapshot.lines);
+    if (escapes) {
+        out += noteLine::escapesKey;
+        out += u": ";
+        out += noteLine::escapesValue;
+        out += u'\n';
+    }
+    for (const std::u16string &line : snapshot.extraHeaderLines) {
+        // A carriage return at the end would join the line feed when read.
+        std::u16string_view kept = line;
+        while (!kept.empty() && kept.back() == u'\r')
+            kept.remove_suffix(1);
+        out += kept;
+        out += u'\n';
+    }
     out += u"---\n\n";
 
-    LocalDateTime dates;
+    BodyWriter body(escapes);
+    const std::size_t bodyStart = out.size();
     for (const NoteSnapshot::Line &line : snapshot.lines)
-        appendBodyLine(out, line, dates);
+        body.append(out, line);
+    // A note that is all blank lines is one empty line, as the reader gives it back.
+    if (out.size() == bodyStart && !snapshot.lines.empty())
+        out += u'\n';
     return out;
 }
 

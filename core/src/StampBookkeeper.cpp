@@ -153,14 +153,98 @@ void StampBookkeeper::prepareEdit(const TextSource &currentText, TextRange affec
             inserted.push_back(hasText ? stamp : std::nullopt);
         }
     }
+    const bool lineIsEmpty =
+        startLine >= m_paragraphs.count() || m_paragraphs.range(startLine).length == 0;
+    // Removing nothing but the break after an empty, unstamped line (Backspace at the start of
+    // the next line, Delete on the empty one) removes the empty line: the line the user kept
+    // keeps its stamp.
+    const bool joinsEmptyLine = replacement.empty() && removedBreaks == 1 && lineIsEmpty &&
+                                startLine < m_paragraphs.count() &&
+                                length == m_paragraphs.breakLength(startLine) &&
+                                !m_table.stamp(startLine);
+    const std::optional<LineStamp> keptStamp =
+        joinsEmptyLine ? m_table.stamp(startLine + 1) : std::nullopt;
     m_table.applyEdit(startLine, removedBreaks, std::move(inserted));
+    if (keptStamp)
+        m_table.setStamp(keptStamp, startLine);
 
     // Writing text into an empty unstamped line stamps it.
     const bool writesText = pieces.range(0).length > 0;
-    const bool lineIsEmpty =
-        startLine >= m_paragraphs.count() || m_paragraphs.range(startLine).length == 0;
     if (writesText && stamp && lineIsEmpty && !m_table.stamp(startLine))
         m_table.setStamp(stamp, startLine);
+}
+
+void StampBookkeeper::prepareStampedEdit(std::u16string_view currentText, TextRange affectedRange,
+                                         std::u16string_view replacement,
+                                         const std::vector<std::optional<LineStamp>> &pieceStamps,
+                                         const std::optional<LineStamp> &stamp)
+{
+    prepareStampedEdit(StringTextSource(currentText), affectedRange, replacement, pieceStamps,
+                       stamp);
+}
+
+void StampBookkeeper::prepareStampedEdit(const TextSource &currentText, TextRange affectedRange,
+                                         std::u16string_view replacement,
+                                         const std::vector<std::optional<LineStamp>> &pieceStamps,
+                                         const std::optional<LineStamp> &stamp)
+{
+    const auto pieces = ParagraphIndex::paragraphs(replacement);
+    const auto size = currentText.length();
+    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    const auto end = location + std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+    const auto isReturn = [&currentText, size](std::int64_t position) {
+        return position >= 0 && position < size &&
+               currentText.copy(TextRange{position, 1})[0] == u'\r';
+    };
+    // A carriage return at a border could widen the edit over a neighbouring break (see
+    // prepareEdit) and move the lines the stamps go to; the editor's text never holds one.
+    if (pieceStamps.size() != pieces.size() || replacement.find(u'\r') != replacement.npos ||
+        isReturn(location - 1) || (end > location && isReturn(end - 1))) {
+        prepareEdit(currentText, affectedRange, replacement, stamp);
+        return;
+    }
+    const auto startLine = m_paragraphs.index(location);
+    const TextRange start = m_paragraphs.range(startLine);
+    const bool atLineStart = location == start.location;
+    const bool wasEmptyUnstamped = start.length == 0 && !m_table.stamp(startLine);
+    const std::optional<LineStamp> startStamp = m_table.stamp(startLine);
+
+    prepareEdit(currentText, affectedRange, replacement, stamp);
+    const auto last = static_cast<std::int64_t>(pieces.size()) - 1;
+    if (last == 0) {
+        if (wasEmptyUnstamped && !pieces[0].empty() && pieceStamps[0])
+            m_table.setStamp(pieceStamps[0], startLine);
+        return;
+    }
+    if (atLineStart)
+        m_table.setStamp(pieceStamps[0], startLine);
+    for (std::int64_t i = 1; i < last; ++i)
+        m_table.setStamp(pieceStamps[static_cast<std::size_t>(i)], startLine + i);
+    if (!pieces.back().empty())
+        m_table.setStamp(pieceStamps.back(), startLine + last);
+    else if (atLineStart)
+        m_table.setStamp(startStamp, startLine + last);
+}
+
+void StampBookkeeper::prepareCut(std::u16string_view currentText, TextRange affectedRange)
+{
+    prepareCut(StringTextSource(currentText), affectedRange);
+}
+
+void StampBookkeeper::prepareCut(const TextSource &currentText, TextRange affectedRange)
+{
+    const auto size = currentText.length();
+    const auto location = std::clamp<std::int64_t>(affectedRange.location, 0, size);
+    const auto end = location + std::clamp<std::int64_t>(affectedRange.length, 0, size - location);
+    const auto startLine = m_paragraphs.index(location);
+    const auto endLine = m_paragraphs.index(end);
+    const bool wholeLines = endLine > startLine &&
+                            location == m_paragraphs.range(startLine).location &&
+                            end == m_paragraphs.range(endLine).location;
+    const std::optional<LineStamp> kept = wholeLines ? m_table.stamp(endLine) : std::nullopt;
+    prepareEdit(currentText, TextRange{location, end - location}, u"", std::nullopt);
+    if (wholeLines)
+        m_table.setStamp(kept, startLine);
 }
 
 void StampBookkeeper::commitEdit(std::u16string_view newText)

@@ -1,6 +1,8 @@
 // TimerEngine: deadline-based countdown with overtime; every assignment is announced to observers.
 #include "tavrinol/TimerEngine.h"
 
+#include "tavrinol/FilePrecision.h"
+
 #include "tavrinol/SystemClock.h"
 
 #include <algorithm>
@@ -86,17 +88,23 @@ std::optional<double> TimerEngine::exactRemaining() const
     return std::nullopt;
 }
 
+// Stamps are taken at the precision the note file keeps, so that the gutter shows the same
+// before and after a save.
 std::optional<LineStamp> TimerEngine::currentStamp() const
 {
     const std::optional<double> left = exactRemaining();
     if (!left)
         return std::nullopt;
-    return LineStamp(left, clock_->now(), StampMode::countdown);
+    return LineStamp(FilePrecision::time(*left), FilePrecision::instant(clock_->now()),
+                     StampMode::countdown);
 }
 
 LineStamp TimerEngine::currentClockStamp() const
 {
-    return LineStamp(exactRemaining(), clock_->now(), StampMode::clock);
+    std::optional<double> left = exactRemaining();
+    if (left)
+        left = FilePrecision::time(*left);
+    return LineStamp(left, FilePrecision::instant(clock_->now()), StampMode::clock);
 }
 
 template <typename Body> void TimerEngine::perform(Body body)

@@ -1,5 +1,5 @@
 // JSON coding: the written form, round trips, lenient reading of optional keys, and rejections.
-#include "tavrinol/JsonCoding.h"
+#include "JsonValues.h"
 
 #include <gtest/gtest.h>
 

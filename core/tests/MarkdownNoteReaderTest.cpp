@@ -60,16 +60,51 @@ TEST(MarkdownNoteReader, FallsBackToOneEmptyLineAndTheDefaults)
 {
     const NoteSnapshot defaults(1, 3600, std::nullopt, StampFormat::clock, StampMode::countdown,
                                 {Line(u"", std::nullopt)});
-    for (const char *text : {"", "\n", "\n\n \t\n", "---", "---\n", " --- \n\n", "\r\n\r\n"})
+    for (const char *text : {"", "\n", "\n\n \t\n", "---\n---\n", "\r\n\r\n"})
         EXPECT_EQ(read(text), defaults) << printable(u16(text));
 }
 
-TEST(MarkdownNoteReader, AnUnclosedHeaderSwallowsTheFile)
+// A "---" that nothing closes is a thematic break, or the start of a note someone else wrote:
+// the whole text is the note's, its settings the defaults.
+TEST(MarkdownNoteReader, AnUnclosedHeaderIsText)
 {
-    const NoteSnapshot note = read("---\ntimer: 00:10:00\nstamps: clock\n[00:01:00.000] lost\n");
+    const struct {
+        const char *file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"---", {"---"}},
+        {" --- \n\n", {" --- ", ""}},
+        {"---\n# Project plan\nWe ship in March.\n- item one\n",
+         {"---", "# Project plan", "We ship in March.", "- item one"}},
+        {"---\ntimer: 00:10:00\nstamps: clock\n[00:01:00.000] kept\n",
+         {"---", "timer: 00:10:00", "stamps: clock", "kept"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(c.file);
+        EXPECT_EQ(texts(note), c.lines) << c.file;
+        EXPECT_EQ(note.duration, 3600) << c.file;
+        EXPECT_EQ(note.stampMode, StampMode::countdown) << c.file;
+        EXPECT_EQ(note.extraHeaderLines, std::vector<std::u16string>{}) << c.file;
+    }
+}
+
+TEST(MarkdownNoteReader, KeepsHeaderLinesThatAreNotSettings)
+{
+    const NoteSnapshot note = read("---\r\n"
+                                   "title: Plan\r\n"
+                                   "timer: 00:10:00\n"
+                                   "# a comment\n"
+                                   "\n"
+                                   "tags:\n"
+                                   "  - one \n"
+                                   "Timer: 5\r\r\n"
+                                   "--- \r\r\n"
+                                   "text\n");
     EXPECT_EQ(note.duration, 600);
-    EXPECT_EQ(note.stampMode, StampMode::clock);
-    EXPECT_EQ(texts(note), std::vector<std::string>{""});
+    EXPECT_EQ(note.extraHeaderLines,
+              (std::vector<std::u16string>{u"title: Plan", u"# a comment", u"", u"tags:",
+                                           u"  - one ", u"Timer: 5"}));
+    EXPECT_EQ(texts(note), std::vector<std::string>{"text"});
 }
 
 TEST(MarkdownNoteReader, ReadsHeaderSettings)
@@ -204,11 +239,46 @@ TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
         {"  first\n  second\n", {"  first\\u2028  second"}},
         {"\n \n\t\n  \n x\n", {" x"}},
         {"a\n \tb\n\tc\n", {"a", " \\u0009b", "\\u0009c"}},
-        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c\\u000Dd\\u000D"}},
+        // A lone carriage return ends a line, as a line feed does.
+        {"a\r\n  b\r\nc\rd\r\r\n", {"a\\u2028  b", "c", "d", ""}},
         {"a\n\n", {"a", ""}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(texts(read(c.file)), c.lines) << printable(u16(c.file));
+}
+
+// Only a header that says "escapes: \" makes a leading backslash an escape: in any other file
+// such a line reads as it always did.
+TEST(MarkdownNoteReader, ReadsEscapedLinesOnlyWhenTheHeaderSaysSo)
+{
+    const char *body = "\\\n"
+                       "  after an empty first line\n"
+                       "\\  - sub item\n"
+                       "\\[00:10:00.000] typed\n"
+                       "\\\\b\n"
+                       "\\\n";
+    const struct {
+        const char *header;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"---\ntimer: 0:0:1\nescapes: \\\n---\n",
+         {"\\u2028after an empty first line", "  - sub item", "[00:10:00.000] typed", "\\b", ""}},
+        {"---\nescapes:  \\ \n---\n",
+         {"\\u2028after an empty first line", "  - sub item", "[00:10:00.000] typed", "\\b", ""}},
+        {"---\ntimer: 0:0:1\nescapes: yes\n---\n",
+         {"\\\\u2028after an empty first line", "\\  - sub item", "\\[00:10:00.000] typed", "\\\\b",
+          "\\"}},
+        {"",
+         {"\\\\u2028  after an empty first line", "\\  - sub item", "\\[00:10:00.000] typed",
+          "\\\\b", "\\"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(std::string(c.header) + body);
+        EXPECT_EQ(texts(note), c.lines) << c.header;
+        for (const Line &line : note.lines)
+            EXPECT_FALSE(line.stamp.has_value()) << c.header;
+        EXPECT_TRUE(note.extraHeaderLines.empty()) << c.header;
+    }
 }
 
 // Each of these is megabytes long; a reader that is quadratic anywhere would not finish.

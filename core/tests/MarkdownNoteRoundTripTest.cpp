@@ -22,16 +22,12 @@ using Line = NoteSnapshot::Line;
 constexpr char16_t softBreak = u'\u2028';
 
 // ---- What a round trip may change -------------------------------------------------------------
-// A physical line as the writer lays it out: a recognised stamp with its text, or plain text.
-struct Physical {
-    std::u16string text;
-    std::optional<LineStamp> stamp;
-    std::size_t indent = 0;
-};
-
+// Spaces (and carriage returns) at the end of a physical line are not written, blank lines before
+// the first line of text are not read, and a stamp without the value its kind needs is written as
+// a placeholder that reads back as text. Nothing else changes.
 std::u16string withoutTrailingSpaces(std::u16string text)
 {
-    while (!text.empty() && text.back() == u' ')
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\r'))
         text.pop_back();
     return text;
 }
@@ -56,66 +52,28 @@ bool hasItsValue(const LineStamp &stamp)
                                               : stamp.wallClock.has_value();
 }
 
-// The width of the stamp's bracketed prefix in the file, plus one.
-std::size_t indentOf(const LineStamp &stamp)
+// In these tests' texts the only white space is spaces and tabs.
+bool isBlank(const std::u16string &text)
 {
-    const std::u16string file = MarkdownNote::text(NoteSnapshot(
-        1, 0, std::nullopt, StampFormat::clock, StampMode::countdown, {Line(u"", stamp)}));
-    return file.size() - file.find(u"---\n\n") - 5 - 1 + 1;
+    return text.find_first_not_of(u" \t") == std::u16string::npos;
 }
 
-// The lines that the reader's rules make of the writer's lines. In this generator's texts the only
-// white space is spaces and tabs.
 std::vector<Line> expectedLines(const std::vector<Line> &lines)
 {
-    std::vector<Physical> physical;
+    std::vector<Line> out;
     for (const Line &line : lines) {
         const std::vector<std::u16string> parts = segments(line.text);
-        std::size_t indent = 2;
-        if (line.stamp && hasItsValue(*line.stamp)) {
-            indent = indentOf(*line.stamp);
-            physical.push_back({parts[0], line.stamp, indent});
-        } else if (line.stamp) {
-            indent = MarkdownNote::placeholderField.size() + 3;
-            physical.push_back(
-                {u"[--:--:--.---]" + (parts[0].empty() ? u"" : u" " + parts[0]), {}, 0});
-        } else {
-            physical.push_back({parts[0], {}, 0});
-        }
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            if (!line.stamp)
-                physical.push_back({u"  " + parts[i], {}, 0});
-            else
-                physical.push_back(
-                    {parts[i].empty() ? u"" : std::u16string(indent, u' ') + parts[i], {}, 0});
-        }
-    }
-
-    std::vector<Line> out;
-    std::size_t lastIndent = 2;
-    for (Physical &p : physical) {
-        // Plain text that happens to read as a stamped line becomes one; which texts do is the
-        // stamp parser's business, tested on its own.
-        if (!p.stamp && p.text.starts_with(u"[")) {
-            const NoteSnapshot alone = MarkdownNote::snapshot(u"x\n" + p.text);
-            if (alone.lines.size() == 2 && alone.lines[1].stamp)
-                p = {alone.lines[1].text, alone.lines[1].stamp, p.text.find(u']') + 2};
-        }
-        if (p.stamp) {
-            out.emplace_back(p.text, p.stamp);
-            lastIndent = p.indent;
+        if (out.empty() && !line.stamp && parts.size() == 1 && isBlank(parts[0]))
             continue;
-        }
-        const std::size_t lead = p.text.find_first_not_of(u' ') == std::u16string::npos
-                                     ? p.text.size()
-                                     : p.text.find_first_not_of(u' ');
-        if (lead >= 2 && !out.empty()) {
-            out.back().text += softBreak;
-            out.back().text += p.text.substr(std::min(std::max<std::size_t>(2, lastIndent), lead));
-        } else if (!out.empty() || p.text.find_first_not_of(u" \t") != std::u16string::npos) {
-            out.emplace_back(p.text, std::nullopt);
-            lastIndent = 2;
-        }
+        std::u16string text;
+        if (line.stamp && !hasItsValue(*line.stamp))
+            text = parts[0].empty() ? u"[--:--:--.---]" : u"[--:--:--.---] " + parts[0];
+        else
+            text = parts[0];
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            text += softBreak + parts[i];
+        const bool keepsStamp = line.stamp && hasItsValue(*line.stamp);
+        out.emplace_back(text, keepsStamp ? line.stamp : std::nullopt);
     }
     if (out.empty())
         out.emplace_back(u"", std::nullopt);
@@ -175,6 +133,8 @@ bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
     format.subseconds = format.subseconds && format.seconds;
     if (read.format != format || read.stampMode != written.stampMode)
         return fail("format or mode");
+    if (read.extraHeaderLines != written.extraHeaderLines)
+        return fail("other header lines");
     const std::vector<Line> expected = expectedLines(written.lines);
     if (expected.size() != read.lines.size())
         return fail("line count " + std::to_string(read.lines.size()) + " instead of " +
@@ -207,9 +167,15 @@ public:
             lines.emplace_back(text(),
                                chance(0.6) ? std::optional<LineStamp>(stamp()) : std::nullopt);
         const StampFormat format(chance(0.5), chance(0.5), chance(0.5), chance(0.5));
-        return NoteSnapshot(
-            pick(1, 3), seconds(), chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
-            chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+        NoteSnapshot note(pick(1, 3), seconds(),
+                          chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
+                          chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+        // Another program's front matter, as the reader keeps it.
+        static const char16_t *const header[] = {u"title: a: b", u"",     u"  - x ", u"# c",
+                                                 u"Timer: 1",    u"----", u"--- x"};
+        for (int i = chance(0.3) ? pick(1, 3) : 0; i > 0; --i)
+            note.extraHeaderLines.emplace_back(header[pick(0, std::size(header) - 1)]);
+        return note;
     }
 
 private:
@@ -256,6 +222,8 @@ private:
     std::u16string text()
     {
         static const char16_t *const words[] = {u"a",
+                                                u"\\",
+                                                u"a\u00a0b",
                                                 u"note",
                                                 u"x y",
                                                 u"[",
@@ -299,6 +267,32 @@ TEST(MarkdownNoteRoundTrip, RandomSnapshotsComeBackAsWritten)
         // Read once, a note is stable: saving it again gives the same file.
         EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(MarkdownNote::text(read))),
                   MarkdownNote::text(read));
+    }
+}
+
+// ---- Other people's Markdown -------------------------------------------------------------------
+// Opened and saved, a file someone else wrote keeps every line, in order; a second save changes
+// nothing more.
+TEST(MarkdownNoteRoundTrip, KeepsEveryLineOfOtherMarkdown)
+{
+    const struct {
+        const char *file;
+        const char *saved;
+    } cases[] = {
+        {"---\ntitle: Plan\nauthor: Ann\n---\n# Plan\n",
+         "---\ntimer: 01:00:00\ndetail: h:m:s\ntitle: Plan\nauthor: Ann\n---\n\n# Plan\n"},
+        {"---\n# Project plan\nWe ship in March.\n- item one\n",
+         "---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n---\n# Project plan\nWe ship in "
+         "March.\n- item one\n"},
+        {"---\n# heading\ntimer: 00:10:00\n---\ntext\n---\nmore\n",
+         "---\ntimer: 00:10:00\ndetail: h:m:s\n# heading\n---\n\ntext\n---\nmore\n"},
+        {"---\n---\n---\n", "---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n---\n"},
+    };
+    for (const auto &c : cases) {
+        const std::u16string saved =
+            MarkdownNote::text(MarkdownNote::snapshot(testing::u16(c.file)));
+        EXPECT_EQ(saved, testing::u16(c.saved)) << c.file;
+        EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(saved)), saved) << c.file;
     }
 }
 

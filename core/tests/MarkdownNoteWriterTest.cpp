@@ -61,6 +61,17 @@ TEST(MarkdownNoteWriter, WritesTheWorkedExampleByteForByte)
                                             u"[@ 2024-03-05T10:20:00.000] call back\n");
 }
 
+// Another program's front matter goes back where it was, after the settings this program owns.
+TEST(MarkdownNoteWriter, WritesOtherHeaderLinesAfterTheSettings)
+{
+    NoteSnapshot snapshot = note({Line(u"text", std::nullopt)});
+    snapshot.stampMode = StampMode::clock;
+    snapshot.extraHeaderLines = {u"title: Plan", u"", u"tags:", u"  - one ", u"# comment"};
+    EXPECT_EQ(MarkdownNote::text(snapshot),
+              u"---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: clock\n"
+              u"title: Plan\n\ntags:\n  - one \n# comment\n---\n\ntext\n");
+}
+
 TEST(MarkdownNoteWriter, WritesTheHeaderAndAtLeastTheSeparatorLine)
 {
     EXPECT_EQ(written(note({Line(u"", std::nullopt)})),
@@ -95,7 +106,7 @@ TEST(MarkdownNoteWriter, WritesTimesToTheMillisecondWithTheirSign)
     } cases[] = {
         {90.5, u"00:01:30.500"},      {3725.37, u"01:02:05.370"}, {-5.25, u"-00:00:05.250"},
         {0.0005, u"00:00:00.001"},    {-0.25, u"-00:00:00.250"},  {-0.0004, u"-00:00:00.000"},
-        {-0.0, u"00:00:00.000"},      {59.9996, u"00:01:00.000"}, {360000, u"100:00:00.000"},
+        {-0.0, u"-00:00:00.000"},     {59.9996, u"00:01:00.000"}, {360000, u"100:00:00.000"},
         {-3725.37, u"-01:02:05.370"},
     };
     for (const auto &c : cases) {
@@ -166,8 +177,10 @@ TEST(MarkdownNoteWriter, WritesTheBodyLinesOfSoftBreaksAndSpaces)
         {Line(u" x \t ", countdown(1)), u"[00:00:01.000]  x \t\n"},
         {Line(u"a\u2028\u2028b", std::nullopt), u"a\n  \n  b\n"},
         {Line(u"a\u2028  \u2028 b ", std::nullopt), u"a\n  \n   b\n"},
-        {Line(u"a\u2028", countdown(1)), u"[00:00:01.000] a\n\n"},
-        {Line(u"a\u2028   \u2028 b", countdown(1)), u"[00:00:01.000] a\n\n                b\n"},
+        // An empty segment is two spaces, so it stays in its line, stamped or not.
+        {Line(u"a\u2028", countdown(1)), u"[00:00:01.000] a\n  \n"},
+        {Line(u"a\u2028   \u2028 b", countdown(1)), u"[00:00:01.000] a\n  \n                b\n"},
+        {Line(u"x\u2028y", countdown(std::nullopt)), u"[--:--:--.---] x\n  y\n"},
         {Line(u"\u2028x", countdown(1)), u"[00:00:01.000]\n               x\n"},
         {Line(u"[x] y", std::nullopt), u"[x] y\n"},
         // A carriage return cannot end a physical line: it would merge with the line feed.
@@ -178,6 +191,40 @@ TEST(MarkdownNoteWriter, WritesTheBodyLinesOfSoftBreaksAndSpaces)
         const std::u16string text = MarkdownNote::text(note({c.line}));
         EXPECT_EQ(printable(text.substr(text.find(u"---\n\n") + 5)), printable(c.body))
             << printable(c.line.text);
+    }
+}
+
+// A line that would not read back as itself starts with a backslash, which the header then
+// announces; files that need no escape are written as they always were.
+TEST(MarkdownNoteWriter, EscapesLinesThatWouldReadAsSomethingElse)
+{
+    const struct {
+        std::vector<Line> lines;
+        const char16_t *body;
+        bool escapes;
+    } cases[] = {
+        {{Line(u"Plan", {}), Line(u"  - sub item", {})}, u"Plan\n\\  - sub item\n", true},
+        {{Line(u"a", {}), Line(u"[00:10:00.000] text", {})}, u"a\n\\[00:10:00.000] text\n", true},
+        {{Line(u"[@ 2024-03-05T09:15:02Z] x", {})}, u"\\[@ 2024-03-05T09:15:02Z] x\n", true},
+        {{Line(u"\u2028text", {})}, u"\\\n  text\n", true},
+        {{Line(u"", {}), Line(u" \t\u2028text", {})}, u"\\ \t\n  text\n", true},
+        {{Line(u"\\b", {}), Line(u"  c", {})}, u"\\\\b\n\\  c\n", true},
+        {{Line(u"x", countdown(1)), Line(u"  y", {})}, u"[00:00:01.000] x\n\\  y\n", true},
+        {{Line(u"  first", {}), Line(u"second", {})}, u"  first\nsecond\n", false},
+        {{Line(u"", {}), Line(u"\r", {}), Line(u"  x", {})}, u"  x\n", false},
+        {{Line(u" ", {}), Line(u"\t", {})}, u"\n", false},
+        {{Line(u"a", {}), Line(u"\\b", {})}, u"a\n\\b\n", false},
+        {{Line(u"[x] y", {}), Line(u"[link](u)", {}), Line(u"[@ tomorrow] x", {})},
+         u"[x] y\n[link](u)\n[@ tomorrow] x\n",
+         false},
+        {{Line(u"a", {}), Line(u" b", {}), Line(u"\t c", {})}, u"a\n b\n\t c\n", false},
+    };
+    for (const auto &c : cases) {
+        const std::u16string text = MarkdownNote::text(note(c.lines));
+        EXPECT_EQ(printable(text.substr(text.find(u"---\n\n") + 5)), printable(c.body))
+            << printable(text);
+        EXPECT_EQ(text.find(u"\nescapes: \\\n") != std::u16string::npos, c.escapes)
+            << printable(text);
     }
 }
 

@@ -70,6 +70,12 @@ struct ReferenceKeeper {
         }
         const auto a = index(loc);
         const auto removed = ParagraphIndex::lineBreakCount(text.substr(loc, len));
+        // An edit that inserts no text and only joins an empty, unstamped start line with the
+        // line after it leaves the joined line the stamp it had.
+        const bool onlyJoins = replacement.empty() && a + 1 < std::ssize(ranges) &&
+                               ranges[a].length == 0 && loc == ranges[a].location &&
+                               loc + len == ranges[a + 1].location && !table[a];
+        const auto joinedStamp = onlyJoins ? table[a + 1] : std::nullopt;
         const auto tailLine = ranges[index(loc + len)];
         const bool tailHasText = std::min(tailLine.end(), size) > loc + len;
         const auto pieces = ParagraphIndex::paragraphs(replacement);
@@ -83,6 +89,8 @@ struct ReferenceKeeper {
         const auto upper = std::min(lower + removed, count);
         table.erase(table.begin() + lower, table.begin() + upper);
         table.insert(table.begin() + lower, inserted.begin(), inserted.end());
+        if (onlyJoins)
+            table[a] = joinedStamp;
         const bool emptyLine = a >= std::int64_t(ranges.size()) || ranges[a].length == 0;
         if (!pieces[0].empty() && stamp && emptyLine && a < std::int64_t(table.size()) && !table[a])
             table[a] = stamp;

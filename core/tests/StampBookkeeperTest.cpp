@@ -171,6 +171,43 @@ TEST(StampBookkeeperTest, workedOutcomes)
          u"\n",
          N,
          {{u"abc", S0}, {u"", none}, {u"def", S1}}},
+        // Removing an empty unstamped line keeps the stamp of the line after it; the rest of
+        // the join rule stays.
+        {"Backspace at def after an empty unstamped line",
+         {{u"abc", S0}, {u"", none}, {u"def", S2}},
+         4,
+         1,
+         u"",
+         N,
+         {{u"abc", S0}, {u"def", S2}}},
+        {"Backspace at def after an empty unstamped first line",
+         {{u"", none}, {u"def", S2}},
+         0,
+         1,
+         u"",
+         N,
+         {{u"def", S2}}},
+        {"Backspace at def after an empty stamped line",
+         {{u"abc", S0}, {u"", S1}, {u"def", S2}},
+         4,
+         1,
+         u"",
+         N,
+         {{u"abc", S0}, {u"def", S1}}},
+        {"delete the empty line's break and d",
+         {{u"abc", S0}, {u"", none}, {u"def", S2}},
+         4,
+         2,
+         u"",
+         N,
+         {{u"abc", S0}, {u"ef", none}}},
+        {"type over the empty line's break",
+         {{u"abc", S0}, {u"", none}, {u"def", S2}},
+         4,
+         1,
+         u"x",
+         N,
+         {{u"abc", S0}, {u"xdef", N}}},
     };
     for (const auto &row : rows) {
         const auto before = joined(row.before);
@@ -304,6 +341,157 @@ TEST(StampBookkeeperTest, editsAtCarriageReturnLineFeedPairs)
         keeper.commitEdit(after);
         EXPECT_EQ(prepared, keeper.lineCount()) << c.name;
         EXPECT_EQ(keeper.table().stamps(), c.after) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tavrinol
+
+namespace tavrinol {
+namespace {
+
+// Pasting lines with the stamps they were copied with, along both paths.
+TEST(StampBookkeeperTest, stampedEdits)
+{
+    using Stamps = std::vector<std::optional<LineStamp>>;
+    const std::optional<LineStamp> S5 = stampOf(5), S6 = stampOf(6);
+    const struct {
+        const char *edit;
+        Lines before;
+        std::int64_t location;
+        std::int64_t length;
+        std::u16string replacement;
+        Stamps pieceStamps;
+        Lines after;
+    } rows[] = {
+        {"a cut line pasted at a line's start is the line moved",
+         {{u"abc", S0}, {u"ghi", S2}},
+         4,
+         0,
+         u"def\n",
+         {S1, none},
+         {{u"abc", S0}, {u"def", S1}, {u"ghi", S2}}},
+        {"at the start of the note",
+         {{u"ghi", S2}},
+         0,
+         0,
+         u"def\n",
+         {S1, none},
+         {{u"def", S1}, {u"ghi", S2}}},
+        {"an empty stamped line moved",
+         {{u"abc", S0}, {u"ghi", S2}},
+         4,
+         0,
+         u"\n",
+         {S1, none},
+         {{u"abc", S0}, {u"", S1}, {u"ghi", S2}}},
+        {"an unstamped line stays unstamped",
+         {{u"abc", S0}, {u"ghi", S2}},
+         4,
+         0,
+         u"def\n",
+         {none, none},
+         {{u"abc", S0}, {u"def", none}, {u"ghi", S2}}},
+        {"two pieces inside a line",
+         {{u"abcd", S0}},
+         2,
+         0,
+         u"x\ny",
+         {S5, S6},
+         {{u"abx", S0}, {u"ycd", S6}}},
+        {"lines ending in a break inside a line",
+         {{u"abcd", S0}},
+         2,
+         0,
+         u"x\n",
+         {S5, none},
+         {{u"abx", S0}, {u"cd", N}}},
+        {"over a selected line, whose stamp the start line keeps as a deletion leaves it",
+         {{u"abc", S0}, {u"def", S1}, {u"ghi", S2}},
+         4,
+         4,
+         u"x\ny\nz\n",
+         {S5, S6, S2, none},
+         {{u"abc", S0}, {u"x", S5}, {u"y", S6}, {u"z", S2}, {u"ghi", S1}}},
+        {"one piece into an empty unstamped line",
+         {{u"abc", S0}, {u"", none}},
+         4,
+         0,
+         u"x",
+         {S5},
+         {{u"abc", S0}, {u"x", S5}}},
+        {"one piece into a stamped line keeps its stamp",
+         {{u"abc", S0}},
+         1,
+         0,
+         u"x",
+         {S5},
+         {{u"axbc", S0}}},
+        {"stamps that do not fit the pieces: a plain paste",
+         {{u"abc", S0}},
+         3,
+         0,
+         u"x\ny",
+         {S5},
+         {{u"abcx", S0}, {u"y", N}}},
+    };
+    for (const auto &row : rows) {
+        const auto before = joined(row.before);
+        auto after = before;
+        after.replace(static_cast<std::size_t>(row.location), static_cast<std::size_t>(row.length),
+                      row.replacement);
+        ASSERT_EQ(after, joined(row.after)) << row.edit;
+
+        StampBookkeeper whole(row.before);
+        whole.prepareStampedEdit(before, {row.location, row.length}, row.replacement,
+                                 row.pieceStamps, N);
+        whole.commitEdit(after);
+        EXPECT_EQ(whole.lines(after), row.after) << row.edit;
+
+        StampBookkeeper incremental(row.before);
+        incremental.prepareStampedEdit(StringTextSource(before), {row.location, row.length},
+                                       row.replacement, row.pieceStamps, N);
+        incremental.commitEdit(StringTextSource(after), {row.location, std::ssize(row.replacement)},
+                               row.length);
+        EXPECT_EQ(incremental, whole) << row.edit;
+    }
+}
+
+} // namespace
+} // namespace tavrinol
+
+namespace tavrinol {
+namespace {
+
+// Cut lines take their stamps with them; the lines left keep theirs.
+TEST(StampBookkeeperTest, cuts)
+{
+    const struct {
+        const char *cut;
+        std::int64_t location;
+        std::int64_t length;
+        Lines after;
+    } rows[] = {
+        {"a whole line from its start", 4, 4, {{u"abc", S0}, {u"ghi", S2}}},
+        {"the first line", 0, 4, {{u"def", S1}, {u"ghi", S2}}},
+        {"two whole lines", 0, 8, {{u"ghi", S2}}},
+        {"a line from the break before it", 3, 4, {{u"abc", S0}, {u"ghi", S2}}},
+        {"part of a line and the break after it", 5, 3, {{u"abc", S0}, {u"dghi", S1}}},
+        {"the last line to the end", 8, 3, {{u"abc", S0}, {u"def", S1}, {u"", S2}}},
+    };
+    const Lines before{{u"abc", S0}, {u"def", S1}, {u"ghi", S2}};
+    const auto text = joined(before);
+    for (const auto &row : rows) {
+        auto after = text;
+        after.erase(static_cast<std::size_t>(row.location), static_cast<std::size_t>(row.length));
+        StampBookkeeper whole(before);
+        whole.prepareCut(text, {row.location, row.length});
+        whole.commitEdit(after);
+        EXPECT_EQ(whole.lines(after), row.after) << row.cut;
+        StampBookkeeper incremental(before);
+        incremental.prepareCut(StringTextSource(text), {row.location, row.length});
+        incremental.commitEdit(StringTextSource(after), {row.location, 0}, row.length);
+        EXPECT_EQ(incremental, whole) << row.cut;
     }
 }
 

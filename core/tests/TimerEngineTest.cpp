@@ -1,6 +1,9 @@
 // Tests of TimerEngine, driven by a manual clock and tick scheduler.
 #include "tavrinol/TimerEngine.h"
 
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/StampFormatter.h"
+
 #include "ManualTime.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,11 @@
 #include <vector>
 
 using tavrinol::Connection;
+using tavrinol::LineStamp;
+using tavrinol::MarkdownNote;
+using tavrinol::NoteSnapshot;
+using tavrinol::StampFormat;
+using tavrinol::StampFormatter;
 using tavrinol::StampMode;
 using tavrinol::TimerEngine;
 using tavrinol::testing::ManualClock;
@@ -119,6 +127,31 @@ TEST_F(TimerEngineTest, StampsCarryTheTimeLeftAtTheMomentOfReading)
     const auto clockStamp = engine->currentClockStamp();
     EXPECT_EQ(clockStamp.kind, StampMode::clock);
     EXPECT_DOUBLE_EQ(*clockStamp.remaining, 3587.75);
+}
+
+// The file keeps milliseconds and the gutter truncates to tenths: a stamp taken finer than the
+// file could show one tenth live and the next one after a save. Taken at the file's precision, it
+// shows the same tenth before and after, and reads back as the very same stamp.
+TEST_F(TimerEngineTest, StampsAreTakenAtTheFilesPrecision)
+{
+    const double elapsed[] = {12.90004, 0.00004, 3599.95004, 3600.00004, 3600.0003, 3725.12345};
+    for (const double seconds : elapsed) {
+        auto timer = TimerEngine::create(3600, clock, scheduler);
+        timer->start();
+        clock->advance(seconds);
+        clock->advance(0.0000004); // a clock finer than milliseconds
+        for (const LineStamp stamp : {*timer->currentStamp(), timer->currentClockStamp()}) {
+            const NoteSnapshot note(1, 3600, std::nullopt, StampFormat::exact, StampMode::countdown,
+                                    {NoteSnapshot::Line(u"x", stamp)});
+            const NoteSnapshot read = MarkdownNote::snapshot(MarkdownNote::text(note));
+            ASSERT_TRUE(read.lines[0].stamp) << seconds;
+            EXPECT_EQ(*read.lines[0].stamp, stamp) << seconds;
+            EXPECT_EQ(StampFormatter::string(*stamp.remaining, StampFormat::exact),
+                      StampFormatter::string(*read.lines[0].stamp->remaining, StampFormat::exact))
+                << seconds;
+            EXPECT_NEAR(*stamp.remaining, 3600 - seconds, 0.0005) << seconds;
+        }
+    }
 }
 
 TEST_F(TimerEngineTest, EveryOperationNotifiesInItsOrder)

@@ -5,6 +5,7 @@
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
+#include "tavrinol/NormalText.h"
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
@@ -22,9 +23,6 @@
 namespace tavrinol {
 
 namespace {
-
-// Without a timer the gutter is sized for the countdown a new note starts with.
-constexpr double defaultDuration = 3600;
 
 QString toQString(std::u16string_view text)
 {
@@ -68,6 +66,13 @@ void NoteEditorController::buildWidgets()
     textView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     textView->undoStackProvider = [self = QPointer(this)]() -> QUndoStack * {
         return self ? self->undoStack() : nullptr;
+    };
+    textView->selectionMimeData = [self = QPointer(this)]() -> QMimeData * {
+        return self ? self->selectionMimeData() : nullptr;
+    };
+    textView->cutHandler = [self = QPointer(this)] {
+        if (self)
+            self->cut();
     };
     auto *gutter = new StampGutterView(this);
     m_textView = textView;
@@ -216,10 +221,17 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     return m_bookkeeper.lines(inStep ? committed : current);
 }
 
-void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
+void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
 {
-    if (lines.empty())
+    if (given.empty())
         return;
+    // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
+    // marks, which the document would cut into blocks of their own: the stamps would then sit
+    // beside the wrong lines.
+    std::vector<NoteSnapshot::Line> normalised;
+    if (!NormalText::areNormal(given))
+        normalised = NormalText::lines(given);
+    const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
     m_isLoading = true;
     m_wrapGuard->prepareLoad(lines);
     {
@@ -241,8 +253,8 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
     m_tracker->resetFromLoad(lines);
     m_bookkeeper = StampBookkeeper(lines);
     m_recordedState.reset();
-    // A CR LF inside a line's text is two units to the bookkeeper but one block break in the
-    // document: index the text as the document holds it (the lines and stamps stay the same).
+    // Should the document ever hold the text in another length than the lines, index the text as
+    // the document holds it (the lines and stamps stay the same).
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
         m_bookkeeper.commitEdit(
             m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
@@ -259,17 +271,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
 
 void NoteEditorController::appendText(std::u16string_view text)
 {
-    std::u16string normalised;
-    normalised.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            normalised.push_back(u'\n');
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else {
-            normalised.push_back(text[i]);
-        }
-    }
+    std::u16string normalised = NormalText::of(text);
     if (normalised.empty())
         return;
     const TextSource &current = m_tracker->currentText();
@@ -308,7 +310,8 @@ void NoteEditorController::refreshGutter(bool resize)
         return;
     if (resize || m_gutter->preferredWidth() == 0) {
         const std::shared_ptr<TimerEngine> engine = m_timer.lock();
-        const double duration = engine ? engine->duration() : defaultDuration;
+        const double duration =
+            engine ? engine->duration() : NoteSnapshot::defaultDuration; // a new note's countdown
         const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
         const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
         if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)

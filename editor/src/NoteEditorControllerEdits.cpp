@@ -5,8 +5,14 @@
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
+#include "tavrinol/FilePrecision.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/TimedTextView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,7 +38,8 @@ std::optional<LineStamp> NoteEditorController::stampForEdit() const
     if (m_stampMode == StampMode::clock) {
         if (engine)
             return engine->currentClockStamp();
-        return LineStamp(std::nullopt, std::chrono::system_clock::now(), StampMode::clock);
+        return LineStamp(std::nullopt, FilePrecision::instant(std::chrono::system_clock::now()),
+                         StampMode::clock);
     }
     if (engine)
         return engine->currentStamp();
@@ -71,21 +78,92 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
         if (!before)
             before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
-        m_bookkeeper.prepareEdit(m_tracker->committedText(), {edit.position, edit.removedLength()},
-                                 edit.inserted, stampForEdit());
+        if (m_isCutting && edit.inserted.empty())
+            m_bookkeeper.prepareCut(m_tracker->committedText(),
+                                    {edit.position, edit.removedLength()});
+        else if (m_pasteStamps)
+            m_bookkeeper.prepareStampedEdit(m_tracker->committedText(),
+                                            {edit.position, edit.removedLength()}, edit.inserted,
+                                            *m_pasteStamps, stampForEdit());
+        else
+            m_bookkeeper.prepareEdit(m_tracker->committedText(),
+                                     {edit.position, edit.removedLength()}, edit.inserted,
+                                     stampForEdit());
         m_tracker->commit(edit);
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
         auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
         m_recordedState = after;
         undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
-                                                 !m_isAppending && !m_isReplacing));
+                                                 !m_isAppending && !m_pasteStamps && !m_isCutting &&
+                                                     !m_isReplacing));
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     if (updateCaretState() && m_textView)
         m_caretPublishedByEdit = m_textView->textCursor().selectionStart();
     if (m_onChange)
         m_onChange();
+}
+
+void NoteEditorController::cut()
+{
+    if (!m_textView || m_textView->isReadOnly())
+        return;
+    QTextCursor cursor = m_textView->textCursor();
+    QMimeData *data = selectionMimeData();
+    if (!data)
+        return;
+    QGuiApplication::clipboard()->setMimeData(data);
+    m_isCutting = true;
+    cursor.removeSelectedText();
+    m_isCutting = false;
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
+}
+
+void NoteEditorController::pasteWithStamps()
+{
+    if (!m_textView || m_textView->isReadOnly())
+        return;
+    const std::optional<NoteClipboard::Content> content =
+        NoteClipboard::read(QGuiApplication::clipboard()->mimeData());
+    if (!content) {
+        m_textView->paste();
+        return;
+    }
+    QTextCursor cursor = m_textView->textCursor();
+    m_pasteStamps = content->stamps;
+    cursor.insertText(toQString(content->text));
+    m_pasteStamps.reset();
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
+}
+
+QMimeData *NoteEditorController::selectionMimeData() const
+{
+    if (!m_textView)
+        return nullptr;
+    const QTextCursor cursor = m_textView->textCursor();
+    const std::int64_t start = cursor.selectionStart();
+    const std::int64_t end = cursor.selectionEnd();
+    if (end <= start)
+        return nullptr;
+    NoteClipboard::Content content;
+    content.text = m_tracker->currentText().copy({start, end - start});
+    // Each piece carries the stamp of its line when it holds text, or when it is a whole empty
+    // line; the empty piece after a final break stands for no line of the selection.
+    const ParagraphIndex &index = m_bookkeeper.paragraphs();
+    const std::int64_t firstLine = index.index(start);
+    const std::vector<std::u16string> pieces = ParagraphIndex::paragraphs(content.text);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto line = firstLine + static_cast<std::int64_t>(i);
+        const bool isLast = i + 1 == pieces.size();
+        const bool wholeEmptyLine =
+            !isLast && pieces[i].empty() && (i > 0 || start == index.range(firstLine).location);
+        const bool carries = !pieces[i].empty() || wholeEmptyLine;
+        content.stamps.push_back(carries ? m_bookkeeper.stamp(line) : std::nullopt);
+    }
+    return NoteClipboard::mimeData(content);
 }
 
 void NoteEditorController::resynchronise()

@@ -1,6 +1,8 @@
 // TimedTextView: soft line breaks, file-only drops and undo routed to the note's undo stack.
 #include "tavrinol/editor/TimedTextView.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
@@ -101,6 +103,12 @@ void TimedTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Cut) && cutHandler) {
+        if (!isReadOnly())
+            cutHandler();
+        event->accept();
+        return;
+    }
     if (const UndoKey key = undoKey(event); key != UndoKey::none) {
         if (QUndoStack *stack = undoStack(); stack && !isReadOnly()) {
             if (key == UndoKey::undo)
@@ -122,6 +130,14 @@ void TimedTextView::contextMenuEvent(QContextMenuEvent *event)
     // The standard entries act on the document's own undo, which is off: point them at ours.
     QUndoStack *stack = undoStack();
     for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-cut") && cutHandler) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] {
+                if (cutHandler)
+                    cutHandler();
+            });
+            continue;
+        }
         const bool isUndo = action->objectName() == QLatin1String("edit-undo");
         const bool isRedo = action->objectName() == QLatin1String("edit-redo");
         if (!isUndo && !isRedo)
@@ -176,16 +192,33 @@ void TimedTextView::dropEvent(QDropEvent *event)
     event->accept();
 }
 
+bool TimedTextView::isOwnData(const QMimeData *data) const
+{
+    return data && data == m_ownData.data();
+}
+
+QMimeData *TimedTextView::createMimeDataFromSelection() const
+{
+    QMimeData *data = selectionMimeData ? selectionMimeData() : nullptr;
+    if (!data)
+        data = QPlainTextEdit::createMimeDataFromSelection();
+    m_ownData = data;
+    return data;
+}
+
 bool TimedTextView::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source && source->hasText();
+    return source && (source->hasText() || source->hasFormat(NoteClipboard::mimeType()));
 }
 
 void TimedTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!source || !source->hasText() || isReadOnly())
+    if (isReadOnly())
         return;
-    textCursor().insertText(source->text());
+    const std::optional<std::u16string> text = NoteClipboard::pastedText(source);
+    if (!text)
+        return;
+    textCursor().insertText(QString::fromStdU16String(*text));
     ensureCursorVisible();
 }
 

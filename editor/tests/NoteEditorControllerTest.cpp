@@ -350,14 +350,14 @@ private Q_SLOTS:
     void loadedLineWithCrLfKeepsTheIndexInStepWithTheText()
     {
         // The document holds the CR LF as one break; the bookkeeper's index must agree, or the
-        // next edit lands one unit off. (Extra lines from breaks inside a line's text get no
-        // stamp, at the end of the table.)
+        // next edit lands one unit off. The line is split in two that keep its stamp, so the
+        // stamps after it stay beside their lines.
         auto editor = makeEditor();
         editor->load({line(u"a\r\nb", 5), line(u"c", 6)});
         QCOMPARE(editor->lineCount(), 3);
         QCOMPARE(editor->paragraphs().textLength(), 5);
         QTest::keyClicks(editor->textView(), QStringLiteral("d"));
-        QCOMPARE(summary(*editor), (QStringList{"a@5", "b@6", "cd"}));
+        QCOMPARE(summary(*editor), (QStringList{"a@5", "b@5", "cd@6"}));
     }
 
     void removedTextComesBackExactly_data()

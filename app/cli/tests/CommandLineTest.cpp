@@ -67,6 +67,7 @@ private slots:
     void readsDetail();
     void printsCommandOutput_data();
     void printsCommandOutput();
+    void readsOtherFilesAsPlainText();
     void reportsUnreadableFile_data();
     void reportsUnreadableFile();
     void printsUsageForBadArguments_data();
@@ -251,6 +252,21 @@ void CommandLineTest::printsCommandOutput()
     QCOMPARE(result.standardError, QByteArray());
     QCOMPARE(result.exitStatus, 0);
     QCOMPARE(result.standardOutput, expected);
+}
+
+// Only a ".md" file is read in the note format: a text file that looks like a note is text.
+void CommandLineTest::readsOtherFilesAsPlainText()
+{
+    const QByteArray text("---\ntimer: 00:10:00\n---\n[10:00:00] standup\n[00:01:00.000] x\n");
+    const QByteArray header("---\ntimer: 01:00:00\ndetail: h:m:s\nescapes: \\\n---\n\n");
+    const Run normalized =
+        run({QStringLiteral("--normalize"), write(QStringLiteral("a.txt"), text)});
+    QCOMPARE(normalized.standardError, QByteArray());
+    QCOMPARE(normalized.standardOutput,
+             header + "---\ntimer: 00:10:00\n---\n\\[10:00:00] standup\n\\[00:01:00.000] x\n");
+    const Run exported =
+        run({QStringLiteral("--export-text"), write(QStringLiteral("b.TXT"), text)});
+    QCOMPARE(exported.standardOutput, text.chopped(1));
 }
 
 void CommandLineTest::reportsUnreadableFile_data()

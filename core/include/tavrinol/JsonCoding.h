@@ -1,12 +1,8 @@
-// JSON coding of the stamp records and the note snapshot (used by the legacy session store).
+// JSON coding of the note snapshot (used by the legacy session store). The JSON library is the
+// core's own business: this header shows only text in and text out.
 #pragma once
 
-#include "tavrinol/LineStamp.h"
 #include "tavrinol/NoteSnapshot.h"
-#include "tavrinol/StampFormat.h"
-#include "tavrinol/StampMode.h"
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <string>
@@ -21,25 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Values. Dates ("wallClock") are ISO 8601 internet date-times in UTC with whole seconds and the
-// designator "Z" ("2024-03-05T09:15:02Z"): written with any fraction of a second dropped, and read
-// only in exactly that form (a fraction, or another zone designator, fails the decode).
-nlohmann::json toJson(StampMode mode);
-nlohmann::json toJson(const StampFormat &format);
-nlohmann::json toJson(const LineStamp &stamp);
-nlohmann::json toJson(const NoteSnapshot::Line &line);
-nlohmann::json toJson(const NoteSnapshot &snapshot);
-
-StampMode stampModeFromJson(const nlohmann::json &json);
-StampFormat stampFormatFromJson(const nlohmann::json &json);
-LineStamp lineStampFromJson(const nlohmann::json &json);
-NoteSnapshot::Line lineFromJson(const nlohmann::json &json);
-NoteSnapshot snapshotFromJson(const nlohmann::json &json);
-
 /// The snapshot as indented JSON text with sorted keys. Throws JsonCodingError for non-finite
-/// numbers.
+/// numbers. Dates ("wallClock") are ISO 8601 internet date-times in UTC with whole seconds and the
+/// designator "Z" ("2024-03-05T09:15:02Z"), written with any fraction of a second dropped.
 std::string encodeSnapshot(const NoteSnapshot &snapshot);
-/// Parses and decodes JSON text. Throws JsonCodingError on malformed text or any decode failure.
+/// Parses and decodes JSON text. Throws JsonCodingError on malformed text or any decode failure
+/// (dates are read only in the form above: a fraction, or another zone designator, fails).
 NoteSnapshot decodeSnapshot(std::string_view text);
 
 } // namespace tavrinol

@@ -41,6 +41,23 @@ struct NoteSnapshot {
     StampFormat format;
     StampMode stampMode;
     std::vector<Line> lines;
+    /// The lines of the file's header that are not this program's settings (another program's
+    /// front matter: its keys, comments, blank lines), in file order and exactly as read. The
+    /// writer puts them back after the settings, so a note opened and saved keeps them. Each
+    /// holds no line feed and is not "---" once trimmed (that would end the header), as the
+    /// reader gives them. Empty for a note that has none; not part of the JSON coding.
+    std::vector<std::u16string> extraHeaderLines;
+
+    /// The timer's length in a note that never set one: one hour.
+    static constexpr double defaultDuration = 3600;
+
+    /// A note with every setting at its default (an idle one-hour countdown, stamps shown as
+    /// h:m:s, new lines stamped with the time left) holding \a lines.
+    static NoteSnapshot withDefaults(std::vector<Line> lines = {})
+    {
+        return NoteSnapshot(1, defaultDuration, std::nullopt, StampFormat::clock,
+                            StampMode::countdown, std::move(lines));
+    }
 
     friend bool operator==(const NoteSnapshot &, const NoteSnapshot &) = default;
 };

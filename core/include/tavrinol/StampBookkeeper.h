@@ -22,7 +22,9 @@ namespace tavrinol {
 /// A stamp belongs to a line position: an edit never changes the stamp of the line on which it
 /// begins; lines whose breaks it removes lose their stamps; each line it creates gets the edit's
 /// stamp when it ends up holding text, none when it ends up empty; and an empty unstamped line
-/// receives the edit's stamp when text is written into it. No operation fails.
+/// receives the edit's stamp when text is written into it. An edit that inserts nothing and only
+/// removes the break after an empty, unstamped line (removing that line) leaves the joined line
+/// the stamp of the line after it. No operation fails.
 ///
 /// A plain value: copies are cheap (they share storage until changed), so undo can keep whole
 /// copies. Each operation comes in two forms that give identical results: over the whole text,
@@ -64,6 +66,30 @@ public:
     void prepareEdit(const TextSource &currentText, TextRange affectedRange,
                      std::u16string_view replacement, const std::optional<LineStamp> &stamp);
 
+    /// prepareEdit for lines pasted with the stamps they were copied with. \a pieceStamps holds
+    /// one stamp (or none) per piece of \a replacement, the texts between its line breaks; with
+    /// any other count, or a carriage return in \a replacement, this is prepareEdit with \a stamp.
+    /// The pasted lines take their pieces' stamps: the first piece joins the start line, which
+    /// keeps its stamp (an empty unstamped one takes the piece's) unless the paste begins at the
+    /// line's start; then the pasted lines go before it, the first takes its piece's stamp, and the
+    /// start line's text moves below them with its stamp. The lines between take their pieces'
+    /// stamps; the last line takes its piece's stamp when that piece holds text, and otherwise is
+    /// stamped as prepareEdit stamps it. So a cut line pasted at a line's start is the line moved.
+    void prepareStampedEdit(const TextSource &currentText, TextRange affectedRange,
+                            std::u16string_view replacement,
+                            const std::vector<std::optional<LineStamp>> &pieceStamps,
+                            const std::optional<LineStamp> &stamp);
+    void prepareStampedEdit(std::u16string_view currentText, TextRange affectedRange,
+                            std::u16string_view replacement,
+                            const std::vector<std::optional<LineStamp>> &pieceStamps,
+                            const std::optional<LineStamp> &stamp);
+    /// prepareEdit for cutting \a affectedRange to the clipboard, which carries the cut lines'
+    /// stamps. When the range runs from a line's start to a later line's start (whole lines with
+    /// their breaks), the line after them keeps its own stamp, so the cut lines' stamps leave with
+    /// them instead of staying on the line that moves up; any other range is cut as prepareEdit
+    /// removes it.
+    void prepareCut(const TextSource &currentText, TextRange affectedRange);
+    void prepareCut(std::u16string_view currentText, TextRange affectedRange);
     /// After a change: rebuilds the index from \a newText and fits the table to its line count
     /// (appending unstamped entries or removing entries at the end).
     void commitEdit(std::u16string_view newText);

@@ -68,9 +68,11 @@ public:
     /// Seconds left at this moment: absent when idle, the held time when paused, the seconds
     /// until the deadline when running or in overtime (fresher than `remaining()`).
     std::optional<double> exactRemaining() const;
-    /// A countdown stamp of `exactRemaining()` taken now; absent when idle.
+    /// A countdown stamp of `exactRemaining()` taken now; absent when idle. Its time left and
+    /// instant are at the precision a note file keeps (FilePrecision).
     std::optional<LineStamp> currentStamp() const;
-    /// A clock stamp taken now, carrying `exactRemaining()` (absent when idle).
+    /// A clock stamp taken now, carrying `exactRemaining()` (absent when idle), at the precision
+    /// a note file keeps.
     LineStamp currentClockStamp() const;
 
     /// Sets the duration to \a seconds rounded to a whole number (halves away from zero), at

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+class QMimeData;
 class QTextDocument;
 class QWidget;
 
@@ -123,14 +124,29 @@ public:
     void focus();
     /// One record per line: its text (soft breaks kept) and stamp.
     std::vector<NoteSnapshot::Line> lines() const;
-    /// Replaces text and stamps with \a lines (texts joined by line feeds), puts the caret at the
+    /// Replaces text and stamps with \a lines (in the note's normal form, NormalText::lines, and
+    /// joined by line feeds), puts the caret at the
     /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.
     /// An empty list changes nothing, history included.
     void load(const std::vector<NoteSnapshot::Line> &lines);
-    /// Appends \a text (CR LF and CR made LF) at the end as a user edit, on a new line when the
-    /// text does not end with one: stamped like typing, undoable. Scrolls to the end and focuses
-    /// the text view. An empty \a text changes nothing.
+    /// Appends \a text (in the note's normal form, NormalText::of) at the end as a user edit, on a
+    /// new line when the text does not end with one: stamped like typing, undoable. Scrolls to the
+    /// end and focuses the text view. An empty \a text changes nothing.
     void appendText(std::u16string_view text);
+    /// Puts the selection on the clipboard (as copy does) and removes it as one user edit. The
+    /// cut lines' stamps go with them: cutting whole lines from a line's start leaves the line
+    /// after them its own stamp (StampBookkeeper::prepareCut). Nothing without a selection, when
+    /// read-only, or once the view is gone.
+    void cut();
+    /// Inserts the clipboard's text over the selection as one user edit and undo step. Text
+    /// copied or cut in Tavrinol goes in with the stamps its lines had (see
+    /// StampBookkeeper::prepareStampedEdit; a cut line pasted at a line's start is the line
+    /// moved); text from elsewhere is pasted as Paste does. Nothing when the view is read-only
+    /// or gone.
+    void pasteWithStamps();
+    /// The clipboard data of the selection: the exact text and the stamps of its lines beside
+    /// plain text (NoteClipboard); null when nothing is selected. The caller owns it.
+    QMimeData *selectionMimeData() const;
     /// The plain text with stamps for copying and export, in the current format: of the lines
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
@@ -229,6 +245,9 @@ private:
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
     bool m_isReplacing = false;
+    bool m_isCutting = false;
+    // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
+    std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;
 };
 
 } // namespace tavrinol

@@ -1,7 +1,9 @@
 // TimedTextView: the note's text view; soft line breaks on Ctrl+Return, file drops, stack undo.
 #pragma once
 
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -15,8 +17,10 @@ namespace tavrinol {
 /// - Ctrl+Return and Ctrl+Enter (Ctrl alone) insert the soft line break U+2028 as a user edit, so
 ///   the text breaks visually while the line keeps its one stamp. Shift+Return does the same
 ///   through Qt's own handling. A read-only view consumes Ctrl+Return and inserts nothing.
-/// - Only file URLs can be dropped; the first one goes to `onFileDrop`. Text drags are refused,
-///   pasting still works (as plain text).
+/// - Only file URLs can be dropped; the first one goes to `onFileDrop`. Text drags are refused.
+/// - Copy, cut and drags take their data from `selectionMimeData` (Qt's own would turn soft line
+///   breaks into line feeds and no-break spaces into spaces); a paste inserts our own type's
+///   exact text when the clipboard holds it, else its plain text, in the note's normal form.
 /// - Undo and redo (keys and context menu) go to the stack that `undoStackProvider` returns,
 ///   because the document's own undo is off.
 class TimedTextView : public QPlainTextEdit {
@@ -33,6 +37,16 @@ public:
     /// Returns the stack that Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the context menu act on; may be
     /// empty or return null, in which case they do nothing.
     std::function<QUndoStack *()> undoStackProvider;
+
+    /// Makes the clipboard data of the selection (for copy, cut and drags); when empty or
+    /// returning null, Qt's own is used.
+    std::function<QMimeData *()> selectionMimeData;
+    /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
+    /// own cut runs.
+    std::function<void()> cutHandler;
+    /// True when \a data is the data this view made for its latest copy, cut or drag: a drag
+    /// carrying it started in this text.
+    bool isOwnData(const QMimeData *data) const;
 
     /// Replaces the selection with U+2028 as a user edit; does nothing when read-only.
     void insertSoftLineBreak();
@@ -56,6 +70,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -64,6 +79,8 @@ private:
     static bool isSoftBreakKey(const QKeyEvent *event);
     static UndoKey undoKey(const QKeyEvent *event);
     QUndoStack *undoStack() const;
+
+    mutable QPointer<QMimeData> m_ownData;
 };
 
 } // namespace tavrinol
