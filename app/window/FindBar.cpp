@@ -165,6 +165,8 @@ void FindBar::open(bool replacing)
 void FindBar::close()
 {
     m_highlighter->setEnabled(false);
+    // Nothing shows the count now; Find Next and Previous search from the caret without it.
+    m_search->setQuery(QString(), {});
     hide();
     m_notice->clear();
     if (TimedTextView *view = m_editor.textView())

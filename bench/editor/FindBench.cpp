@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -180,5 +181,23 @@ int main(int argc, char *argv[])
         "\ntyping mid-note, median ms per key: %.3f without the find bar, %.3f with \"the\" "
         "counted (%zu matches) and highlighted (%d shown): %.2fx\n",
         without, with, search.matchCount(), highlighter.shownCount(), with / without);
+
+    // Replace All as the find bar runs it: every match one stamped edit, all one undo step.
+    for (const QString &word : {QStringLiteral("theme"), QStringLiteral("the")}) {
+        NoteSearch all(editor);
+        all.setQuery(word, {false, true});
+        all.completeNow();
+        QElapsedTimer timer;
+        timer.start();
+        const std::int64_t replaced =
+            editor.replaceAll(all.matches(), u"THAT", QStringLiteral("Replace All"));
+        const double replacing = milliseconds(timer);
+        timer.start();
+        editor.undoStack()->undo();
+        std::printf("Replace All of \"%s\" (whole words): %lld replacements in %.0f ms (%.1f us "
+                    "each), undone in %.0f ms\n",
+                    qPrintable(word), static_cast<long long>(replaced), replacing,
+                    replacing * 1000 / std::max<std::int64_t>(1, replaced), milliseconds(timer));
+    }
     return EXIT_SUCCESS;
 }

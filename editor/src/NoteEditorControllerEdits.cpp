@@ -58,6 +58,14 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
         resynchronise();
         return;
     }
+    if (m_isReplacingAll) {
+        // Replace All changes no line's break: the stamps stay, the index follows the text, and
+        // replaceAll() records the one undo step for all of it.
+        m_tracker->commit(*edit);
+        m_bookkeeper.commitEdit(m_tracker->currentText(), {edit->position, edit->insertedLength()},
+                                edit->removedLength());
+        return;
+    }
     if (m_isApplyingHistory) {
         // Undo and redo put the whole bookkeeper back themselves once the text is in place.
         m_tracker->commit(*edit);
@@ -181,75 +189,6 @@ void NoteEditorController::resynchronise()
         if (m_onChange)
             m_onChange();
     }
-}
-
-const TextSource &NoteEditorController::text() const
-{
-    // As lines(): the committed text reads faster, and equals the document outside an edit.
-    const TextSource &committed = m_tracker->committedText();
-    const TextSource &current = m_tracker->currentText();
-    return committed.length() == current.length() ? committed : current;
-}
-
-void NoteEditorController::moveCaretToLine(std::int64_t line)
-{
-    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
-    line = std::clamp<std::int64_t>(line, 0, paragraphs.count() - 1);
-    if (!m_textView)
-        return;
-    QTextCursor cursor(m_document);
-    cursor.setPosition(static_cast<int>(paragraphs.range(line).location));
-    m_textView->setTextCursor(cursor);
-    m_textView->centerCursor();
-    focus();
-}
-
-bool NoteEditorController::replace(TextRange range, std::u16string_view replacement)
-{
-    const std::int64_t length = m_tracker->currentText().length();
-    if (range.location < 0 || range.length < 0 || range.end() > length)
-        return false;
-    QTextCursor cursor(m_document);
-    cursor.setPosition(static_cast<int>(range.location));
-    cursor.setPosition(static_cast<int>(range.end()), QTextCursor::KeepAnchor);
-    m_isReplacing = true;
-    cursor.insertText(toQString(std::u16string(replacement)));
-    m_isReplacing = false;
-    if (m_textView) {
-        cursor.setPosition(static_cast<int>(range.location));
-        cursor.setPosition(static_cast<int>(range.location) + static_cast<int>(replacement.size()),
-                           QTextCursor::KeepAnchor);
-        m_textView->setTextCursor(cursor);
-        m_textView->ensureCursorVisible();
-    }
-    return true;
-}
-
-std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &ranges,
-                                              std::u16string_view replacement,
-                                              const QString &stepName)
-{
-    if (ranges.empty())
-        return 0;
-    const QString text = toQString(std::u16string(replacement));
-    QUndoStack *stack = undoStack();
-    stack->beginMacro(stepName);
-    std::int64_t count = 0;
-    // From the last range to the first, so that each range's position still holds.
-    m_isReplacing = true;
-    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
-        if (range->location < 0 || range->length < 0 ||
-            range->end() > m_tracker->currentText().length())
-            continue;
-        QTextCursor cursor(m_document);
-        cursor.setPosition(static_cast<int>(range->location));
-        cursor.setPosition(static_cast<int>(range->end()), QTextCursor::KeepAnchor);
-        cursor.insertText(text);
-        ++count;
-    }
-    m_isReplacing = false;
-    stack->endMacro();
-    return count;
 }
 
 bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u16string &expected,

@@ -109,6 +109,22 @@ private slots:
         QCOMPARE(summary(note.editor), expected);
     }
 
+    // A replacement that breaks lines stamps the lines it makes like any edit, and one Undo
+    // still takes all of it back.
+    void replacementWithALineBreak()
+    {
+        Fixture note;
+        const QStringList before = summary(note.editor);
+        NoteSearch search(note.editor);
+        search.setQuery(QStringLiteral("and"), {});
+        search.completeNow();
+        QCOMPARE(note.editor.replaceAll(search.matches(), u"\n", QStringLiteral("Replace All")), 1);
+        QCOMPARE(summary(note.editor).mid(0, 3),
+                 (QStringList{"cat @3000", " cat@3590", "no match@2900"}));
+        note.editor.undoStack()->undo();
+        QCOMPARE(summary(note.editor), before);
+    }
+
     void replaceOneIsItsOwnStep()
     {
         Fixture note;

@@ -245,6 +245,7 @@ private:
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
     bool m_isReplacing = false;
+    bool m_isReplacingAll = false;
     bool m_isCutting = false;
     // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
     std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;
