@@ -205,6 +205,7 @@ private slots:
             {"Go to Time…", QKeySequence("Ctrl+Shift+L")},
             {"Zoom In", QKeySequence("Ctrl++")},
             {"Zoom Out", QKeySequence("Ctrl+-")},
+            {"Print…", QKeySequence("Ctrl+P")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;

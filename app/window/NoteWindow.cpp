@@ -338,22 +338,23 @@ bool NoteWindow::exportAsPdf(const QString &path)
     return true;
 }
 
-bool NoteWindow::print()
+void NoteWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(displayName());
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(tr("Print “%1”").arg(displayName()));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    if (!printerFor(*this).print(printer)) {
+    // Opened, not run: the window keeps painting and its timer keeps ticking meanwhile.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(displayName());
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Print “%1”").arg(displayName()));
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        if (printerFor(*this).print(*printer))
+            return;
         static DialogPrompts dialogs;
         (prompts_ ? *prompts_ : dialogs)
             .showError(this, tr("“%1” could not be printed.").arg(displayName()),
                        tr("The printer did not accept the document."));
-        return false;
-    }
-    return true;
+    });
+    dialog->open();
 }
 
 void NoteWindow::closeEvent(QCloseEvent *event)

@@ -67,8 +67,9 @@ public:
     /// the file there only once the whole PDF is written. A failure is shown. Returns true when
     /// the file was written.
     bool exportAsPdf(const QString &path);
-    /// "Print…": asks for the printer, then prints the note. Returns true when it was printed.
-    bool print();
+    /// "Print…": opens the print dialog over the window (without blocking it); once accepted,
+    /// prints the note, and shows a failure.
+    void print();
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
