@@ -9,7 +9,10 @@
 #include "SessionEnvironment.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +23,22 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrinol"));
     QApplication::setDesktopFileName(QStringLiteral("tavrinol"));
+
+    // The desktop's language: Qt's own dialogs and buttons, then ours, installed in
+    // share/tavrinol/translations beside bin/ (or, in a build tree, in translations/).
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    QTranslator translator;
+    const QString programFolder = QApplication::applicationDirPath();
+    for (const QString &folder : {programFolder + QStringLiteral("/../share/tavrinol/translations"),
+                                  programFolder + QStringLiteral("/../translations")}) {
+        if (translator.load(QLocale(), QStringLiteral("tavrinol"), QStringLiteral("_"), folder)) {
+            QApplication::installTranslator(&translator);
+            break;
+        }
+    }
 
     tavrinol::DialogPrompts prompts;
     // Unsaved changes are copied here, so a crash or a kill loses at most the last second.

@@ -1,6 +1,9 @@
 // DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
 #include "DialogPrompts.h"
 
+#include "NoteWindow.h"
+#include "StatusBar.h"
+
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -22,9 +25,9 @@ DocumentPrompts::SaveChoice DialogPrompts::askToSaveChanges(QWidget *window,
                                                             const QString &documentName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrinol"),
-                    QStringLiteral("Do you want to save the changes to “%1”?").arg(documentName),
+                    tr("Do you want to save the changes to “%1”?").arg(documentName),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window);
-    box.setInformativeText(QStringLiteral("Your changes will be lost if you don’t save them."));
+    box.setInformativeText(tr("Your changes will be lost if you don’t save them."));
     box.setDefaultButton(QMessageBox::Save);
     box.setWindowModality(Qt::WindowModal);
     switch (box.exec()) {
@@ -40,16 +43,16 @@ DocumentPrompts::SaveChoice DialogPrompts::askToSaveChanges(QWidget *window,
 QStringList DialogPrompts::askForFilesToOpen(QWidget *window)
 {
     return QFileDialog::getOpenFileNames(
-        window, QStringLiteral("Open"), startFolder(),
-        QStringLiteral("Notes and text (*.md *.txt);;Notes (*.md);;All files (*)"));
+        window, tr("Open"), startFolder(),
+        tr("Notes and text (*.md *.txt);;Notes (*.md);;All files (*)"));
 }
 
 std::optional<QString> DialogPrompts::askForSavePath(QWidget *window, const QString &proposedPath)
 {
-    QFileDialog dialog(window, QStringLiteral("Save"));
+    QFileDialog dialog(window, tr("Save"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Notes (*.md)"));
+    dialog.setNameFilter(tr("Notes (*.md)"));
     // A name typed without an extension gets ".md": every save writes a note file.
     dialog.setDefaultSuffix(QStringLiteral("md"));
     if (proposedPath.contains(QLatin1Char('/')))
@@ -65,10 +68,10 @@ std::optional<QString> DialogPrompts::askForSavePath(QWidget *window, const QStr
 
 std::optional<QString> DialogPrompts::askForExportPath(QWidget *window, const QString &proposedPath)
 {
-    QFileDialog dialog(window, QStringLiteral("Export as Text"));
+    QFileDialog dialog(window, tr("Export as Text"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({tr("Text (*.txt)"), tr("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     // The proposal is a full path: the note's folder, or the documents folder.
     dialog.selectFile(proposedPath);
@@ -89,16 +92,16 @@ DocumentPrompts::RecoveryChoice DialogPrompts::askToRecover(const QString &docum
                                                             const QDateTime &written)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrinol"),
-                    QStringLiteral("Tavrinol did not close properly. Recover the unsaved changes "
-                                   "to “%1”?")
+                    tr("Tavrinol did not close properly. Recover the unsaved changes "
+                       "to “%1”?")
                         .arg(documentName));
     box.setInformativeText(
-        QStringLiteral("They were copied at %1. Discarding them cannot be undone.")
+        tr("They were copied at %1. Discarding them cannot be undone.")
             .arg(QLocale().toString(written.toLocalTime(), QLocale::ShortFormat)));
-    QPushButton *recover = box.addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
     // Closing the box decides nothing: the copy is offered again at the next start.
-    QPushButton *later = box.addButton(QStringLiteral("Decide Later"), QMessageBox::RejectRole);
+    QPushButton *later = box.addButton(tr("Decide Later"), QMessageBox::RejectRole);
     box.setDefaultButton(recover);
     box.setEscapeButton(later);
     box.exec();
@@ -113,11 +116,11 @@ DocumentPrompts::DiskChoice DialogPrompts::askToReloadChangedFile(QWidget *windo
                                                                   const QString &documentName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrinol"),
-                    QStringLiteral("“%1” was changed by another program.").arg(documentName),
+                    tr("“%1” was changed by another program.").arg(documentName),
                     QMessageBox::NoButton, window);
-    box.setInformativeText(QStringLiteral("Reloading it throws away your unsaved changes."));
-    QPushButton *reload = box.addButton(QStringLiteral("Reload"), QMessageBox::DestructiveRole);
-    QPushButton *keep = box.addButton(QStringLiteral("Keep Mine"), QMessageBox::RejectRole);
+    box.setInformativeText(tr("Reloading it throws away your unsaved changes."));
+    QPushButton *reload = box.addButton(tr("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box.addButton(tr("Keep Mine"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
@@ -126,12 +129,12 @@ DocumentPrompts::DiskChoice DialogPrompts::askToReloadChangedFile(QWidget *windo
 
 bool DialogPrompts::askToOverwriteChangedFile(QWidget *window, const QString &documentName)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tavrinol"),
-                    QStringLiteral("“%1” was changed by another program since it was opened.")
-                        .arg(documentName),
-                    QMessageBox::NoButton, window);
-    box.setInformativeText(QStringLiteral("Saving replaces the other program’s changes."));
-    QPushButton *save = box.addButton(QStringLiteral("Save Anyway"), QMessageBox::DestructiveRole);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Tavrinol"),
+        tr("“%1” was changed by another program since it was opened.").arg(documentName),
+        QMessageBox::NoButton, window);
+    box.setInformativeText(tr("Saving replaces the other program’s changes."));
+    QPushButton *save = box.addButton(tr("Save Anyway"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -140,11 +143,18 @@ bool DialogPrompts::askToOverwriteChangedFile(QWidget *window, const QString &do
 
 void DialogPrompts::showNotice(QWidget *window, const QString &message)
 {
+    // In the note's status bar: a box, even one that is only window-modal, would take the next
+    // key typed into the note.
+    if (auto *note = qobject_cast<NoteWindow *>(window)) {
+        note->noteStatusBar()->showNotice(message);
+        return;
+    }
     // Not modal: a note that reloads by itself should not stop the typing in other windows.
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrinol"), message,
                                 QMessageBox::Ok, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 } // namespace tavrinol

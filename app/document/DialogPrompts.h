@@ -1,12 +1,16 @@
 // DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "DocumentPrompts.h"
 
 namespace tavrinol {
 
 /// Modal QMessageBox and QFileDialog prompts, parented to the asking window.
 class DialogPrompts final : public DocumentPrompts {
+    Q_DECLARE_TR_FUNCTIONS(DialogPrompts)
+
 public:
     SaveChoice askToSaveChanges(QWidget *window, const QString &documentName) override;
     QStringList askForFilesToOpen(QWidget *window) override;

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tavrinol {
 
 namespace {
@@ -85,7 +87,7 @@ int DocumentManager::offerRecovery()
     int recovered = 0;
     for (const RecoveryEntry &entry : recovery_->leftovers()) {
         const QString name = entry.originalPath.isEmpty()
-                                 ? QStringLiteral("Untitled")
+                                 ? tr("Untitled")
                                  : QFileInfo(entry.originalPath).fileName();
         switch (prompts_.askToRecover(name, entry.written)) {
         case DocumentPrompts::RecoveryChoice::recover:
@@ -159,8 +161,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
         return open;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QString message =
-        QStringLiteral("“%1” could not be opened.").arg(QDir::toNativeSeparators(absolute));
+    const QString message = tr("“%1” could not be opened.").arg(QDir::toNativeSeparators(absolute));
     NoteFile::ReadResult file = NoteFile::read(absolute);
     if (!file.contents) {
         prompts_.showError(nullptr, message, file.error);
@@ -170,7 +171,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
         file.contents, environment_, fileKind(isNoteFile(absolute)));
     if (!document) {
         prompts_.showError(nullptr, message,
-                           QStringLiteral("It is not UTF-8 text, so it cannot be read as a note."));
+                           tr("It is not UTF-8 text, so it cannot be read as a note."));
         return nullptr;
     }
     // The keeper takes what it needs of the bytes now, so they are freed before the window loads
@@ -217,8 +218,7 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {
         prompts_.showError(
-            window, QStringLiteral("“%1” could not be saved.").arg(QDir::toNativeSeparators(path)),
-            error);
+            window, tr("“%1” could not be saved.").arg(QDir::toNativeSeparators(path)), error);
         return false;
     }
     // Told on the GUI thread right after the commit, before the save's own file events arrive.
@@ -240,8 +240,7 @@ void DocumentManager::fileChangedOnDisk(NoteWindow *window)
     if (!window->isWindowModified()) {
         if (reload(window))
             prompts_.showNotice(
-                window, QStringLiteral("“%1” was changed by another program and has been reloaded.")
-                            .arg(name));
+                window, tr("“%1” was changed by another program and has been reloaded.").arg(name));
         return;
     }
     // Keep Mine leaves the file marked as changed, so a later save asks before replacing it.
@@ -257,9 +256,8 @@ bool DocumentManager::reload(NoteWindow *window)
         file.contents ? TimedNoteDocument::decodeUtf8(*file.contents) : std::nullopt;
     if (!text) {
         prompts_.showError(
-            window,
-            QStringLiteral("“%1” could not be reloaded.").arg(QDir::toNativeSeparators(path)),
-            file.contents ? QStringLiteral("It is no longer UTF-8 text. The note is kept as it is.")
+            window, tr("“%1” could not be reloaded.").arg(QDir::toNativeSeparators(path)),
+            file.contents ? tr("It is no longer UTF-8 text. The note is kept as it is.")
                           : file.error);
         return false;
     }
@@ -274,7 +272,7 @@ bool DocumentManager::reload(NoteWindow *window)
 QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 {
     if (window->filePath().isEmpty())
-        return QStringLiteral("Untitled.md");
+        return window->displayName() + QStringLiteral(".md");
     // A plain text file keeps its name and folder, with the note file's extension.
     const QFileInfo info(window->filePath());
     if (isNoteFile(window->filePath()))
@@ -346,6 +344,18 @@ NoteWindow *DocumentManager::windowForFile(const QString &path) const
 
 NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recoveryId)
 {
+    if (window->filePath().isEmpty()) {
+        // The lowest number no other open note without a file carries, as editors number them.
+        int number = 1;
+        const auto taken = [this](int n) {
+            return std::any_of(windows_.cbegin(), windows_.cend(), [n](const NoteWindow *other) {
+                return other->filePath().isEmpty() && other->untitledNumber() == n;
+            });
+        };
+        while (taken(number))
+            ++number;
+        window->setUntitledNumber(number);
+    }
     windows_.append(window);
     // Only the address is compared: the window is no NoteWindow any more when this runs.
     connect(window, &QObject::destroyed, this, [this, window] { windows_.removeAll(window); });

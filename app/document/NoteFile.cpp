@@ -11,10 +11,10 @@ NoteFile::ReadResult NoteFile::read(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return {std::nullopt, QStringLiteral("The file does not exist.")};
+        return {std::nullopt, tr("The file does not exist.")};
     // Checked before opening: opening a pipe or a device could block or read without end.
     if (!info.isFile())
-        return {std::nullopt, QStringLiteral("It is not a regular file.")};
+        return {std::nullopt, tr("It is not a regular file.")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
@@ -41,7 +41,7 @@ NoteFile::ReadResult NoteFile::read(const QString &path)
 QString NoteFile::write(const QString &path, const QByteArray &contents)
 {
     if (QFileInfo(path).isDir())
-        return QStringLiteral("A folder of that name is in the way.");
+        return tr("A folder of that name is in the way.");
     QSaveFile file(path);
     // Unbuffered, so a failing write(2) is seen here, with the system's reason (EFBIG, ENOSPC),
     // not in commit() as "Unknown error".

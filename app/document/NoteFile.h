@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace tavrinol {
 /// File access for documents. Reading refuses anything but a regular file; writing is atomic, so a
 /// failed write leaves the old file as it was.
 class NoteFile {
+    Q_DECLARE_TR_FUNCTIONS(NoteFile)
+
 public:
     /// What reading a file gave: its whole contents, or no contents and the reason.
     struct ReadResult {

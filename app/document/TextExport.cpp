@@ -32,10 +32,10 @@ bool TextExport::run(QWidget *window, DocumentPrompts &prompts, const QString &n
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const QString error = NoteFile::write(path, text.toUtf8());
     if (!error.isEmpty()) {
-        prompts.showError(window,
-                          QStringLiteral("The note could not be exported to “%1”.")
-                              .arg(QDir::toNativeSeparators(path)),
-                          error);
+        prompts.showError(
+            window,
+            tr("The note could not be exported to “%1”.").arg(QDir::toNativeSeparators(path)),
+            error);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // TextExport: "Export as Text…": the note with its stamps, written to a text file the user picks.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -13,6 +14,8 @@ class DocumentPrompts;
 /// as UTF-8. A write that fails is reported through the prompts, so nobody is left believing the
 /// export exists.
 class TextExport {
+    Q_DECLARE_TR_FUNCTIONS(TextExport)
+
 public:
     /// The file name every export proposes.
     static QString proposedName();

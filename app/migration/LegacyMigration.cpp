@@ -34,18 +34,18 @@ void removeIgnoringErrors(const std::filesystem::path &path)
 
 QString LegacyMigration::message()
 {
-    return QStringLiteral("Your previous note was saved as a file");
+    return tr("Your previous note was saved as a file");
 }
 
 QStringList LegacyMigration::buttons()
 {
-    return {QStringLiteral("Open It"), QStringLiteral("Later")};
+    return {tr("Open It"), tr("Later")};
 }
 
 QString LegacyMigration::informativeText(const QString &path)
 {
-    return QStringLiteral("Notes are Markdown documents now. The note from the old single-session "
-                          "storage is at %1.")
+    return tr("Notes are Markdown documents now. The note from the old single-session "
+              "storage is at %1.")
         .arg(QDir::toNativeSeparators(path));
 }
 

@@ -5,6 +5,7 @@
 
 #include <tavrinol/SessionStore.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,8 @@ namespace tavrinol {
 /// documents folder, tells the user where it went, offers to open it and deletes the old file.
 /// Runs on every start and does nothing once the old file is gone. Main thread only.
 class LegacyMigration {
+    Q_DECLARE_TR_FUNCTIONS(LegacyMigration)
+
 public:
     /// Opens the note file at the given path in a window of its own.
     using OpenFile = std::function<void(const QString &path)>;

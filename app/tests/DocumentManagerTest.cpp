@@ -52,8 +52,29 @@ private slots:
         manager_->start({});
         QCOMPARE(manager_->windows().size(), 1);
         NoteWindow *window = manager_->windows().constFirst();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Untitled[*]"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Untitled[*] — Tavrinol"));
         QVERIFY(!window->isWindowModified());
+    }
+
+    // Notes without a file are told apart by number; a closed one's number is given out again,
+    // and a saved one gives its number up.
+    void numbersNotesWithoutFile()
+    {
+        NoteWindow *first = manager_->newDocument();
+        NoteWindow *second = manager_->newDocument();
+        NoteWindow *third = manager_->newDocument();
+        QCOMPARE((QStringList{first->windowTitle(), second->windowTitle(), third->windowTitle()}),
+                 (QStringList{"Untitled[*] — Tavrinol", "Untitled 2[*] — Tavrinol",
+                              "Untitled 3[*] — Tavrinol"}));
+
+        QVERIFY(second->close());
+        QTRY_COMPARE(manager_->windows().size(), 2);
+        QCOMPARE(manager_->newDocument()->displayName(), QStringLiteral("Untitled 2"));
+
+        prompts_.savePaths << path("first.md");
+        QVERIFY(manager_->save(first));
+        QCOMPARE(prompts_.proposedPaths, QStringList{QStringLiteral("Untitled.md")});
+        QCOMPARE(manager_->newDocument()->displayName(), QStringLiteral("Untitled"));
     }
 
     // The whole way a person goes: write against a running timer, save, close, open again.
@@ -74,7 +95,7 @@ private slots:
         QVERIFY(manager_->save(window));
         QCOMPARE(prompts_.proposedPaths, QStringList{QStringLiteral("Untitled.md")});
         QVERIFY(!window->isWindowModified());
-        QCOMPARE(window->windowTitle(), QStringLiteral("meeting.md[*]"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("meeting.md[*] — Tavrinol"));
         QVERIFY(window->close());
         QTRY_VERIFY(manager_->windows().isEmpty());
 

@@ -77,7 +77,7 @@ private slots:
         QAction *findNext = nullptr;
         for (QAction *menu : window->menuBar()->actions())
             for (QAction *action : menu->menu()->actions())
-                if (action->text() == QStringLiteral("Find &Next"))
+                if (action->text() == QStringLiteral("Find Ne&xt"))
                     findNext = action;
         QVERIFY(findNext);
         findNext->setShortcut(QKeySequence(Qt::Key_F4));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -41,12 +42,18 @@ void setUp(TimerEngine &timer, const ManualEnvironment &time, TimerSetup setup)
         time.advance(timer.duration() + 5);
 }
 
+// \a title without its mnemonic marks: "Save &As…" reads "Save As…".
+QString withoutMnemonic(QString title)
+{
+    return title.remove(QRegularExpression(QStringLiteral("&(?=.)")));
+}
+
 // The item titled \a title in the window's menu bar (the status bar has items of the same names).
 QAction *actionTitled(const NoteWindow &window, const QString &title)
 {
     for (const QAction *menu : window.menuBar()->actions())
         for (QAction *action : menu->menu()->actions())
-            if (QString(action->text()).remove(QLatin1Char('&')) == title)
+            if (withoutMnemonic(action->text()) == title)
                 return action;
     return nullptr;
 }
@@ -101,11 +108,12 @@ private slots:
         const auto window = makeWindow();
         QStringList titles;
         for (const QAction *action : window->timerMenu()->actions())
-            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles,
-                 (QStringList{"Start Timer", "Reset Timer", "-", "Show Hours", "Show Minutes",
-                              "Show Seconds", "Show Tenths", "Exact Time", "Minutes Only", "-",
-                              "Countdown Stamps", "Time of Day Stamps", "-", "Export as Text…"}));
+            titles << (action->isSeparator() ? QStringLiteral("-")
+                                             : withoutMnemonic(action->text()));
+        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-",
+                                      "Show Hours", "Show Minutes", "Show Seconds", "Show Tenths",
+                                      "Exact Time", "Minutes Only", "-", "Countdown Stamps",
+                                      "Time of Day Stamps", "-", "Export as Text…"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 
@@ -138,7 +146,7 @@ private slots:
         TimerEngine &timer = window->document().session().timer();
         setUp(timer, time_, setup);
         const TimerMenu &menu = *window->timerMenu();
-        QCOMPARE(menu.toggleAction()->text(), menuTitle);
+        QCOMPARE(withoutMnemonic(menu.toggleAction()->text()), menuTitle);
         QCOMPARE(window->stampClock()->playPauseButton()->text(), buttonTitle);
         QCOMPARE(menu.resetAction()->isEnabled(), resetEnabled);
 
@@ -146,7 +154,7 @@ private slots:
         QCOMPARE(timer.phase(), afterToggle);
         menu.resetAction()->trigger();
         QCOMPARE(timer.phase(), Phase::idle);
-        QCOMPARE(menu.toggleAction()->text(), QStringLiteral("Start Timer"));
+        QCOMPARE(withoutMnemonic(menu.toggleAction()->text()), QStringLiteral("Start Timer"));
         QVERIFY(!menu.resetAction()->isEnabled());
     }
 
@@ -184,7 +192,15 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QKeySequence>("keys");
+        // The File keys the README promises, whatever the platform theme binds (without a desktop
+        // theme some standard keys are empty).
         const QList<std::pair<const char *, QKeySequence>> rows = {
+            {"New", QKeySequence("Ctrl+N")},
+            {"Open…", QKeySequence("Ctrl+O")},
+            {"Save", QKeySequence("Ctrl+S")},
+            {"Save As…", QKeySequence("Ctrl+Shift+S")},
+            {"Close", QKeySequence("Ctrl+W")},
+            {"Quit", QKeySequence("Ctrl+Q")},
             {"Copy with Timestamps", QKeySequence("Ctrl+Shift+C")},
             {"Pause Timer", QKeySequence("Ctrl+Shift+P")},
             {"Reset Timer", QKeySequence("Ctrl+Shift+R")},
@@ -197,6 +213,7 @@ private slots:
             {"Countdown Stamps", QKeySequence("Ctrl+Shift+T")},
             {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
             {"Export as Text…", QKeySequence("Ctrl+E")},
+            {"Set Duration…", QKeySequence("Ctrl+Shift+M")},
             {"Find…", QKeySequence("Ctrl+F")},
             {"Find Next", QKeySequence("F3")},
             {"Find Previous", QKeySequence("Shift+F3")},
@@ -227,6 +244,7 @@ private slots:
         QVERIFY(view);
         QAction *action = actionTitled(*window, title);
         QVERIFY(action);
+        // The usual key comes first, so the menu shows it; the platform may add its own after it.
         QCOMPARE(action->shortcut(), keys);
         prompts_.exportPaths = {std::nullopt};
         const QString before = view->document()->toRawText();
@@ -235,6 +253,30 @@ private slots:
         QTest::keySequence(view, keys);
         QCOMPARE(triggered.count(), 1);
         QCOMPARE(view->document()->toRawText(), before);
+    }
+
+    // The Edit keys the text itself handles, named in the menu as every desktop names them,
+    // whatever the platform theme binds.
+    void editMenuShowsTheUsualKeys_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("keys");
+        const QList<std::pair<const char *, QKeySequence>> rows = {
+            {"Undo", QKeySequence("Ctrl+Z")},  {"Redo", QKeySequence("Ctrl+Shift+Z")},
+            {"Cut", QKeySequence("Ctrl+X")},   {"Copy", QKeySequence("Ctrl+C")},
+            {"Paste", QKeySequence("Ctrl+V")}, {"Select All", QKeySequence("Ctrl+A")},
+        };
+        for (const auto &[title, keys] : rows)
+            QTest::newRow(title) << QString::fromUtf8(title) << keys;
+    }
+    void editMenuShowsTheUsualKeys()
+    {
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, keys);
+        const auto window = makeWindow();
+        QAction *action = actionTitled(*window, title);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), keys);
     }
 
     void tenthsKeyDoesNothingWhileSecondsHidden()
@@ -284,7 +326,7 @@ private slots:
         QVERIFY(menu.actions().isEmpty());
         auto document = std::make_unique<TimedNoteDocument>(time_.environment());
         menu.setSession(&document->session());
-        QCOMPARE(menu.actions().size(), 14);
+        QCOMPARE(menu.actions().size(), 15);
         // The window's menu bar outlives its document: the items go with the session.
         document.reset();
         QVERIFY(menu.actions().isEmpty());

@@ -19,9 +19,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QToolTip>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -162,6 +164,29 @@ private slots:
         QCOMPARE(bar->stampText(), QStringLiteral("started with 01:00:00.0 left"));
     }
 
+    // The line and stamp texts stand together at the start, with or without a notice; the
+    // notice's room once pushed the stamp text to the middle of the bar.
+    void statusBarTextsStandTogether()
+    {
+        auto window = makeWindow();
+        window->resize(720, 520);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        StatusBar *bar = window->noteStatusBar();
+        const auto labelShowing = [bar](const QString &text) -> QLabel * {
+            for (QLabel *label : bar->findChildren<QLabel *>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        QLabel *line = labelShowing(bar->lineText());
+        QLabel *stamp = labelShowing(bar->stampText());
+        QVERIFY(line && stamp);
+        const int gap = stamp->geometry().left() - line->geometry().right();
+        QVERIFY2(gap > 0 && gap <= 24, qPrintable(QString::number(gap)));
+        QVERIFY(stamp->geometry().right() < bar->detailMenu()->geometry().left() - 100);
+    }
+
     void widthThresholds_data()
     {
         QTest::addColumn<int>("width");
@@ -204,6 +229,43 @@ private slots:
         QVERIFY(window->stampClock()->wallClock()->isVisibleTo(window.get()));
         QCOMPARE(window->stampClock()->wallClock()->toolTip(),
                  QStringLiteral("Time of day — what the next line will be stamped with"));
+        // Each segment keeps its own tooltip, whichever is chosen (both showed the chosen one's).
+        QCOMPARE(picker->countdownSegment()->toolTip(),
+                 QStringLiteral("New lines are stamped with the time left on the timer"));
+        QCOMPARE(picker->clockSegment()->toolTip(),
+                 QStringLiteral("New lines are stamped with the time of day, timer or not"));
+    }
+
+    // A tooltip on screen says what holds now, not what held when it opened.
+    void tooltipOnScreenFollowsTheTimer_data()
+    {
+        QTest::addColumn<bool>("playButton"); // else the timer clock
+        QTest::addColumn<QString>("after");
+        QTest::newRow("timer clock, reset in overtime")
+            << false << "Timer not started — click to set the duration";
+        QTest::newRow("play button, reset in overtime") << true << "Start the timer (Ctrl+Shift+P)";
+    }
+    void tooltipOnScreenFollowsTheTimer()
+    {
+        QFETCH(bool, playButton);
+        QFETCH(QString, after);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(timer.duration() + 5);
+        QWidget *control = playButton
+                               ? static_cast<QWidget *>(window->stampClock()->playPauseButton())
+                               : window->stampClock()->timerClock();
+        QToolTip::showText(control->mapToGlobal(QPoint(2, 2)), control->toolTip(), control);
+        QTRY_VERIFY(QToolTip::isVisible());
+
+        timer.reset();
+        QCOMPARE(control->toolTip(), after);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), after);
+        QToolTip::hideText();
     }
 
     void detailMenuWritesTheFormat()

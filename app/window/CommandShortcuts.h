@@ -1,7 +1,9 @@
 // CommandShortcuts: the key sequences of the note commands, shared by menus and tooltips.
 #pragma once
 
+#include <QCoreApplication>
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 namespace tavrinol {
@@ -9,10 +11,15 @@ namespace tavrinol {
 /// One place for the shortcuts of the timer and stamp commands, so that a tooltip always names
 /// the key the menu really uses.
 struct CommandShortcuts {
+    Q_DECLARE_TR_FUNCTIONS(CommandShortcuts)
+
+public:
     /// Start, pause or resume the timer: Ctrl+Shift+P.
     static QKeySequence toggleTimer() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P); }
     /// Reset the timer: Ctrl+Shift+R.
     static QKeySequence resetTimer() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R); }
+    /// Open the duration panel from the keyboard: Ctrl+Shift+M.
+    static QKeySequence setDuration() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M); }
     /// Copy the selection with its stamps: Ctrl+Shift+C.
     static QKeySequence copyWithTimestamps()
     {
@@ -40,12 +47,25 @@ struct CommandShortcuts {
     /// the menu wins while the text has focus; End still moves to the end of the line.
     static QKeySequence exportAsText() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
 
+    /// \a usual, the key the README promises and the menu shows, followed by whatever else the
+    /// platform binds to \a key. Without a desktop platform theme (plain X11, a virtual display)
+    /// some standard keys are empty (QKeySequence::SaveAs, Quit) or lack the usual key (Close is
+    /// Ctrl+F4 alone), so the platform's list alone would leave items without their key.
+    static QList<QKeySequence> standard(QKeySequence::StandardKey key, const QKeySequence &usual)
+    {
+        QList<QKeySequence> keys{usual};
+        for (const QKeySequence &platformKey : QKeySequence::keyBindings(key))
+            if (platformKey != usual)
+                keys << platformKey;
+        return keys;
+    }
+
     /// \a text followed by the shortcut in parentheses, as the platform writes it:
     /// "Reset the timer (Ctrl+Shift+R)".
     static QString withShortcut(const QString &text, const QKeySequence &shortcut)
     {
-        return text + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) +
-               QLatin1Char(')');
+        return tr("%1 (%2)", "a tooltip and the shortcut it names")
+            .arg(text, shortcut.toString(QKeySequence::NativeText));
     }
 };
 

@@ -8,6 +8,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace tavrinol {
 
 namespace {
@@ -21,7 +25,10 @@ QString fromCore(const std::u16string &text)
 
 QString ControlTexts::lineStatus(std::int64_t caretLine, std::int64_t lineCount)
 {
-    return QStringLiteral("Line %1 of %2").arg(caretLine + 1).arg(lineCount);
+    // %n is the number of lines, so a language can inflect by it.
+    return tr("Line %1 of %n", nullptr,
+              static_cast<int>(std::min<std::int64_t>(lineCount, INT_MAX)))
+        .arg(caretLine + 1);
 }
 
 QString ControlTexts::caretStampDescription(const std::optional<LineStamp> &caretStamp,
@@ -29,34 +36,34 @@ QString ControlTexts::caretStampDescription(const std::optional<LineStamp> &care
 {
     if (!caretStamp) {
         if (stampMode == StampMode::clock || phase != TimerEngine::Phase::idle)
-            return QStringLiteral("no stamp yet");
-        return QStringLiteral("line written before the timer started");
+            return tr("no stamp yet");
+        return tr("line written before the timer started");
     }
     if (caretStamp->kind == StampMode::clock) {
         if (!caretStamp->wallClock)
-            return QStringLiteral("no clock time on this line");
-        return QStringLiteral("started at ") +
+            return tr("no clock time on this line");
+        return tr("started at ") +
                fromCore(StampFormatter::clockString(*caretStamp->wallClock, StampFormat::exact,
                                                     Calendar::current()));
     }
     if (!caretStamp->remaining)
-        return QStringLiteral("no countdown on this line");
-    return QStringLiteral("started with ") +
+        return tr("no countdown on this line");
+    return tr("started with ") +
            fromCore(StampFormatter::string(*caretStamp->remaining, StampFormat::exact)) +
-           QStringLiteral(" left");
+           tr(" left");
 }
 
 QString ControlTexts::detailLabel(StampFormat format)
 {
     if (format.isEmpty())
-        return QStringLiteral("stamps hidden");
+        return tr("stamps hidden");
     QStringList parts;
     if (format.hours)
-        parts << QStringLiteral("h");
+        parts << tr("h");
     if (format.minutes)
-        parts << QStringLiteral("m");
+        parts << tr("m");
     if (format.seconds)
-        parts << (format.subseconds ? QStringLiteral("s.1") : QStringLiteral("s"));
+        parts << (format.subseconds ? tr("s.1") : tr("s"));
     return parts.join(QLatin1Char(':'));
 }
 
@@ -64,13 +71,13 @@ QString ControlTexts::copyHelp(StampFormat format, const std::optional<LineStamp
 {
     const QKeySequence shortcut = CommandShortcuts::copyWithTimestamps();
     if (format.isEmpty())
-        return CommandShortcuts::withShortcut(
-            QStringLiteral("Copy the selection without timestamps"), shortcut);
+        return CommandShortcuts::withShortcut(tr("Copy the selection without timestamps"),
+                                              shortcut);
     if (!caretStamp)
         return CommandShortcuts::withShortcut(
-            QStringLiteral("Copy timestamps where present; unstamped text stays plain"), shortcut);
+            tr("Copy timestamps where present; unstamped text stays plain"), shortcut);
     return CommandShortcuts::withShortcut(
-        QStringLiteral("Copy the selection with timestamps as shown, like [") +
+        tr("Copy the selection with timestamps as shown, like [") +
             fromCore(StampFormatter::string(*caretStamp, format)) + QLatin1Char(']'),
         shortcut);
 }
@@ -78,62 +85,73 @@ QString ControlTexts::copyHelp(StampFormat format, const std::optional<LineStamp
 QString ControlTexts::stampModeHelp(StampMode stampMode)
 {
     return stampMode == StampMode::clock
-               ? QStringLiteral("New lines are stamped with the time of day, timer or not")
-               : QStringLiteral("New lines are stamped with the time left on the timer");
+               ? tr("New lines are stamped with the time of day, timer or not")
+               : tr("New lines are stamped with the time left on the timer");
 }
 
 QString ControlTexts::playPauseTitle(TimerEngine::Phase phase)
 {
-    return TimerEngine::isActive(phase) ? QStringLiteral("Pause Timer")
-                                        : QStringLiteral("Start Timer");
+    return TimerEngine::isActive(phase) ? tr("Pause Timer") : tr("Start Timer");
 }
 
 QString ControlTexts::toggleTimerTitle(TimerEngine::Phase phase)
 {
     switch (phase) {
     case TimerEngine::Phase::idle:
-        return QStringLiteral("Start Timer");
+        return tr("St&art Timer");
     case TimerEngine::Phase::paused:
-        return QStringLiteral("Resume Timer");
+        return tr("Res&ume Timer");
     case TimerEngine::Phase::running:
     case TimerEngine::Phase::overtime:
-        return QStringLiteral("Pause Timer");
+        return tr("&Pause Timer");
     }
     return QString();
 }
 
 QString ControlTexts::playPauseHelp(TimerEngine::Phase phase)
 {
-    return CommandShortcuts::withShortcut(TimerEngine::isActive(phase)
-                                              ? QStringLiteral("Pause the timer")
-                                              : QStringLiteral("Start the timer"),
+    return CommandShortcuts::withShortcut(TimerEngine::isActive(phase) ? tr("Pause the timer")
+                                                                       : tr("Start the timer"),
                                           CommandShortcuts::toggleTimer());
 }
 
 QString ControlTexts::resetHelp()
 {
-    return CommandShortcuts::withShortcut(QStringLiteral("Reset the timer"),
-                                          CommandShortcuts::resetTimer());
+    return CommandShortcuts::withShortcut(tr("Reset the timer"), CommandShortcuts::resetTimer());
 }
 
 QString ControlTexts::timerClockHelp(TimerEngine::Phase phase)
 {
     switch (phase) {
     case TimerEngine::Phase::idle:
-        return QStringLiteral("Timer not started — click to set the duration");
+        return tr("Timer not started — click to set the duration");
     case TimerEngine::Phase::running:
-        return QStringLiteral("Time left — click to set the duration");
+        return tr("Time left — click to set the duration");
     case TimerEngine::Phase::paused:
-        return QStringLiteral("Paused — click to set the duration");
+        return tr("Paused — click to set the duration");
     case TimerEngine::Phase::overtime:
-        return QStringLiteral("Over the planned time — click to set the duration");
+        return tr("Over the planned time — click to set the duration");
     }
     return QString();
 }
 
+QString ControlTexts::timerClockName(double remaining)
+{
+    // The clock's own text has a leading "-" in overtime; spoken, "over" says it plainly.
+    const QString time = fromCore(StampFormatter::string(std::abs(remaining), StampFormat::clock));
+    return remaining < 0 ? tr("Timer, %1 over").arg(time) : tr("Timer, %1 left").arg(time);
+}
+
+QString ControlTexts::detailDescription(StampFormat format)
+{
+    if (format.isEmpty())
+        return tr("Stamps are hidden");
+    return tr("Stamps show %1").arg(detailLabel(format));
+}
+
 QString ControlTexts::wallClockHelp()
 {
-    return QStringLiteral("Time of day — what the next line will be stamped with");
+    return tr("Time of day — what the next line will be stamped with");
 }
 
 } // namespace tavrinol

@@ -6,6 +6,7 @@
 #include "tavrinol/StampMode.h"
 #include "tavrinol/TimerEngine.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,9 @@ namespace tavrinol {
 /// Pure functions from editor and timer state to the texts the window shows, kept apart from the
 /// widgets so that every text can be checked without building a window.
 struct ControlTexts {
+    Q_DECLARE_TR_FUNCTIONS(ControlTexts)
+
+public:
     /// "Line 3 of 10": \a caretLine counted from 0, shown from 1.
     static QString lineStatus(std::int64_t caretLine, std::int64_t lineCount);
     /// What the caret line's stamp says, always in the exact format: "started with 00:20:34.5
@@ -31,7 +35,8 @@ struct ControlTexts {
     /// "Pause Timer" while the timer ticks, else "Start Timer".
     static QString playPauseTitle(TimerEngine::Phase phase);
     /// The Timer menu's toggle item: "Start Timer" when idle, "Resume Timer" when paused, else
-    /// "Pause Timer". Unlike the toolbar button, it says that a paused timer goes on.
+    /// "Pause Timer", each with its mnemonic ("St&art Timer"). Unlike the toolbar button, it says
+    /// that a paused timer goes on.
     static QString toggleTimerTitle(TimerEngine::Phase phase);
     /// The play/pause button's tooltip.
     static QString playPauseHelp(TimerEngine::Phase phase);
@@ -41,6 +46,12 @@ struct ControlTexts {
     static QString timerClockHelp(TimerEngine::Phase phase);
     /// The time-of-day clock's tooltip.
     static QString wallClockHelp();
+
+    /// What a screen reader calls the timer clock, with the time it shows: "Timer, 00:44:58
+    /// left", "Timer, 00:01:05 over".
+    static QString timerClockName(double remaining);
+    /// What a screen reader says of the detail menu's state: "Stamps show h:m:s".
+    static QString detailDescription(StampFormat format);
 };
 
 } // namespace tavrinol

@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -16,7 +17,8 @@ CopyStampsButton::CopyStampsButton(NoteEditorController &editor, std::function<v
 {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setText(QStringLiteral("Copy with Timestamps"));
+    setText(tr("Copy with Timestamps"));
+    setAccessibleName(text());
     setIcon(Icons::copy());
     connect(this, &QToolButton::clicked, this, [this] {
         if (copy_)
@@ -42,7 +44,9 @@ void CopyStampsButton::setJustCopied(bool justCopied)
 
 void CopyStampsButton::showHelp()
 {
-    setToolTip(ControlTexts::copyHelp(editor_.format(), editor_.caretStamp()));
+    const QString help = ControlTexts::copyHelp(editor_.format(), editor_.caretStamp());
+    LiveToolTip::set(this, help);
+    setAccessibleDescription(help);
 }
 
 } // namespace tavrinol

@@ -2,62 +2,54 @@
 #include "DetailMenu.h"
 
 #include "ControlTexts.h"
+#include "DetailActions.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QStyle>
 
 namespace tavrinol {
 
 DetailMenu::DetailMenu(NoteEditorController &editor, QWidget *parent)
     : QToolButton(parent), editor_(editor)
 {
-    setAutoRaise(true);
+    setAccessibleName(tr("Stamp detail"));
+    // Framed, with the style's menu arrow, so it reads as a menu before the pointer is on it.
+    setAutoRaise(false);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The style's menu arrow is drawn over the short label; the hover frame shows it is a button.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
 
     auto *menu = new QMenu(this);
-    const auto addFlag = [this, menu](const QString &title) {
-        QAction *action = menu->addAction(title);
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this] { writeFlags(); });
-        return action;
-    };
-    hours_ = addFlag(QStringLiteral("Hours"));
-    minutes_ = addFlag(QStringLiteral("Minutes"));
-    seconds_ = addFlag(QStringLiteral("Seconds"));
-    tenths_ = addFlag(QStringLiteral("Tenths"));
-    menu->addSeparator();
-    exact_ = menu->addAction(QStringLiteral("Exact Time"));
-    connect(exact_, &QAction::triggered, this, [this] { editor_.setFormat(StampFormat::exact); });
-    minutesOnly_ = menu->addAction(QStringLiteral("Minutes Only"));
-    connect(minutesOnly_, &QAction::triggered, this,
-            [this] { editor_.setFormat(StampFormat::minutesOnly); });
+    actions_ = new DetailActions(editor_, this);
+    actions_->hours()->setText(tr("Hours"));
+    actions_->minutes()->setText(tr("Minutes"));
+    actions_->seconds()->setText(tr("Seconds"));
+    actions_->tenths()->setText(tr("Tenths"));
+    actions_->exact()->setText(tr("Exact Time"));
+    actions_->minutesOnly()->setText(tr("Minutes Only"));
+    actions_->addTo(*menu, DetailActions::Presets::separated);
     setMenu(menu);
 
     connect(&editor_, &NoteEditorController::formatChanged, this, [this] { showFormat(); });
     showFormat();
 }
 
+QSize DetailMenu::sizeHint() const
+{
+    // The style draws the arrow inside the button, over a short label such as "m".
+    QSize size = QToolButton::sizeHint();
+    size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+    return size;
+}
+
 void DetailMenu::showFormat()
 {
     const StampFormat format = editor_.format();
     setText(ControlTexts::detailLabel(format));
-    hours_->setChecked(format.hours);
-    minutes_->setChecked(format.minutes);
-    seconds_->setChecked(format.seconds);
-    tenths_->setChecked(format.subseconds);
-    // Tenths belong to the seconds: without them the flag keeps its value but cannot be changed.
-    tenths_->setEnabled(format.seconds);
-}
-
-void DetailMenu::writeFlags()
-{
-    editor_.setFormat(StampFormat(hours_->isChecked(), minutes_->isChecked(), seconds_->isChecked(),
-                                  tenths_->isChecked()));
+    setAccessibleDescription(ControlTexts::detailDescription(format));
 }
 
 } // namespace tavrinol

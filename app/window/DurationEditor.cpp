@@ -1,6 +1,8 @@
 // DurationEditor: the panel that sets the timer's duration from presets or three steppers.
 #include "DurationEditor.h"
 
+#include "SecondaryText.h"
+
 #include "tavrinol/TimerEngine.h"
 
 #include <QFrame>
@@ -23,8 +25,13 @@ struct Preset {
     int seconds;
 };
 
-constexpr Preset presets[] = {{"15m", 900}, {"25m", 1500},  {"45m", 2700},
-                              {"1h", 3600}, {"1h30", 5400}, {"2h", 7200}};
+// The labels are translated where they are shown; the English one names the button's object.
+constexpr Preset presets[] = {{QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "15m"), 900},
+                              {QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "25m"), 1500},
+                              {QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "45m"), 2700},
+                              {QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "1h"), 3600},
+                              {QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "1h30"), 5400},
+                              {QT_TRANSLATE_NOOP("tavrinol::DurationEditor", "2h"), 7200}};
 
 QSpinBox *makeStepper(const QString &prefix, int maximum, QWidget *parent)
 {
@@ -38,17 +45,17 @@ QSpinBox *makeStepper(const QString &prefix, int maximum, QWidget *parent)
 } // namespace
 
 DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
-    : QWidget(parent), timer_(timer), hours_(makeStepper(QStringLiteral("Hours: "), 23, this)),
-      minutes_(makeStepper(QStringLiteral("Minutes: "), 59, this)),
-      seconds_(makeStepper(QStringLiteral("Seconds: "), 59, this)),
-      shiftNote_(new QLabel(QStringLiteral("The running timer shifts by the difference."), this))
+    : QWidget(parent), timer_(timer), hours_(makeStepper(tr("Hours: "), 23, this)),
+      minutes_(makeStepper(tr("Minutes: "), 59, this)),
+      seconds_(makeStepper(tr("Seconds: "), 59, this)),
+      shiftNote_(new QLabel(tr("The running timer shifts by the difference."), this))
 {
     setFixedWidth(420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Timer duration"), this);
+    auto *title = new QLabel(tr("Timer duration"), this);
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
@@ -57,8 +64,10 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     auto *presetRow = new QHBoxLayout();
     presetRow->setSpacing(6);
     for (const Preset &preset : presets) {
-        auto *button = new QPushButton(QString::fromLatin1(preset.label), this);
+        const QString label = tr(preset.label);
+        auto *button = new QPushButton(label, this);
         button->setObjectName(QString::fromLatin1(preset.label));
+        button->setAccessibleDescription(tr("Set the timer to %1").arg(label));
         const int seconds = preset.seconds;
         connect(button, &QPushButton::clicked, this, [this, seconds] {
             timer_.setDuration(seconds);
@@ -77,6 +86,9 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     auto *stepperRow = new QHBoxLayout();
     stepperRow->setSpacing(14);
     hours_->setValue(1);
+    hours_->setAccessibleName(tr("Hours"));
+    minutes_->setAccessibleName(tr("Minutes"));
+    seconds_->setAccessibleName(tr("Seconds"));
     for (QSpinBox *stepper : {hours_, minutes_, seconds_}) {
         stepperRow->addWidget(stepper);
         connect(stepper, &QSpinBox::valueChanged, this, [this] { applyDuration(); });
@@ -87,9 +99,7 @@ DurationEditor::DurationEditor(TimerEngine &timer, QWidget *parent)
     QFont caption = shiftNote_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     shiftNote_->setFont(caption);
-    QPalette secondary = shiftNote_->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    shiftNote_->setPalette(secondary);
+    SecondaryText::apply(shiftNote_);
     layout->addWidget(shiftNote_);
 
     phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });

@@ -128,7 +128,7 @@ void FindBar::buildActions()
     m_findAction = new QAction(tr("&Find…"), this);
     m_findAction->setShortcuts(keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)));
     connect(m_findAction, &QAction::triggered, this, [this] { open(false); });
-    m_findNextAction = new QAction(tr("Find &Next"), this);
+    m_findNextAction = new QAction(tr("Find Ne&xt"), this);
     m_findNextAction->setShortcuts(keysFor(QKeySequence::FindNext, QKeySequence(Qt::Key_F3)));
     connect(m_findNextAction, &QAction::triggered, this, [this] { findAgain(true); });
     m_findPreviousAction = new QAction(tr("Find Pre&vious"), this);

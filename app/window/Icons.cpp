@@ -43,6 +43,12 @@ void fillWithInk(QPainter &painter)
 
 } // namespace
 
+QIcon Icons::application()
+{
+    return QIcon::fromTheme(QStringLiteral("tavrinol"),
+                            QIcon(QStringLiteral(":/tavrinol/icons/tavrinol.svg")));
+}
+
 QIcon Icons::timer()
 {
     return themed("chronometer", [](QPainter &p) {

@@ -22,6 +22,9 @@ struct Icons {
     static QIcon checkmark();
     /// Two stacked sheets: copy.
     static QIcon copy();
+    /// The program's own icon: the theme's "tavrinol" (installed with the program), else the
+    /// SVG built into the program. Drawing it needs Qt's SVG plugins (libqt6svg6).
+    static QIcon application();
 };
 
 } // namespace tavrinol

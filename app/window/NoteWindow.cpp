@@ -5,20 +5,25 @@
 #include "AboutDialog.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
+#include "DetailMenu.h"
 #include "DialogPrompts.h"
 #include "FindBar.h"
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
+#include "Icons.h"
 #include "NotePrinter.h"
+#include "PlayPauseButton.h"
 #include "Preferences.h"
 #include "PreferencesDialog.h"
 #include "RecentNotes.h"
+#include "ResetButton.h"
 #include "ShortcutsDialog.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
 #include "TimedNoteDocument.h"
+#include "TimerClock.h"
 #include "TimerMenu.h"
 #include "WindowPlacement.h"
 #include "ZoomController.h"
@@ -48,6 +53,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavrinol {
 
 NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *parent)
@@ -55,6 +62,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
+    setWindowIcon(Icons::application());
     NoteEditorController &editor = document_->session().editor();
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
@@ -64,6 +72,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     buildContent();
     buildToolBar();
     buildMenus();
+    orderFocus();
     setFile(QString(), true);
     resize(720, 520);
     WindowPlacement::restore(*this);
@@ -86,6 +95,8 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    if (TimedTextView *text = session.editor().textView())
+        text->setAccessibleName(tr("Note text"));
     zoom_ = new ZoomController(session.editor(), this);
     findBar_ = new FindBar(session.editor(), content);
     layout->addWidget(findBar_);
@@ -102,7 +113,7 @@ void NoteWindow::buildContent()
 void NoteWindow::buildToolBar()
 {
     NoteSession &session = document_->session();
-    toolBar_ = addToolBar(QStringLiteral("Note"));
+    toolBar_ = addToolBar(tr("Note"));
     toolBar_->setMovable(false);
     toolBar_->setFloatable(false);
     toolBar_->toggleViewAction()->setEnabled(false);
@@ -126,16 +137,18 @@ void NoteWindow::buildToolBar()
 
 void NoteWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = menuBar()->addMenu(tr("&File"));
     const auto addFileAction = [this, file](const QString &title, QKeySequence::StandardKey key,
-                                            auto signal) {
+                                            const QKeySequence &usual, auto signal) {
         QAction *action = file->addAction(title);
-        action->setShortcut(key);
+        action->setShortcuts(CommandShortcuts::standard(key, usual));
         connect(action, &QAction::triggered, this, [this, signal] { emit(this->*signal)(); });
         return action;
     };
-    addFileAction(QStringLiteral("&New"), QKeySequence::New, &NoteWindow::newRequested);
-    addFileAction(QStringLiteral("&Open…"), QKeySequence::Open, &NoteWindow::openRequested);
+    addFileAction(tr("&New"), QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N),
+                  &NoteWindow::newRequested);
+    addFileAction(tr("&Open…"), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
+                  &NoteWindow::openRequested);
     QMenu *recent = file->addMenu(tr("Open &Recent"));
     // Made when opened, so it always shows what other windows opened and saved meanwhile.
     connect(recent, &QMenu::aboutToShow, this, [this, recent] {
@@ -143,8 +156,10 @@ void NoteWindow::buildMenus()
             recent, [this](const QString &path) { emit openRecentRequested(path); });
     });
     file->addSeparator();
-    addFileAction(QStringLiteral("&Save"), QKeySequence::Save, &NoteWindow::saveRequested);
-    addFileAction(QStringLiteral("Save &As…"), QKeySequence::SaveAs, &NoteWindow::saveAsRequested);
+    addFileAction(tr("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S),
+                  &NoteWindow::saveRequested);
+    addFileAction(tr("Save &As…"), QKeySequence::SaveAs,
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &NoteWindow::saveAsRequested);
     file->addSeparator();
     QAction *pdf = file->addAction(tr("&Export as PDF…"));
     connect(pdf, &QAction::triggered, this, [this] {
@@ -165,45 +180,70 @@ void NoteWindow::buildMenus()
     printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(printAction, &QAction::triggered, this, [this] { print(); });
     file->addSeparator();
-    QAction *close = file->addAction(QStringLiteral("&Close"));
-    close->setShortcut(QKeySequence::Close);
+    QAction *close = file->addAction(tr("&Close"));
+    close->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
     connect(close, &QAction::triggered, this, &QWidget::close);
-    addFileAction(QStringLiteral("&Quit"), QKeySequence::Quit, &NoteWindow::quitRequested);
+    addFileAction(tr("&Quit"), QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                  &NoteWindow::quitRequested);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    QAction *undo = undoStack_->createUndoAction(this, QStringLiteral("&Undo"));
-    undo->setShortcut(QKeySequence::Undo);
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    QAction *undo = undoStack_->createUndoAction(this, tr("&Undo"));
+    undo->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     edit->addAction(undo);
-    QAction *redo = undoStack_->createRedoAction(this, QStringLiteral("&Redo"));
-    redo->setShortcut(QKeySequence::Redo);
+    QAction *redo = undoStack_->createRedoAction(this, tr("&Redo"));
+    redo->setShortcuts(CommandShortcuts::standard(QKeySequence::Redo,
+                                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     edit->addAction(redo);
     edit->addSeparator();
 
     NoteEditorController &editor = document_->session().editor();
-    const auto addTextAction = [this, edit, &editor](const QString &title,
-                                                     QKeySequence::StandardKey key,
-                                                     void (QPlainTextEdit::*slot)()) {
-        QAction *action = edit->addAction(title);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [&editor, slot] {
-            if (TimedTextView *view = editor.textView())
-                (view->*slot)();
-        });
-    };
-    QAction *cut = edit->addAction(QStringLiteral("Cu&t"));
-    cut->setShortcut(QKeySequence::Cut);
+    const auto addTextAction =
+        [this, edit, &editor](const QString &title, QKeySequence::StandardKey key,
+                              const QKeySequence &usual, void (QPlainTextEdit::*slot)()) {
+            QAction *action = edit->addAction(title);
+            action->setShortcuts(CommandShortcuts::standard(key, usual));
+            connect(action, &QAction::triggered, this, [&editor, slot] {
+                if (TimedTextView *view = editor.textView())
+                    (view->*slot)();
+            });
+        };
+    QAction *cut = edit->addAction(tr("Cu&t"));
+    cut->setShortcuts(
+        CommandShortcuts::standard(QKeySequence::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)));
     connect(cut, &QAction::triggered, this, [&editor] { editor.cut(); });
-    addTextAction(QStringLiteral("&Copy"), QKeySequence::Copy, &QPlainTextEdit::copy);
-    addTextAction(QStringLiteral("&Paste"), QKeySequence::Paste, &QPlainTextEdit::paste);
-    QAction *pasteStamped = edit->addAction(QStringLiteral("Paste with &Stamps"));
+    addTextAction(tr("&Copy"), QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C),
+                  &QPlainTextEdit::copy);
+    addTextAction(tr("&Paste"), QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V),
+                  &QPlainTextEdit::paste);
+    QAction *pasteStamped = edit->addAction(tr("Paste with &Stamps"));
     pasteStamped->setShortcut(CommandShortcuts::pasteWithStamps());
     connect(pasteStamped, &QAction::triggered, this, [&editor] { editor.pasteWithStamps(); });
-    addTextAction(QStringLiteral("Select &All"), QKeySequence::SelectAll,
+    addTextAction(tr("Select &All"), QKeySequence::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A),
                   &QPlainTextEdit::selectAll);
     edit->addSeparator();
-    QAction *copyStamped = edit->addAction(QStringLiteral("Copy with Timestamps"));
+    QAction *copyStamped = edit->addAction(tr("Copy &with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
     connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+    // The text's context menu offers the stamped copy and paste beside Copy and Paste.
+    if (TimedTextView *view = editor.textView()) {
+        view->extendContextMenu = [copyStamped, pasteStamped](QMenu *menu) {
+            const auto insertAfter = [menu](const char *name, QAction *item) {
+                const QList<QAction *> items = menu->actions();
+                const auto at = std::find_if(items.cbegin(), items.cend(), [name](QAction *a) {
+                    return a->objectName() == QLatin1String(name);
+                });
+                // After the named item, that is before the one that follows it.
+                QAction *before =
+                    at != items.cend() && at + 1 != items.cend() ? *(at + 1) : nullptr;
+                menu->insertAction(before, item);
+            };
+            insertAfter("edit-copy", copyStamped);
+            insertAfter("edit-paste", pasteStamped);
+        };
+    }
+
     edit->addSeparator();
     edit->addAction(findBar_->findAction());
     edit->addAction(findBar_->findNextAction());
@@ -217,7 +257,7 @@ void NoteWindow::buildMenus()
     goToTime->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(goToTime, &QAction::triggered, this, [this] { goToTimeDialog()->ask(); });
     edit->addSeparator();
-    QAction *preferences = edit->addAction(tr("Pre&ferences…"));
+    QAction *preferences = edit->addAction(tr("Prefere&nces…"));
     preferences->setShortcut(QKeySequence::Preferences);
     preferences->setMenuRole(QAction::PreferencesRole);
     connect(preferences, &QAction::triggered, this, [] {
@@ -239,6 +279,8 @@ void NoteWindow::buildMenus()
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+    connect(timerMenu_, &TimerMenu::setDurationRequested, this,
+            [this] { stampClock_->timerClock()->openDurationEditor(); });
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
@@ -251,6 +293,28 @@ void NoteWindow::buildMenus()
     QAction *about = help->addAction(tr("&About Tavrinol"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] { AboutDialog::show(this); });
+}
+
+void NoteWindow::orderFocus()
+{
+    // Left to right through the toolbar, then the text, then the status bar. Tab only, so that a
+    // click on a control leaves the keys in the text. The picker is one stop (its checked
+    // segment; the arrow keys choose the other), as an exclusive group of buttons is.
+    StampModePicker *picker = picker_;
+    const QList<QWidget *> order = {picker->countdownSegment(),
+                                    picker->clockSegment(),
+                                    stampClock_->playPauseButton(),
+                                    stampClock_->resetButton(),
+                                    stampClock_->timerClock(),
+                                    copyButton_,
+                                    document_->session().editor().textView(),
+                                    statusBar_->detailMenu()};
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i] != document_->session().editor().textView())
+            order[i]->setFocusPolicy(Qt::TabFocus);
+        if (i > 0)
+            setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 GoToLineDialog *NoteWindow::goToLineDialog()
@@ -272,12 +336,21 @@ void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
     filePath_ = path;
     writesNoteFormat_ = writesNoteFormat;
     setWindowFilePath(path);
-    setWindowTitle(displayName() + QStringLiteral("[*]"));
+    //: The window title: the note's name, Qt's modified marker, the program's name.
+    setWindowTitle(tr("%1[*] — Tavrinol").arg(displayName()));
+}
+
+void NoteWindow::setUntitledNumber(int number)
+{
+    untitledNumber_ = number;
+    setFile(filePath_, writesNoteFormat_);
 }
 
 QString NoteWindow::displayName() const
 {
-    return filePath_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(filePath_).fileName();
+    if (!filePath_.isEmpty())
+        return QFileInfo(filePath_).fileName();
+    return untitledNumber_ > 1 ? tr("Untitled %1").arg(untitledNumber_) : tr("Untitled");
 }
 
 void NoteWindow::copyWithTimestamps()

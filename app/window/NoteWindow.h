@@ -49,10 +49,15 @@ public:
     QString filePath() const { return filePath_; }
     /// False when the file is not a note file (a plain text file): saving must ask for a name.
     bool writesNoteFormat() const { return writesNoteFormat_; }
-    /// Records the note's file and whether saving may write to it; updates the title.
+    /// Records the note's file and whether saving may write to it; updates the title, which
+    /// follows the desktop convention "meeting.md — Tavrinol" with Qt's modified marker.
     void setFile(const QString &path, bool writesNoteFormat);
-    /// The file name, or "Untitled" for a new note.
+    /// The file name; for a note without a file "Untitled", or "Untitled 2" and on when
+    /// setUntitledNumber() gave it a number above 1.
     QString displayName() const;
+    /// Which of the open notes without a file this is, counted from 1; updates the title.
+    void setUntitledNumber(int number);
+    int untitledNumber() const { return untitledNumber_; }
 
     /// Asked before the window closes; closing goes ahead only when it returns true.
     std::function<bool()> closeGuard;
@@ -88,6 +93,10 @@ public:
     GoToLineDialog *goToLineDialog();
     GoToTimeDialog *goToTimeDialog();
 
+    /// No menu of toolbars: the one toolbar cannot be hidden, so the menu would hold only a
+    /// disabled, checked item.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 signals:
     /// The File menu's requests, carried out by DocumentManager.
     void newRequested();
@@ -113,6 +122,7 @@ private:
     void buildContent();
     void buildToolBar();
     void buildMenus();
+    void orderFocus();
     void applyContentWidth(int width);
 
     std::unique_ptr<TimedNoteDocument> document_;
@@ -130,6 +140,7 @@ private:
     DocumentPrompts *prompts_ = nullptr;
     QString filePath_;
     bool writesNoteFormat_ = true;
+    int untitledNumber_ = 1;
     bool shownOnce_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 
 #include "tavrinol/TimerEngine.h"
 
@@ -23,7 +24,9 @@ void PlayPauseButton::showPhase()
     const TimerEngine::Phase phase = timer_.phase();
     setText(ControlTexts::playPauseTitle(phase));
     setIcon(TimerEngine::isActive(phase) ? Icons::pause() : Icons::play());
-    setToolTip(ControlTexts::playPauseHelp(phase));
+    LiveToolTip::set(this, ControlTexts::playPauseHelp(phase));
+    setAccessibleName(ControlTexts::playPauseTitle(phase));
+    setAccessibleDescription(ControlTexts::playPauseHelp(phase));
 }
 
 } // namespace tavrinol

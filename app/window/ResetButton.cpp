@@ -12,9 +12,11 @@ ResetButton::ResetButton(TimerEngine &timer, QWidget *parent) : QToolButton(pare
 {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setText(QStringLiteral("Reset Timer"));
+    setText(tr("Reset Timer"));
     setIcon(Icons::reset());
     setToolTip(ControlTexts::resetHelp());
+    setAccessibleName(text());
+    setAccessibleDescription(ControlTexts::resetHelp());
     connect(this, &QToolButton::clicked, this, [this] { timer_.reset(); });
     phaseConnection_ = timer_.phaseChanged.connect(
         [this](TimerEngine::Phase phase) { setEnabled(phase != TimerEngine::Phase::idle); });

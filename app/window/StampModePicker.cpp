@@ -3,6 +3,7 @@
 
 #include "ControlTexts.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -16,7 +17,7 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
     : QWidget(parent), editor_(editor), countdown_(new QToolButton(this)),
       clock_(new QToolButton(this))
 {
-    setAccessibleName(QStringLiteral("Stamps"));
+    setAccessibleName(tr("Stamps"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -25,12 +26,17 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
         segment->setText(title);
         segment->setIcon(icon);
         segment->setCheckable(true);
-        segment->setAutoRaise(true);
+        // Both framed alike, side by side without a gap, so the pair reads as one control whose
+        // chosen segment is pressed; each says what it would stamp.
+        segment->setAutoRaise(false);
+        segment->setToolTip(ControlTexts::stampModeHelp(mode));
+        segment->setAccessibleName(title);
+        segment->setAccessibleDescription(ControlTexts::stampModeHelp(mode));
         group->addButton(segment);
         connect(segment, &QToolButton::clicked, this, [this, mode] { editor_.setStampMode(mode); });
     };
-    setUp(countdown_, QStringLiteral("Countdown"), Icons::timer(), StampMode::countdown);
-    setUp(clock_, QStringLiteral("Time of Day"), Icons::clock(), StampMode::clock);
+    setUp(countdown_, tr("Countdown"), Icons::timer(), StampMode::countdown);
+    setUp(clock_, tr("Time of Day"), Icons::clock(), StampMode::clock);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,10 +66,8 @@ void StampModePicker::showMode()
 {
     const StampMode mode = editor_.stampMode();
     (mode == StampMode::clock ? clock_ : countdown_)->setChecked(true);
-    const QString help = ControlTexts::stampModeHelp(mode);
-    setToolTip(help);
-    countdown_->setToolTip(help);
-    clock_->setToolTip(help);
+    LiveToolTip::set(this, ControlTexts::stampModeHelp(mode));
+    setAccessibleDescription(ControlTexts::stampModeHelp(mode));
 }
 
 } // namespace tavrinol

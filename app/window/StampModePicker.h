@@ -10,7 +10,8 @@ namespace tavrinol {
 class NoteEditorController;
 
 /// Two exclusive segments, "Countdown" and "Time of Day", bound to the editor's stamp mode.
-/// Narrow windows show the symbols alone; wide ones add the titles.
+/// Narrow windows show the symbols alone; wide ones add the titles. Each segment's tooltip says
+/// what it stamps; the picker's says what the chosen one does.
 class StampModePicker final : public QWidget {
     Q_OBJECT
 public:

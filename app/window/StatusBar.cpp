@@ -3,39 +3,47 @@
 
 #include "ControlTexts.h"
 #include "DetailMenu.h"
+#include "SecondaryText.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 
 namespace tavrinol {
 
 StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *parent)
     : QWidget(parent), editor_(editor), timer_(timer), line_(new QLabel(this)),
-      stamp_(new QLabel(this)), detailMenu_(new DetailMenu(editor, this))
+      stamp_(new QLabel(this)), notice_(new QLabel(this)), noticeTimer_(new QTimer(this)),
+      detailMenu_(new DetailMenu(editor, this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    secondary.setColor(QPalette::ButtonText, secondary.color(QPalette::PlaceholderText));
-    for (QWidget *item : {static_cast<QWidget *>(line_), static_cast<QWidget *>(stamp_),
-                          static_cast<QWidget *>(detailMenu_)}) {
-        item->setFont(caption);
-        item->setPalette(secondary);
-    }
+    // The desktop's font at its own size: a smaller one was hard to read in the bar. The line
+    // and stamp texts are secondary; the detail menu is a control and keeps the button colours.
+    for (QLabel *item : {line_, stamp_})
+        SecondaryText::apply(item);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 5, 12, 5);
     layout->setSpacing(12);
     layout->addWidget(line_);
     layout->addWidget(stamp_);
+    layout->addWidget(notice_);
     layout->addStretch(1);
     layout->addWidget(detailMenu_);
+
+    notice_->hide();
+    notice_->setTextFormat(Qt::PlainText);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(noticeMilliseconds);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] {
+        notice_->clear();
+        notice_->hide();
+    });
 
     const auto update = [this] { refresh(); };
     connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
@@ -57,11 +65,30 @@ QString StatusBar::stampText() const
     return stamp_->text();
 }
 
+void StatusBar::showNotice(const QString &message)
+{
+    notice_->setText(message);
+    notice_->setAccessibleName(message);
+    notice_->show();
+    noticeTimer_->start();
+}
+
+QString StatusBar::noticeText() const
+{
+    return notice_->text();
+}
+
 void StatusBar::refresh()
 {
     line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
     stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
                                                         timer_.phase()));
+    // The gutter is drawn, not made of widgets: a screen reader hears the caret line's stamp
+    // from its description, the same words this bar shows.
+    if (StampGutterView *gutter = editor_.gutter()) {
+        gutter->setAccessibleName(tr("Stamps"));
+        gutter->setAccessibleDescription(stamp_->text());
+    }
 }
 
 } // namespace tavrinol

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace tavrinol {
 
@@ -13,8 +14,8 @@ class DetailMenu;
 class NoteEditorController;
 class TimerEngine;
 
-/// Shows "Line 3 of 10", the caret stamp's description and the DetailMenu, in a small font and
-/// the palette's secondary text colour. Follows the editor's caret and the timer's phase.
+/// Shows "Line 3 of 10" and the caret stamp's description in the secondary text colour, and the
+/// DetailMenu. Follows the editor's caret and the timer's phase.
 class StatusBar final : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,13 @@ public:
     QString lineText() const;
     /// The caret stamp's description, e.g. "no stamp yet".
     QString stampText() const;
+    /// Shows \a message beside the stamp text for a while, without taking the keyboard focus:
+    /// news that needs no answer, such as a note that reloaded by itself.
+    void showNotice(const QString &message);
+    /// The notice shown now; empty when there is none.
+    QString noticeText() const;
+    /// How long a notice stays.
+    static constexpr int noticeMilliseconds = 10000;
     /// The detail menu at the trailing end.
     DetailMenu *detailMenu() const { return detailMenu_; }
 
@@ -35,6 +43,8 @@ private:
     TimerEngine &timer_;
     QLabel *line_;
     QLabel *stamp_;
+    QLabel *notice_;
+    QTimer *noticeTimer_;
     DetailMenu *detailMenu_;
     Connection phaseConnection_;
 };

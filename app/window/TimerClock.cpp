@@ -2,15 +2,15 @@
 #include "TimerClock.h"
 
 #include "ControlTexts.h"
-#include "DurationEditor.h"
+#include "DurationPopup.h"
 #include "Icons.h"
+#include "LiveToolTip.h"
+#include "SecondaryText.h"
 
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QVBoxLayout>
 
 namespace tavrinol {
 
@@ -37,45 +37,40 @@ TimerClock::TimerClock(TimerEngine &timer, QWidget *parent) : QToolButton(parent
     phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });
     showRemaining();
     showPhase();
+    // The colours are mixed from the application's palette; follow it when it changes.
+    SecondaryText::follow(this, [this] { showPhase(); });
 }
 
 DurationEditor *TimerClock::durationEditor() const
 {
-    return popup_ ? popup_->findChild<DurationEditor *>() : nullptr;
+    return popup_ ? popup_->editor() : nullptr;
 }
 
 void TimerClock::openDurationEditor()
 {
     if (popup_)
         return;
-    // A Qt::Popup closes itself on a click outside it, as a popover does; it is deleted then.
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DurationEditor(timer_, popup));
+    auto *popup = new DurationPopup(timer_, this);
     popup_ = popup;
-    popup->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2 - popup->width() / 2, height()));
-    popup->move(below);
-    popup->show();
+    popup->showBelow(this);
 }
 
 void TimerClock::showRemaining()
 {
     setText(
         QString::fromStdU16String(StampFormatter::string(timer_.remaining(), StampFormat::clock)));
+    setAccessibleName(ControlTexts::timerClockName(timer_.remaining()));
 }
 
 void TimerClock::showPhase()
 {
     const TimerEngine::Phase phase = timer_.phase();
-    setToolTip(ControlTexts::timerClockHelp(phase));
+    LiveToolTip::set(this, ControlTexts::timerClockHelp(phase));
+    setAccessibleDescription(ControlTexts::timerClockHelp(phase));
     QPalette colours = QApplication::palette(this);
     QColor text = colours.color(QPalette::ButtonText);
     if (phase == TimerEngine::Phase::idle || phase == TimerEngine::Phase::paused)
-        text = colours.color(QPalette::PlaceholderText);
+        text = SecondaryText::colour(colours, QPalette::ButtonText);
     else if (phase == TimerEngine::Phase::overtime)
         text = overtimeColour(colours);
     colours.setColor(QPalette::ButtonText, text);

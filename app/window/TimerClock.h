@@ -9,6 +9,7 @@
 namespace tavrinol {
 
 class DurationEditor;
+class DurationPopup;
 class TimerEngine;
 
 /// The timer's time left in hours, minutes and seconds ("-00:01:05" in overtime, in red), its
@@ -23,7 +24,8 @@ public:
     bool isSettingDuration() const { return !popup_.isNull(); }
     /// The open duration panel, or null.
     DurationEditor *durationEditor() const;
-    /// Opens the duration panel below the clock (does nothing while it is open).
+    /// Opens the duration panel below the clock, the keyboard focus in its hours stepper (does
+    /// nothing while it is open).
     void openDurationEditor();
 
 private:
@@ -31,7 +33,7 @@ private:
     void showPhase();
 
     TimerEngine &timer_;
-    QPointer<QWidget> popup_;
+    QPointer<DurationPopup> popup_;
     Connection remainingConnection_;
     Connection phaseConnection_;
 };

@@ -3,6 +3,7 @@
 
 #include "CommandShortcuts.h"
 #include "ControlTexts.h"
+#include "DetailActions.h"
 #include "NoteSession.h"
 
 #include "tavrinol/TimerEngine.h"
@@ -10,7 +11,7 @@
 
 namespace tavrinol {
 
-TimerMenu::TimerMenu(QWidget *parent) : QMenu(QStringLiteral("&Timer"), parent) {}
+TimerMenu::TimerMenu(QWidget *parent) : QMenu(tr("&Timer"), parent) {}
 
 TimerMenu::~TimerMenu() = default;
 
@@ -28,8 +29,10 @@ void TimerMenu::clearItems()
     timerConnections_.clear();
     // Deleting the actions also drops their shortcuts and their connections to the editor.
     clear();
-    for (QAction **item : {&toggle_, &reset_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
-                           &minutesOnly_, &countdown_, &timeOfDay_, &export_})
+    delete detail_;
+    detail_ = nullptr;
+    for (QAction **item : {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_,
+                           &tenths_, &exact_, &minutesOnly_, &countdown_, &timeOfDay_, &export_})
         *item = nullptr;
 }
 
@@ -50,54 +53,43 @@ void TimerMenu::buildItems(NoteSession &session)
 
     toggle_ = addItem(CommandShortcuts::toggleTimer(), [&timer] { timer.toggle(); });
     reset_ = addItem(CommandShortcuts::resetTimer(), [&timer] { timer.reset(); });
-    reset_->setText(QStringLiteral("Reset Timer"));
+    reset_->setText(tr("&Reset Timer"));
+    setDuration_ =
+        addItem(CommandShortcuts::setDuration(), [this] { emit setDurationRequested(); });
+    setDuration_->setText(tr("Set &Duration…"));
     addSeparator();
 
-    // Each check item flips its own flag in the editor's current format, so the others keep
-    // whatever the toolbar or the file set meanwhile.
-    const auto addFlag = [&](const QString &title, const QKeySequence &shortcut,
-                             bool StampFormat::*flag) {
-        QAction *item = addItem(shortcut, [&editor, flag](bool checked) {
-            StampFormat format = editor.format();
-            format.*flag = checked;
-            editor.setFormat(format);
-        });
+    detail_ = new DetailActions(editor, this);
+    const auto addDetail = [this](QAction *item, const QString &title,
+                                  const QKeySequence &shortcut) {
         item->setText(title);
-        item->setCheckable(true);
+        item->setShortcut(shortcut);
         return item;
     };
-    hours_ =
-        addFlag(QStringLiteral("Show Hours"), CommandShortcuts::showHours(), &StampFormat::hours);
-    minutes_ = addFlag(QStringLiteral("Show Minutes"), CommandShortcuts::showMinutes(),
-                       &StampFormat::minutes);
-    seconds_ = addFlag(QStringLiteral("Show Seconds"), CommandShortcuts::showSeconds(),
-                       &StampFormat::seconds);
-    tenths_ = addFlag(QStringLiteral("Show Tenths"), CommandShortcuts::showTenths(),
-                      &StampFormat::subseconds);
-    exact_ =
-        addItem(CommandShortcuts::exactTime(), [&editor] { editor.setFormat(StampFormat::exact); });
-    exact_->setText(QStringLiteral("Exact Time"));
-    minutesOnly_ = addItem(CommandShortcuts::minutesOnly(),
-                           [&editor] { editor.setFormat(StampFormat::minutesOnly); });
-    minutesOnly_->setText(QStringLiteral("Minutes Only"));
+    hours_ = addDetail(detail_->hours(), tr("Show &Hours"), CommandShortcuts::showHours());
+    minutes_ = addDetail(detail_->minutes(), tr("Show &Minutes"), CommandShortcuts::showMinutes());
+    seconds_ = addDetail(detail_->seconds(), tr("Show &Seconds"), CommandShortcuts::showSeconds());
+    tenths_ = addDetail(detail_->tenths(), tr("Show &Tenths"), CommandShortcuts::showTenths());
+    exact_ = addDetail(detail_->exact(), tr("E&xact Time"), CommandShortcuts::exactTime());
+    minutesOnly_ =
+        addDetail(detail_->minutesOnly(), tr("Minutes &Only"), CommandShortcuts::minutesOnly());
+    detail_->addTo(*this, DetailActions::Presets::together);
     addSeparator();
 
     countdown_ = addItem(CommandShortcuts::countdownStamps(),
                          [&editor] { editor.setStampMode(StampMode::countdown); });
-    countdown_->setText(QStringLiteral("Countdown Stamps"));
+    countdown_->setText(tr("&Countdown Stamps"));
     timeOfDay_ = addItem(CommandShortcuts::timeOfDayStamps(),
                          [&editor] { editor.setStampMode(StampMode::clock); });
-    timeOfDay_->setText(QStringLiteral("Time of Day Stamps"));
+    timeOfDay_->setText(tr("Time of Da&y Stamps"));
     addSeparator();
 
     export_ = addItem(CommandShortcuts::exportAsText(), [this] { emit exportRequested(); });
-    export_->setText(QStringLiteral("Export as Text…"));
+    export_->setText(tr("&Export as Text…"));
 
     timerConnections_.push_back(
         timer.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); }));
-    connect(&editor, &NoteEditorController::formatChanged, this, [this] { showFormat(); });
     showPhase();
-    showFormat();
 }
 
 void TimerMenu::showPhase()
@@ -105,17 +97,6 @@ void TimerMenu::showPhase()
     const TimerEngine::Phase phase = session_->timer().phase();
     toggle_->setText(ControlTexts::toggleTimerTitle(phase));
     reset_->setEnabled(phase != TimerEngine::Phase::idle);
-}
-
-void TimerMenu::showFormat()
-{
-    const StampFormat format = session_->editor().format();
-    hours_->setChecked(format.hours);
-    minutes_->setChecked(format.minutes);
-    seconds_->setChecked(format.seconds);
-    tenths_->setChecked(format.subseconds);
-    // Tenths belong to the seconds: without them the flag keeps its value but cannot be changed.
-    tenths_->setEnabled(format.seconds);
 }
 
 } // namespace tavrinol

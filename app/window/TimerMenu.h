@@ -12,6 +12,7 @@ class QAction;
 
 namespace tavrinol {
 
+class DetailActions;
 class NoteSession;
 
 /// Offers every timer and stamp action of the toolbar and the status bar with its shortcut, plus
@@ -31,6 +32,7 @@ public:
     /// The items, for tests; null while the menu is empty.
     QAction *toggleAction() const { return toggle_; }
     QAction *resetAction() const { return reset_; }
+    QAction *setDurationAction() const { return setDuration_; }
     QAction *hoursAction() const { return hours_; }
     QAction *minutesAction() const { return minutes_; }
     QAction *secondsAction() const { return seconds_; }
@@ -44,19 +46,22 @@ public:
 signals:
     /// "Export as Text…" was chosen; the window carries it out.
     void exportRequested();
+    /// "Set Duration…" was chosen; the window opens the duration panel.
+    void setDurationRequested();
 
 private:
     void clearItems();
     void buildItems(NoteSession &session);
     void showPhase();
-    void showFormat();
 
     QPointer<NoteSession> session_;
     // Released with the items, which ends the observation of the timer.
     std::vector<Connection> timerConnections_;
     QMetaObject::Connection sessionGone_;
+    DetailActions *detail_ = nullptr;
     QAction *toggle_ = nullptr;
     QAction *reset_ = nullptr;
+    QAction *setDuration_ = nullptr;
     QAction *hours_ = nullptr;
     QAction *minutes_ = nullptr;
     QAction *seconds_ = nullptr;

@@ -18,6 +18,7 @@ WallClock::WallClock(std::shared_ptr<const Clock> clock, QWidget *parent)
     : QWidget(parent), clock_(std::move(clock)), time_(new QLabel(this)), ticker_(new QTimer(this))
 {
     setToolTip(ControlTexts::wallClockHelp());
+    setAccessibleDescription(ControlTexts::wallClockHelp());
     auto *symbol = new QLabel(this);
     symbol->setPixmap(Icons::clock().pixmap(20, 20));
     auto *layout = new QHBoxLayout(this);
@@ -40,6 +41,7 @@ void WallClock::refresh()
 {
     time_->setText(QString::fromStdU16String(
         StampFormatter::clockString(clock_->now(), StampFormat::clock, Calendar::current())));
+    setAccessibleName(tr("Time of day, %1").arg(time_->text()));
 }
 
 } // namespace tavrinol

@@ -58,6 +58,12 @@ int ZoomController::nextStep(int percent, bool larger)
 void ZoomController::apply()
 {
     const Preferences &preferences = Preferences::shared();
+    if (!preferences.textFont() && preferences.zoom() == 100) {
+        // The desktop's font as such, so the text follows when the desktop changes it.
+        m_editor.setTextFont(QFont());
+        updateActions();
+        return;
+    }
     QFont font = preferences.effectiveTextFont();
     const qreal scale = preferences.zoom() / 100.0;
     if (font.pixelSize() > 0)

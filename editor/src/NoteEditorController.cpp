@@ -13,6 +13,7 @@
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
@@ -57,9 +58,8 @@ void NoteEditorController::buildWidgets()
     auto *textView = new TimedTextView;
     textView->setDocument(m_document);
     m_document->setUndoRedoEnabled(false);
-    QFont font = textView->font();
-    font.setPixelSize(14);
-    textView->setFont(font);
+    // The text keeps the desktop's font (inherited, so it follows a change) until setTextFont().
+    textView->installEventFilter(this);
     m_document->setDocumentMargin(8);
     textView->setFrameShape(QFrame::NoFrame);
     textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -78,6 +78,7 @@ void NoteEditorController::buildWidgets()
     m_textView = textView;
     m_gutter = gutter;
     m_container = new NoteEditorContainerView(gutter, textView);
+    applyStampFont();
     m_wrapGuard = new LineWrapGuard(*m_document, textView, this);
 
     connect(textView, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -106,6 +107,55 @@ void NoteEditorController::buildWidgets()
             m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
         m_gutter->update(0, top, m_gutter->width(), rect.height());
     });
+}
+
+void NoteEditorController::setTextFont(const QFont &font)
+{
+    if (!m_textView)
+        return;
+    // The text view's FontChange then derives the stamp font.
+    m_textView->setFont(font);
+    applyStampFont();
+}
+
+QFont NoteEditorController::textFont() const
+{
+    return m_textView ? m_textView->font() : QFont();
+}
+
+QFont NoteEditorController::stampFontFor(const QFont &textFont)
+{
+    QFont stamps = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (textFont.pointSizeF() > 0)
+        stamps.setPointSizeF(textFont.pointSizeF());
+    else
+        stamps.setPixelSize(textFont.pixelSize());
+    stamps.setWeight(QFont::Normal);
+    stamps.setItalic(false);
+    return stamps;
+}
+
+void NoteEditorController::applyStampFont()
+{
+    if (!m_textView || !m_gutter)
+        return;
+    const QFont stamps = stampFontFor(m_textView->font());
+    if (stamps == m_gutter->stampFont())
+        return;
+    m_gutter->setStampFont(stamps);
+    refreshGutter(true);
+}
+
+bool NoteEditorController::eventFilter(QObject *watched, QEvent *event)
+{
+    // FontChange: the text's own font changed (set, or inherited from a changed desktop font).
+    // ApplicationFontChange: the desktop's fonts changed, the fixed-width one perhaps alone.
+    // Only the text view is watched; while it is being destroyed it is no TimedTextView any more
+    // and its fonts no longer matter.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) &&
+        qobject_cast<TimedTextView *>(watched))
+        applyStampFont();
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *NoteEditorController::editorView() const
@@ -176,30 +226,6 @@ void NoteEditorController::setOnFileDrop(std::function<void(const QUrl &)> callb
     m_onFileDrop = std::move(callback);
     if (m_textView)
         m_textView->onFileDrop = m_onFileDrop;
-}
-
-void NoteEditorController::setTextFont(const QFont &font)
-{
-    if (!m_textView || !m_gutter)
-        return;
-    m_textView->setFont(font);
-    QFont stamps = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    stamps.setWeight(QFont::Normal);
-    // The stamps stay a little smaller than the text, as at the default sizes (13 to 14 pixels).
-    constexpr qreal stampScale = 13.0 / 14.0;
-    if (font.pixelSize() > 0)
-        stamps.setPixelSize(std::max(1, qRound(font.pixelSize() * stampScale)));
-    else
-        stamps.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * stampScale));
-    m_gutter->setStampFont(stamps);
-    refreshGutter(true);
-    if (m_container)
-        m_container->layoutChildren();
-}
-
-QFont NoteEditorController::textFont() const
-{
-    return m_textView ? m_textView->font() : QFont();
 }
 
 void NoteEditorController::focus()

@@ -53,7 +53,6 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
     : QWidget(parent), m_controller(controller),
       m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
-    m_font.setPixelSize(13);
     m_font.setWeight(QFont::Normal);
     setAutoFillBackground(false);
 }
@@ -224,8 +223,8 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         if (text.text().isEmpty())
             return true;
 
-        // On the baseline of the block's first visual row, even when the line wraps, so text
-        // and stamp read as one line at any size of either font.
+        // On the baseline of the block's first visual row, even when the line wraps: the stamp
+        // font differs from the text's, and centring would set the two apart at most sizes.
         qreal baseline = geometry.top() + fallbackAscent;
         if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
             const QTextLine first = layout->lineAt(0);

@@ -155,6 +155,8 @@ void TimedTextView::contextMenuEvent(QContextMenuEvent *event)
             });
         }
     }
+    if (extendContextMenu)
+        extendContextMenu(menu);
     menu->popup(event->globalPos());
 }
 

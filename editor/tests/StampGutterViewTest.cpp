@@ -5,6 +5,7 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QScreen>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace tavrinol;
@@ -67,6 +69,17 @@ std::vector<Row> visibleRows(const NoteEditorController &controller)
         }
     }
     return rows;
+}
+
+// The lowest row, in device pixels, in which a pixel of columns left ..< right of \a image is
+// clearly darker or lighter than \a background (faint antialiasing does not count); -1 if none.
+int lowestInkRow(const QImage &image, int left, int right, QColor background)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x)
+            if (std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 100)
+                return y;
+    return -1;
 }
 
 } // namespace
@@ -237,6 +250,79 @@ private Q_SLOTS:
                 controller.gutter()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY2(onScreen == repainted, name);
         }
+    }
+
+    void stampsSitOnTheTextBaseline_data()
+    {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("9 pt") << 9.0;
+        QTest::newRow("24 pt") << 24.0;
+    }
+
+    // Digits stand on the baseline, so the bottoms of "00:00:00" in the gutter and in the text
+    // must meet, whatever the size (this program runs once more at twice the scale).
+    void stampsSitOnTheTextBaseline()
+    {
+        QFETCH(qreal, pointSize);
+        NoteEditorController controller;
+        QFont text = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        text.setPointSizeF(pointSize);
+        controller.setTextFont(text);
+        QCOMPARE(controller.textFont().pointSizeF(), pointSize);
+        QCOMPARE(controller.gutter()->stampFont().pointSizeF(), pointSize);
+        QCOMPARE(controller.gutter()->stampFont().family(),
+                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+
+        QWidget *container = controller.editorView();
+        container->resize(600, 200);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        controller.load({line(u"00:00:00", 0)});
+        QApplication::processEvents();
+
+        const QImage image = container->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const int gutterRight = int((controller.gutter()->width() - 1) * ratio);
+        // The text's first digit only: the caret stands at the end of the line.
+        TimedTextView *view = controller.textView();
+        const qreal textLeft = view->viewport()->mapTo(container, QPoint(0, 0)).x() +
+                               controller.document()->documentMargin();
+        const qreal digit = QFontMetricsF(text).horizontalAdvance(QLatin1Char('0'));
+        const QColor background = view->palette().color(QPalette::Base);
+        const int stampBottom = lowestInkRow(image, 0, gutterRight, background);
+        const int textBottom =
+            lowestInkRow(image, int(textLeft * ratio), int((textLeft + digit) * ratio), background);
+        QVERIFY(stampBottom > 0);
+        QVERIFY(textBottom > 0);
+        QVERIFY2(std::abs(stampBottom - textBottom) <= ratio,
+                 qPrintable(QStringLiteral("stamp %1, text %2").arg(stampBottom).arg(textBottom)));
+    }
+
+    // The text follows the desktop's font until a font is chosen, and again once the choice is
+    // taken back; the stamps follow along.
+    void textFollowsTheDesktopFont()
+    {
+        const QFont desktop = QApplication::font();
+        NoteEditorController controller;
+        QWidget window;
+        controller.editorView()->setParent(&window);
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() + 6);
+        QApplication::setFont(larger);
+        QTRY_COMPARE(controller.textFont().pointSizeF(), larger.pointSizeF());
+        QCOMPARE(controller.gutter()->stampFont().pointSizeF(), larger.pointSizeF());
+
+        QFont chosen = desktop;
+        chosen.setPointSizeF(30);
+        controller.setTextFont(chosen);
+        QApplication::setFont(desktop);
+        QTRY_COMPARE(window.font().pointSizeF(), desktop.pointSizeF());
+        QCOMPARE(controller.textFont().pointSizeF(), 30.0);
+        QCOMPARE(controller.gutter()->stampFont().pointSizeF(), 30.0);
+
+        controller.setTextFont(QFont());
+        QCOMPARE(controller.textFont().pointSizeF(), desktop.pointSizeF());
+        QCOMPARE(controller.gutter()->stampFont().pointSizeF(), desktop.pointSizeF());
     }
 
     void formatWithoutFieldsPaintsNoStamps()

@@ -49,11 +49,15 @@ private slots:
             {NoteSnapshot::Line(u"xxxxxxxx", LineStamp(1500, std::nullopt, StampMode::countdown))});
         QFont font = editor.textFont();
         font.setPixelSize(pixels);
-        const qreal widthBefore = editor.gutter()->preferredWidth();
         editor.setTextFont(font);
         QCOMPARE(editor.textView()->font().pixelSize(), pixels);
-        QCOMPARE(editor.gutter()->stampFont().pixelSize(), std::max(1, qRound(pixels * 13.0 / 14)));
-        QCOMPARE(editor.gutter()->preferredWidth() > widthBefore, pixels > 14);
+        QCOMPARE(editor.gutter()->stampFont(), NoteEditorController::stampFontFor(font));
+        const qreal width = editor.gutter()->preferredWidth();
+        QFont larger = font;
+        larger.setPixelSize(pixels + 10);
+        editor.setTextFont(larger);
+        QVERIFY(editor.gutter()->preferredWidth() > width);
+        editor.setTextFont(font);
 
         // Caret away from the text, so only the letters are ink on the text's side.
         editor.textView()->setCursorWidth(0);

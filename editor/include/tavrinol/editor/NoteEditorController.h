@@ -10,6 +10,7 @@
 #include "tavrinol/TextRange.h"
 #include "tavrinol/TextSource.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QUndoStack>
@@ -113,12 +114,16 @@ public:
     std::function<void(const QUrl &)> onFileDrop() const { return m_onFileDrop; }
     void setOnFileDrop(std::function<void(const QUrl &)> callback);
 
-    /// The text's font: \a font for the text view, and for the gutter the system's fixed-width
-    /// font scaled to \a font's size (13 to 14), drawn on the text's baselines. The gutter is
-    /// sized again. Used by the preferences and by zooming.
+    /// Shows the text in \a font and the stamps in the desktop's fixed-width font at the same
+    /// size, each stamp on its line's baseline. A default-constructed QFont returns to the
+    /// desktop's font, which the text then follows when the desktop changes it. The stamp font
+    /// follows the desktop's fixed-width font either way. Resizes and redraws the gutter.
     void setTextFont(const QFont &font);
-    /// The text view's font (the one last set, or the editor's default).
+    /// The font the text is shown in now.
     QFont textFont() const;
+    /// The font stamps are drawn in beside text in \a textFont: the desktop's fixed-width font,
+    /// regular weight, at \a textFont's size.
+    static QFont stampFontFor(const QFont &textFont);
 
     /// Gives the text view keyboard focus when it is in a window; otherwise nothing.
     void focus();
@@ -201,10 +206,14 @@ Q_SIGNALS:
     /// After every caret update, with the number of lines.
     void lineCountChanged(std::int64_t count);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class StampedEditCommand;
 
     void buildWidgets();
+    void applyStampFont();
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextEdit &edit);
     void resynchronise();

@@ -19,7 +19,8 @@ namespace tavrinol {
 class NoteEditorController;
 
 /// Paints, for every visible line, its stamp in the controller's format, right-aligned and level
-/// with the line's first visual row; on the controller's pending line a placeholder whose ':' and
+/// with the line's first visual row, on its baseline; on the controller's pending line a
+/// placeholder whose ':' and
 /// '.' blink. Reads only what the controller offers (text view, format, caret line, stamps,
 /// pending line) and walks only the visible blocks. Colours come from the palette: the caret
 /// line's stamp strongest, other stamps weaker, the placeholder weakest.
@@ -39,7 +40,7 @@ public:
     qreal preferredWidth() const { return m_preferredWidth; }
     /// The monospaced font all stamps are drawn in.
     const QFont &stampFont() const { return m_font; }
-    /// Draws the stamps in \a font from now on (the caller sizes the gutter again) and repaints.
+    /// Draws the stamps in \a font from now on and repaints; the caller resizes the gutter.
     void setStampFont(const QFont &font);
 
     /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of its width + 16

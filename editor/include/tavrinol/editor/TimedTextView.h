@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QMenu;
 class QUndoStack;
 
 namespace tavrinol {
@@ -37,6 +38,9 @@ public:
     /// Returns the stack that Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the context menu act on; may be
     /// empty or return null, in which case they do nothing.
     std::function<QUndoStack *()> undoStackProvider;
+    /// Given the context menu (Qt's standard items, undo and redo pointed at our stack) before it
+    /// opens, to add the program's own items; may be empty.
+    std::function<void(QMenu *)> extendContextMenu;
 
     /// Makes the clipboard data of the selection (for copy, cut and drags); when empty or
     /// returning null, Qt's own is used.
