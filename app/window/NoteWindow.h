@@ -1,5 +1,5 @@
-// NoteWindow: the window of one note: editor, status bar, toolbar and the File, Edit and Timer
-// menus.
+// NoteWindow: the window of one note: editor, find bar, status bar, toolbar and the File, Edit,
+// View, Timer and Help menus.
 #pragma once
 
 #include <QMainWindow>

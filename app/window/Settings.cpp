@@ -1,7 +1,6 @@
 // Settings: the settings file in the XDG config folder.
 #include "Settings.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 namespace tavrinol {
