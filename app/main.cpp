@@ -3,10 +3,12 @@
 #include "CommandLine.h"
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
+#include "FileSizeSignal.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
 #include "RecoveryStore.h"
 #include "SessionEnvironment.h"
+#include "TerminationHandler.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -16,6 +18,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything writes: past a file-size limit a write then fails and is reported.
+    tavrinol::FileSizeSignal::ignore();
     // --help, --version and the display-free commands finish here, before any window system.
     if (const std::optional<int> status = tavrinol::CommandLine::runHeadless(argc, argv))
         return *status;
@@ -44,7 +48,12 @@ int main(int argc, char *argv[])
     // Unsaved changes are copied here, so a crash or a kill loses at most the last second.
     tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system(),
                                         std::make_shared<tavrinol::RecoveryStore>());
+    // Logging out or `kill` ends the program only once what waits to be copied is written.
+    tavrinol::TerminationHandler termination(documents);
     documents.start(tavrinol::CommandLine::filesToOpen(QApplication::arguments()));
+    // Ended while a recovery question was open.
+    if (termination.exitStatus() != 0)
+        return termination.exitStatus();
     // When none of the named files opened, there is no window to keep the program running.
     if (documents.windows().isEmpty())
         return 1;

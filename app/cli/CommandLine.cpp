@@ -4,6 +4,8 @@
 #include "DetailArgument.h"
 #include "HeadlessCommands.h"
 
+#include <tavrinol/SignedDuration.h>
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 
@@ -16,6 +18,8 @@ namespace {
 constexpr QLatin1String exportOption("export-text");
 constexpr QLatin1String detailOption("detail");
 constexpr QLatin1String normalizeOption("normalize");
+constexpr QLatin1String timedExportOption("export");
+constexpr QLatin1String offsetOption("offset");
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -45,6 +49,18 @@ public:
                             "the note's own format, written as in a note file's "
                             "\"detail:\" line (h:m:s.1, h:m:s, m, none, …)."),
              QStringLiteral("DETAIL")});
+        parser_.addOption(
+            {timedExportOption,
+             QStringLiteral("Print the stamped lines of the note FILE (the one argument "
+                            "left) in FORMAT, as File > Export… writes them, and exit: srt "
+                            "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
+                            "labels (Audacity labels)."),
+             QStringLiteral("FORMAT")});
+        parser_.addOption(
+            {offsetOption,
+             QStringLiteral("With --export: add SECONDS to every time (where the recording was "
+                            "when the timer started), for example 12, -3.5 or -1:30."),
+             QStringLiteral("SECONDS")});
         parser_.addOption(
             {normalizeOption,
              QStringLiteral("Print the note FILE as Tavrinol would save it, and exit."),
@@ -77,11 +93,44 @@ public:
         const QStringList exports = parser_.values(exportOption);
         const QStringList normalizes = parser_.values(normalizeOption);
         const QStringList details = parser_.values(detailOption);
+        const QStringList timedExports = parser_.values(timedExportOption);
+        const QStringList offsets = parser_.values(offsetOption);
         const QStringList positional = parser_.positionalArguments();
-        if (exports.size() + normalizes.size() > 1)
-            return bad(QStringLiteral("Give one of --export-text and --normalize, once."));
+        if (exports.size() + normalizes.size() + timedExports.size() > 1)
+            return bad(
+                QStringLiteral("Give one of --export-text, --export and --normalize, once."));
         if (!details.isEmpty() && exports.isEmpty())
             return bad(QStringLiteral("--detail goes with --export-text."));
+        if (!offsets.isEmpty() && timedExports.isEmpty())
+            return bad(QStringLiteral("--offset goes with --export."));
+        if (offsets.size() > 1)
+            return bad(QStringLiteral("Give --offset once."));
+        if (!timedExports.isEmpty()) {
+            const std::optional<TimedExport::Format> format =
+                TimedExport::fromName(timedExports.first().toStdString());
+            if (!format)
+                return bad(QStringLiteral("Unknown export format '%1'; give srt, vtt, chapters, "
+                                          "csv or labels.")
+                               .arg(timedExports.first()));
+            if (positional.size() != 1)
+                return bad(positional.isEmpty()
+                               ? QStringLiteral("--export needs the note FILE.")
+                               : QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1)));
+            request.action = Action::exportTimed;
+            request.format = *format;
+            request.file = positional.first();
+            if (!offsets.isEmpty()) {
+                // Seconds, or a signed duration as the export dialog takes it ("-0:12").
+                const std::optional<double> offset =
+                    SignedDuration::parse(offsets.first().toStdU16String());
+                if (!offset)
+                    return bad(QStringLiteral("Unknown offset '%1'; give seconds or minutes and "
+                                              "seconds, such as 12, -3.5 or -1:30.")
+                                   .arg(offsets.first()));
+                request.offset = *offset;
+            }
+            return request;
+        }
         if (details.size() > 1)
             return bad(QStringLiteral("Give --detail once."));
         if (exports.size() + normalizes.size() == 1 && !positional.isEmpty())
@@ -152,6 +201,8 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
         return {0, QByteArrayLiteral("Tavrinol " TAVRINOL_VERSION "\n"), QByteArray()};
     case Action::exportText:
         return HeadlessCommands::exportText(request.file, request.detail);
+    case Action::exportTimed:
+        return HeadlessCommands::exportTimed(request.file, request.format, request.offset);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
     case Action::badArguments:

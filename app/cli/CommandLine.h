@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tavrinol/StampFormat.h>
+#include <tavrinol/TimedExport.h>
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ namespace tavrinol {
 ///
 ///     Tavrinol [FILE…]                               open the notes in windows
 ///     Tavrinol --export-text FILE [--detail DETAIL]  print the note as "Export as Text…" writes it
+///     Tavrinol --export FORMAT FILE [--offset SECONDS]  print the note's stamped lines in FORMAT
+///                                                    (srt, vtt, chapters, csv, labels)
 ///     Tavrinol --normalize FILE                      print the note as the program saves it
 ///     Tavrinol --help | --version
 ///
@@ -28,6 +31,7 @@ public:
         showHelp,    ///< print the usage on standard output
         showVersion, ///< print the program's name and version on standard output
         exportText,  ///< print the note `file` as plain text with stamps, in `detail` if given
+        exportTimed, ///< print the note `file` in `format`, its moments moved by `offset`
         normalize,   ///< print the note `file` as the program saves it
         badArguments ///< print `error` and the usage on standard error
     };
@@ -38,7 +42,9 @@ public:
         QStringList files;                 ///< openWindows: the files, made absolute, in order
         QString file;                      ///< exportText and normalize: the note file
         std::optional<StampFormat> detail; ///< exportText: the format asked for with --detail
-        QString error;                     ///< badArguments: what is wrong, one line
+        TimedExport::Format format = TimedExport::Format::subRip; ///< exportTimed: --export's
+        double offset = 0; ///< exportTimed: seconds given with --offset, else 0
+        QString error;     ///< badArguments: what is wrong, one line
     };
 
     /// Exit status for arguments that cannot be understood.
@@ -51,9 +57,10 @@ public:
     static QString usage();
 
     /// Handles the commands that need no display. Call it first in main(), before any
-    /// QApplication exists: it prints what --help, --version, --export-text and --normalize ask
-    /// for (or the usage for bad arguments) and returns the exit status; it returns nothing when
-    /// the arguments ask for windows, and the program should start. Creates no QCoreApplication.
+    /// QApplication exists: it prints what --help, --version, --export-text, --export and
+    /// --normalize ask for (or the usage for bad arguments) and returns the exit status; it returns
+    /// nothing when the arguments ask for windows, and the program should start. Creates no
+    /// QCoreApplication.
     static std::optional<int> runHeadless(int argc, char **argv);
 
     /// The files to open in windows, made absolute, from \a arguments (program name first, e.g.

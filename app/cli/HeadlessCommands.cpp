@@ -1,14 +1,14 @@
 // HeadlessCommands: the command-line commands that work on a note file without a window.
 #include "HeadlessCommands.h"
 
+#include "FileReader.h"
+
 #include <tavrinol/MarkdownNote.h>
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
 #include <tavrinol/PlainTextNote.h>
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <variant>
 
@@ -21,22 +21,16 @@ using NoteText = std::variant<std::u16string, QString>;
 
 NoteText readNoteText(const QString &path)
 {
-    const QString shown = QFileInfo(path).filePath();
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("Tavrinol: cannot read %1: it is a folder").arg(shown);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Tavrinol: cannot read %1: %2").arg(shown, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("Tavrinol: cannot read %1: %2").arg(shown, file.errorString());
-
-    // Stateless: the whole file is one chunk, so a sequence cut off at the end is an error too.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QStringLiteral("Tavrinol: cannot read %1: it is not valid UTF-8 text").arg(shown);
-    return text.toStdU16String();
+    const FileReader::Text file = FileReader::readText(path);
+    if (file.text)
+        return file.text->toStdU16String();
+    // The reader's sentence, as the tail of a one-line message: "…: it is a pipe, not a …".
+    QString reason = file.reason;
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return QStringLiteral("Tavrinol: cannot read %1: %2").arg(QFileInfo(path).filePath(), reason);
 }
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
@@ -68,6 +62,17 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
         return failure(*message);
     const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
     return {0, utf8(NoteExporter::plainText(snapshot.lines, detail.value_or(snapshot.format))),
+            QByteArray()};
+}
+
+HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
+                                                       TimedExport::Format format, double offset)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset)),
             QByteArray()};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tavrinol/StampFormat.h>
+#include <tavrinol/TimedExport.h>
 
 #include <QByteArray>
 #include <QString>
@@ -27,10 +28,14 @@ public:
     /// \a detail, by default the note's own stamp format, as UTF-8.
     static Output exportText(const QString &path, std::optional<StampFormat> detail);
 
+    /// The stamped lines of the note at \a path in \a format, every time moved by \a offset
+    /// seconds, as UTF-8: the bytes File > Export… writes.
+    static Output exportTimed(const QString &path, TimedExport::Format format, double offset);
+
     /// The note at \a path as the program saves it, as UTF-8.
     static Output normalize(const QString &path);
 
-    /// Both commands fail with exit status 1 and a one-line message on standard error naming the
+    /// The commands fail with exit status 1 and a one-line message on standard error naming the
     /// file when it cannot be read or is not valid UTF-8.
     static constexpr int fileError = 1;
 };

@@ -2,7 +2,10 @@
 #include "DialogPrompts.h"
 
 #include "NoteWindow.h"
+#include "ShiftStampsDialog.h"
 #include "StatusBar.h"
+#include "TimedExportCommand.h"
+#include "TimedExportDialog.h"
 
 #include <QFileDialog>
 #include <QLocale>
@@ -80,6 +83,32 @@ std::optional<QString> DialogPrompts::askForExportPath(QWidget *window, const QS
     return dialog.selectedFiles().constFirst();
 }
 
+std::optional<TimedExportChoice> DialogPrompts::askForTimedExport(QWidget *window,
+                                                                  const TimedExportChoice &proposed)
+{
+    return TimedExportDialog::ask(window, proposed);
+}
+
+std::optional<QString> DialogPrompts::askForTimedExportPath(QWidget *window,
+                                                            const QString &proposedPath,
+                                                            TimedExport::Format format)
+{
+    QFileDialog dialog(window, tr("Export"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({TimedExportCommand::nameFilter(format), tr("All files (*)")});
+    dialog.setDefaultSuffix(QString::fromLatin1(TimedExport::fileSuffix(format)));
+    dialog.selectFile(proposedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<double> DialogPrompts::askForStampShift(QWidget *window, bool selectionOnly)
+{
+    return ShiftStampsDialog::ask(window, selectionOnly);
+}
+
 void DialogPrompts::showError(QWidget *window, const QString &message, const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tavrinol"), message, QMessageBox::Ok,
@@ -152,6 +181,17 @@ void DialogPrompts::showNotice(QWidget *window, const QString &message)
     // Not modal: a note that reloads by itself should not stop the typing in other windows.
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrinol"), message,
                                 QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void DialogPrompts::showWarning(QWidget *window, const QString &message, const QString &detail)
+{
+    // Neither application- nor window-modal: it comes while the user types, and typing goes on.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tavrinol"), message,
+                                QMessageBox::Ok, window);
+    box->setInformativeText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -16,11 +16,17 @@ public:
     QStringList askForFilesToOpen(QWidget *window) override;
     std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) override;
     std::optional<QString> askForExportPath(QWidget *window, const QString &proposedPath) override;
+    std::optional<TimedExportChoice> askForTimedExport(QWidget *window,
+                                                       const TimedExportChoice &proposed) override;
+    std::optional<QString> askForTimedExportPath(QWidget *window, const QString &proposedPath,
+                                                 TimedExport::Format format) override;
+    std::optional<double> askForStampShift(QWidget *window, bool selectionOnly) override;
     void showError(QWidget *window, const QString &message, const QString &reason) override;
     RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) override;
     DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) override;
     bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) override;
     void showNotice(QWidget *window, const QString &message) override;
+    void showWarning(QWidget *window, const QString &message, const QString &detail) override;
 };
 
 } // namespace tavrinol

@@ -1,8 +1,9 @@
 // DiskChangeMonitor: tells when the file of an open note is changed on disk by someone else.
 #include "DiskChangeMonitor.h"
 
+#include "FileReader.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tavrinol {
@@ -67,14 +68,16 @@ DiskChangeMonitor::Fingerprint DiskChangeMonitor::fingerprint(const QByteArray &
 
 std::optional<DiskChangeMonitor::Fingerprint> DiskChangeMonitor::onDisk() const
 {
-    QFile file(m_path);
-    if (!file.exists())
+    // Through the file layer: a pipe or a link to a device put in the note's place must not
+    // block or flood the GUI thread.
+    const FileReader::Bytes file = FileReader::read(m_path);
+    if (file.failure == FileReader::Failure::missing)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.contents)
         return Fingerprint{-1, {}};
     // Modification times are not trusted: they can be too coarse to tell two quick writes apart,
     // and sync tools set them back to the original's.
-    return fingerprint(file.readAll());
+    return fingerprint(*file.contents);
 }
 
 void DiskChangeMonitor::rearm()

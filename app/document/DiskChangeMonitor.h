@@ -48,19 +48,21 @@ public:
     /// True while file events wait to settle before the file is looked at.
     bool isCheckPending() const { return m_settle.isActive(); }
 
+    /// What a content looked like: its size and its BLAKE2b-256 hash.
+    struct Fingerprint {
+        qint64 size = 0;
+        QByteArray hash;
+        friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
+    };
+    /// The content last read or saved (empty before watch()).
+    const Fingerprint &known() const { return m_known; }
+
 signals:
     /// The file's content on disk has become different from what was last read or saved. Fires
     /// once per new content, however many file events brought it.
     void changedOnDisk();
 
 private:
-    /// What a content looked like: its size and a hash of its bytes.
-    struct Fingerprint {
-        qint64 size = 0;
-        QByteArray hash;
-        friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
-    };
-
     static Fingerprint fingerprint(const QByteArray &bytes);
     /// The fingerprint of the file now; absent when it does not exist, empty hash when unreadable.
     std::optional<Fingerprint> onDisk() const;

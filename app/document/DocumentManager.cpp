@@ -56,14 +56,20 @@ DocumentManager::~DocumentManager()
 {
     // Windows still open when the manager goes (at exit, or in a test) go with it, unasked: the
     // unsaved changes nobody was asked about stay in their recovery copies.
+    keepUnsavedChanges();
     const QList<NoteWindow *> open = windows_;
     for (NoteWindow *window : open) {
-        if (window->isWindowModified())
-            keeperOf(window).flushCopy();
-        else
+        if (!window->isWindowModified())
             keeperOf(window).discardCopy();
         delete window;
     }
+}
+
+void DocumentManager::keepUnsavedChanges()
+{
+    for (NoteWindow *window : windows_)
+        if (window->isWindowModified())
+            keeperOf(window).flushCopy();
 }
 
 void DocumentManager::start(const QStringList &paths)
@@ -110,16 +116,28 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
         TimedNoteDocument::fromContents(entry.text.toUtf8(), environment_);
     if (!document)
         return nullptr;
+    // Two runs can leave copies of one file. The second is not bound to the file as well: two
+    // windows saving over each other would lose one text. It opens as a new note, the user is
+    // told, and both texts stay until the user saves or discards them.
+    NoteWindow *sharing =
+        entry.originalPath.isEmpty() ? nullptr : windowForFile(entry.originalPath);
+    const bool bind = !entry.originalPath.isEmpty() && !sharing;
     auto *window = new NoteWindow(std::move(document));
-    if (!entry.originalPath.isEmpty())
+    if (bind)
         window->setFile(entry.originalPath, isNoteFile(entry.originalPath));
     // The window's writer takes the copy over: it stays until the note is saved or discarded.
     addWindow(window, entry.id);
     NoteKeeper &keeper = keeperOf(window);
-    if (!entry.originalPath.isEmpty()) {
+    if (sharing)
+        prompts_.showNotice(
+            window, QStringLiteral("“%1” is already open with another recovered copy, so this "
+                                   "copy opened as a new note, and both texts are kept. Save the "
+                                   "one you want to keep in “%1”.")
+                        .arg(sharing->displayName()));
+    if (bind) {
         // What is on disk now is what saving would replace, so that is what counts as read.
         const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
-        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()));
+        keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()), false);
     }
     window->setWindowModified(true);
     // Written again by this run at once, so another start does not offer it while it is open here.
@@ -214,7 +232,8 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
-    const QByteArray contents = TimedNoteDocument::fileContents(window->document().snapshot());
+    bool readsBack = false;
+    const QByteArray contents = window->document().fileBytes(&readsBack);
     const QString error = NoteFile::write(path, contents);
     if (!error.isEmpty()) {
         prompts_.showError(
@@ -223,9 +242,9 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     }
     // Told on the GUI thread right after the commit, before the save's own file events arrive.
     if (sameFile) {
-        keeper.saved(contents);
+        keeper.saved(contents, readsBack);
     } else {
-        keeper.bindToFile(path, contents);
+        keeper.bindToFile(path, contents, readsBack);
         keeper.discardCopy();
     }
     window->setFile(path, true);
@@ -264,9 +283,20 @@ bool DocumentManager::reload(NoteWindow *window)
     window->document().reload(TimedNoteDocument::read(*text, fileKind(window->writesNoteFormat())));
     window->setWindowModified(false);
     NoteKeeper &keeper = keeperOf(window);
-    keeper.disk().noteRead(*file.contents);
-    keeper.discardCopy();
+    keeper.reloaded(*file.contents);
     return true;
+}
+
+void DocumentManager::copyFailing(NoteWindow *window)
+{
+    const QString folder = recovery_ ? QDir::toNativeSeparators(recovery_->folder()) : QString();
+    prompts_.showWarning(
+        window,
+        QStringLiteral("Unsaved changes to “%1” cannot be kept safe.").arg(window->displayName()),
+        QStringLiteral("Tavrinol cannot write the recovery copy that keeps them if the program "
+                       "ends, in %1: the disk may be full or the folder read-only. Tavrinol "
+                       "keeps trying; save the note to keep your changes.")
+            .arg(folder));
 }
 
 QString DocumentManager::proposedSavePath(const NoteWindow *window) const
@@ -372,6 +402,7 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     });
     connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,
             [this, window] { fileChangedOnDisk(window); });
+    connect(keeper, &NoteKeeper::copyFailing, window, [this, window] { copyFailing(window); });
     connect(window, &NoteWindow::newRequested, this, [this] { newDocument(); });
     connect(window, &NoteWindow::openRequested, this, [this, window] { openWithDialog(window); });
     connect(window, &NoteWindow::saveRequested, this, [this, window] { save(window); });

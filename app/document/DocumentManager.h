@@ -23,9 +23,10 @@ struct RecoveryEntry;
 ///
 /// With a recovery store, every changed note has a recovery copy written about a second after its
 /// changes, removed once the note is saved or closed without keeping the changes; start() offers
-/// the copies that a run which did not end cleanly left behind. The file of every note is watched:
-/// an unmodified note reloads when another program changes it, a modified one asks, and saving
-/// over a file changed since it was read asks first.
+/// the copies that a run which did not end cleanly left behind. A copy that cannot be written is
+/// tried again, and the user is warned once, without a modal box, until one is written. The file of
+/// every note is watched: an unmodified note reloads when another program changes it, a modified
+/// one asks, and saving over a file changed since it was read asks first.
 class DocumentManager final : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +42,8 @@ public:
     /// reported one by one); with neither, a new note.
     void start(const QStringList &paths);
     /// Asks about each recovery copy a run that did not end cleanly left behind: recovered notes
-    /// open modified, bound to their file. Returns the number recovered.
+    /// open modified, bound to their file; a second copy of a file already open opens as a new
+    /// note instead, and the user is told. Returns the number recovered.
     int offerRecovery();
     /// A new, empty note in a window of its own, shown.
     NoteWindow *newDocument();
@@ -61,6 +63,9 @@ public:
     /// Closes every window, asking for each modified one; stops at the first Cancel and returns
     /// false then.
     bool closeAll();
+    /// Writes the waiting recovery copy of every modified note now and waits until it is on disk
+    /// (or failed): for a program that is about to end without asking.
+    void keepUnsavedChanges();
 
     /// The open windows, oldest first.
     QList<NoteWindow *> windows() const;
@@ -73,6 +78,8 @@ private:
     NoteWindow *recover(const RecoveryEntry &entry);
     bool writeTo(NoteWindow *window, const QString &path);
     void fileChangedOnDisk(NoteWindow *window);
+    /// Tells the user, once per run of failures, that \a window's recovery copy is not written.
+    void copyFailing(NoteWindow *window);
     bool reload(NoteWindow *window);
     bool confirmClose(NoteWindow *window);
     QString proposedSavePath(const NoteWindow *window) const;

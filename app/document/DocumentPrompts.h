@@ -1,6 +1,8 @@
 // DocumentPrompts: the questions and messages the document layer puts to the user.
 #pragma once
 
+#include "TimedExportChoice.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,34 @@ public:
         (void)proposedPath;
         return std::nullopt;
     }
+    /// Asks in which format, and from which "starts at" offset, to export the note's stamped
+    /// lines, proposing \a proposed; nothing when the user cancels. Prompts that never export
+    /// keep this answer: cancel.
+    virtual std::optional<TimedExportChoice> askForTimedExport(QWidget *window,
+                                                               const TimedExportChoice &proposed)
+    {
+        (void)window;
+        (void)proposed;
+        return std::nullopt;
+    }
+    /// Asks where to write an export in \a format, proposing \a proposedPath; nothing when the
+    /// user cancels (the default).
+    virtual std::optional<QString>
+    askForTimedExportPath(QWidget *window, const QString &proposedPath, TimedExport::Format format)
+    {
+        (void)window;
+        (void)proposedPath;
+        (void)format;
+        return std::nullopt;
+    }
+    /// Asks by how many seconds to shift the stamps of the selected lines (\a selectionOnly) or
+    /// of the whole note; nothing when the user cancels (the default).
+    virtual std::optional<double> askForStampShift(QWidget *window, bool selectionOnly)
+    {
+        (void)window;
+        (void)selectionOnly;
+        return std::nullopt;
+    }
     /// Tells the user that something failed: \a message names the file, \a reason says why.
     virtual void showError(QWidget *window, const QString &message, const QString &reason) = 0;
 
@@ -51,6 +81,13 @@ public:
     virtual bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) = 0;
     /// Tells the user something happened that needs no answer (a note was reloaded).
     virtual void showNotice(QWidget *window, const QString &message) = 0;
+    /// Warns the user of a lasting problem that needs no answer now (recovery copies cannot be
+    /// written): \a message says what, \a detail why and what to do. Must not block or be modal,
+    /// since it comes while the user types. By default a notice.
+    virtual void showWarning(QWidget *window, const QString &message, const QString &detail)
+    {
+        showNotice(window, message + QLatin1Char(' ') + detail);
+    }
 };
 
 } // namespace tavrinol

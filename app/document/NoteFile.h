@@ -9,8 +9,9 @@
 
 namespace tavrinol {
 
-/// File access for documents. Reading refuses anything but a regular file; writing is atomic, so a
-/// failed write leaves the old file as it was.
+/// File access for documents, through the program's file layer (FileReader, AtomicFileWriter).
+/// Reading refuses anything but a regular file of at most FileReader::noteSizeLimit bytes;
+/// writing is atomic, so a failed write leaves the old file as it was.
 class NoteFile {
     Q_DECLARE_TR_FUNCTIONS(NoteFile)
 
@@ -22,11 +23,12 @@ public:
     };
 
     /// The whole contents of the regular file at \a path (symbolic links followed). A folder, a
-    /// device, a pipe or a missing or unreadable file gives no contents and a reason.
+    /// device, a pipe, a file too large for a note, a name that is not UTF-8 or a missing or
+    /// unreadable file gives no contents and a reason, at once.
     static ReadResult read(const QString &path);
 
-    /// Replaces the file at \a path with \a contents through QSaveFile. Returns an empty text on
-    /// success, else the reason; the file at \a path is then unchanged.
+    /// Replaces the file at \a path with \a contents once they are all on disk. Returns an empty
+    /// text on success, else the reason; the file at \a path is then unchanged.
     static QString write(const QString &path, const QByteArray &contents);
 };
 

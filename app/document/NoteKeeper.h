@@ -4,11 +4,17 @@
 
 #include "DiskChangeMonitor.h"
 
+#include "tavrinol/NoteEdit.h"
+#include "tavrinol/NoteSnapshot.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tavrinol {
 
@@ -18,7 +24,13 @@ class TimedNoteDocument;
 
 /// Made by DocumentManager as a child of the document it keeps, so it is destroyed before the
 /// document's state that its recovery writer reads from a pool thread. Without a store it only
-/// watches the file. GUI thread only.
+/// watches the file. A copy that cannot be written (a full disk, a read-only folder) is tried
+/// again, after retryDelay, for as long as the note needs one. GUI thread only.
+///
+/// The copy is kept as a journal: each edit of the text and each change of the timer, format or
+/// mode is appended as a small record, replayed at recovery over the note's file when the note
+/// was unchanged since the file was read or saved (and the file still holds that), else over a
+/// full copy. A new full copy is taken once the journal grows past a quarter of the note.
 class NoteKeeper final : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +49,16 @@ public:
     DiskChangeMonitor &disk() { return disk_; }
 
     /// The note now belongs to the file \a path, whose content is \a bytes (opened or saved
-    /// under a new name; \a bytes may be empty for a file that does not exist yet).
-    void bindToFile(const QString &path, const QByteArray &bytes);
+    /// under a new name; \a bytes may be empty for a file that does not exist yet). Unless
+    /// \a noteIsFile is false (a recovered note), the note holds just what \a bytes hold.
+    void bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile = true);
     /// The note was written to its watched file as \a bytes: the copy is no longer needed.
-    void saved(const QByteArray &bytes);
+    /// \a readsBack tells whether reading \a bytes gives back exactly the note; only then can
+    /// the next copy's edits be replayed over the file.
+    void saved(const QByteArray &bytes, bool readsBack = true);
+    /// The note was read again from its watched file, which held \a bytes: the copy is no
+    /// longer needed.
+    void reloaded(const QByteArray &bytes);
     /// The note changed: its copy is written after the recovery delay.
     void changed();
     /// The note needs no copy any more (saved, reloaded, or closed without keeping changes).
@@ -48,9 +66,36 @@ public:
     /// Writes a waiting copy now and waits for it: for quitting without asking.
     void flushCopy();
 
+    /// How long a failed copy waits before it is tried again.
+    static constexpr std::chrono::milliseconds defaultRetryDelay{5000};
+    /// Changes the wait before a failed copy is tried again (tests make it short).
+    void setRetryDelay(std::chrono::milliseconds delay) { retry_.setInterval(delay); }
+
+signals:
+    /// Writing the copy failed, the first time since the last copy that was written: sent once
+    /// per run of failures, not for every retry.
+    void copyFailing();
+
 private:
+    void copyWritten(bool ok);
+    void edited(const NoteEdit *edit);
+    // Opens the journal when it is not: over the file when the note still is what the file
+    // holds (the note then had \a lines lines of \a length units), else over a full copy.
+    void openJournal(qint64 lines, qint64 length);
+    void prepareWrite();
+
+    TimedNoteDocument &document_;
     std::unique_ptr<RecoveryWriter> recovery_;
     DiskChangeMonitor disk_;
+    QTimer retry_;
+    bool wanted_ = false;  // the note has changes that no save or discard has ended
+    bool failing_ = false; // the last write failed, and copyFailing() was sent for it
+    // The note holds exactly what disk_ knows of its file (no change since it was read or saved).
+    bool isFileContent_ = false;
+    // The journal has a base over the file (else over a full copy).
+    bool isJournalOnFile_ = false;
+    // The timer, format and mode the journal last recorded.
+    std::optional<NoteSnapshot> journaledHeader_;
 };
 
 } // namespace tavrinol

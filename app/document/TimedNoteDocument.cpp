@@ -3,42 +3,25 @@
 #include "TimedNoteDocument.h"
 
 #include "NoteFile.h"
+#include "StrictUtf8.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 
 namespace tavrinol {
 
 namespace {
-
-// How long the mirror's lines may lag behind typing: rebuilding them is a pass over the whole
-// note (tens of milliseconds at 100,000 lines), so a burst of keys pays for it once. Longer than
-// a recovery writer's longest wait: while copies are kept, their writes bring the lines up to
-// date first, and this delay has no extra pass of its own to make.
-constexpr std::chrono::milliseconds linesDelay{1500};
-
-// \a bytes decoded as UTF-8, checked strictly; nothing when they are not valid UTF-8.
-std::optional<QString> decodeStrictly(const QByteArray &bytes)
-{
-    // Stateless: a sequence cut off at the end is an error too, not held back for more input.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // True when the lines hold nothing but white space and line breaks (soft ones included).
 bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
@@ -53,11 +36,7 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
 
 TimedNoteDocument::TimedNoteDocument(SessionEnvironment environment)
     : environment_(std::move(environment))
-{
-    linesDelay_.setSingleShot(true);
-    linesDelay_.setInterval(linesDelay);
-    connect(&linesDelay_, &QTimer::timeout, this, [this] { updateMirror(); });
-}
+{}
 
 TimedNoteDocument::~TimedNoteDocument()
 {
@@ -80,13 +59,12 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
         return nullptr;
     // Read in place from the decoded text: a copy of a large note's text would only add to the
     // memory and time of opening it.
-    const std::optional<QString> text = decodeStrictly(*contents);
+    const std::optional<QString> text = StrictUtf8::decode(*contents);
     if (!text)
         return nullptr;
     auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
     document->kind_ = kind;
-    document->loaded_ = read(
-        std::u16string_view(reinterpret_cast<const char16_t *>(text->utf16()), text->size()), kind);
+    document->loaded_ = read(CoreText::view(*text), kind);
     document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
     // Shared, not copied: the caller's bytes go when the caller lets them go.
     document->openedBytes_ = *contents;
@@ -95,7 +73,7 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
 
 std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &bytes)
 {
-    const std::optional<QString> text = decodeStrictly(bytes);
+    const std::optional<QString> text = StrictUtf8::decode(bytes);
     if (!text)
         return std::nullopt;
     return text->toStdU16String();
@@ -104,6 +82,53 @@ std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &by
 QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
 {
     return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
+}
+
+QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+{
+    NoteSession &live = session();
+    const NoteEditorController &editor = live.editor();
+    constexpr std::int64_t piece = 4096;
+    MarkdownNote::PieceWriter writer;
+    // Part of the header depends on the lines, so they are looked at once before it.
+    for (std::int64_t first = 0; first < editor.lineCount(); first += piece)
+        writer.scan(editor.lines(first, piece));
+    std::u16string header;
+    writer.appendHeader(header, liveHeader(live));
+    // About one byte a unit, plus the stamps: grown as needed, but rarely.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(header.size()) + qsizetype(editor.paragraphs().textLength()) +
+                  qsizetype(editor.lineCount()) * 8);
+    bytes += QStringView(header).toUtf8();
+    bool exact = true;
+    std::u16string text;
+    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
+        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
+        text.clear();
+        writer.appendLines(text, lines);
+        if (readsBack && exact) {
+            // Lines are read one by one after the header, so a piece read back after it tells
+            // whether its lines survive the file (a blank line first in a piece reads back as
+            // nothing, which only makes this answer no more often than it must).
+            const NoteSnapshot back = MarkdownNote::snapshot(header + text);
+            exact = back.lines.size() == lines.size() &&
+                    std::equal(lines.begin(), lines.end(), back.lines.begin(),
+                               [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
+                                   return a.text == b.text &&
+                                          a.stamp.has_value() == b.stamp.has_value();
+                               });
+        }
+        bytes += QStringView(text).toUtf8();
+    }
+    text.clear();
+    writer.finish(text);
+    if (!text.empty()) {
+        bytes += QStringView(text).toUtf8();
+        exact = false;
+    }
+    if (readsBack)
+        *readsBack = exact;
+    return bytes;
 }
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()
@@ -127,6 +152,10 @@ NoteSession &TimedNoteDocument::session()
             },
             environment_);
         mirroredEdits_ = live_->editCount();
+        live_->editor().setOnEditCommitted([self](const NoteEdit *edit) {
+            if (self)
+                emit self->editCommitted(edit);
+        });
         // The editor now holds the opened lines; other threads read them again from the bytes.
         if (loaded_) {
             std::optional<NoteSnapshot> opened;
@@ -146,6 +175,11 @@ NoteSnapshot TimedNoteDocument::snapshot()
     if (QThread::currentThread() == thread()) {
         return liveSnapshot(session());
     }
+    return frozenSnapshot()();
+}
+
+std::function<NoteSnapshot()> TimedNoteDocument::frozenSnapshot()
+{
     std::optional<NoteSnapshot> header;
     std::shared_ptr<const Lines> lines;
     QByteArray opened;
@@ -153,30 +187,36 @@ NoteSnapshot TimedNoteDocument::snapshot()
         const std::lock_guard lock(mirrorLock_);
         if (!mirrorHeader_) {
             // No session yet (else the mirror would be set), so nothing contends for the lock.
-            if (loaded_)
-                return *loaded_;
-            return blankSnapshot();
+            NoteSnapshot state = loaded_ ? *loaded_ : blankSnapshot();
+            return [state = std::move(state)] { return state; };
         }
         header = mirrorHeader_;
         lines = mirrorLines_;
         opened = openedBytes_;
     }
     // Neither the lines nor the bytes change once mirrored, so they are read without the lock.
-    if (lines) {
-        header->lines = *lines;
-    } else {
-        // Decoded and read as when the note was opened, so the lines come out the same.
-        const QString text = decodeStrictly(opened).value_or(QString());
-        const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                       std::size_t(text.size()));
-        header->lines = read(view, kind_).lines;
-    }
-    return std::move(*header);
+    return [header = std::move(*header), lines = std::move(lines), opened = std::move(opened),
+            kind = kind_] {
+        NoteSnapshot state = header;
+        if (lines) {
+            state.lines = *lines;
+        } else {
+            // Decoded and read as when the note was opened, so the lines come out the same.
+            const QString text = StrictUtf8::decode(opened).value_or(QString());
+            const std::u16string_view view = CoreText::view(text);
+            state.lines = read(view, kind).lines;
+        }
+        return state;
+    };
+}
+
+NoteSnapshot TimedNoteDocument::header()
+{
+    return liveHeader(session());
 }
 
 void TimedNoteDocument::updateMirror()
 {
-    linesDelay_.stop();
     if (!live_ || (mirrorHasLines() && live_->editCount() == mirroredEdits_))
         return;
     mirroredEdits_ = live_->editCount();
@@ -225,9 +265,9 @@ void TimedNoteDocument::sessionChanged(NoteSession &session)
         // behind with yet, so it takes them now, once.
         updateMirror();
     } else {
+        // The lines are not copied here: a copy of a large note's lines is as large as the
+        // note, and nothing needs one until updateMirror() is asked for it.
         setMirror(liveHeader(session), nullptr);
-        if (session.editCount() != mirroredEdits_ && !linesDelay_.isActive())
-            linesDelay_.start();
     }
     // Sent after the mirror's header is current; a save on another thread first calls
     // updateMirror() for the lines.
@@ -246,7 +286,6 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
         const int line = int(std::clamp<std::int64_t>(caretLine, 0, text->blockCount() - 1));
         view->setTextCursor(QTextCursor(text->findBlockByNumber(line)));
     }
-    linesDelay_.stop();
     mirroredEdits_ = live.editCount();
     setMirror(liveHeader(live), std::make_shared<const Lines>(editor.lines()));
 }

@@ -5,11 +5,11 @@
 #include "NoteSession.h"
 #include "SessionEnvironment.h"
 
+#include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 #include <QUrl>
 
 #include <cstdint>
@@ -31,8 +31,8 @@ namespace tavrinol {
 /// (the recovery writer) is gone before what it reads.
 ///
 /// Other threads read a mirror of the session. Its timer, format and mode follow every change at
-/// once; its lines cost a pass over the whole note, so they follow edits after a short delay (once
-/// per burst of typing, not per key) or when updateMirror() is called. Until the first edit of an
+/// once; its lines cost a pass over the whole note and as much memory as the note, so they follow
+/// edits only when updateMirror() is called. Until the first edit of an
 /// opened note they are the file's bytes, read again by the thread that asks: a third of the
 /// memory of the lines, which a note that is only read never needs.
 class TimedNoteDocument final : public QObject {
@@ -58,6 +58,9 @@ public:
                  SessionEnvironment environment = SessionEnvironment::system(),
                  FileKind kind = FileKind::note);
 
+    /// How the note's file was read (a note until it is saved in the note format).
+    FileKind fileKind() const { return kind_; }
+
     /// The snapshot \a text holds, read as \a kind says.
     static NoteSnapshot read(std::u16string_view text, FileKind kind);
 
@@ -68,6 +71,13 @@ public:
     /// The bytes of the note file for \a snapshot: the Markdown note text in UTF-8, no byte-order
     /// mark. Safe on any thread.
     static QByteArray fileContents(const NoteSnapshot &snapshot);
+
+    /// The bytes of the note file for the live note, the same as fileContents(snapshot()) but
+    /// built a few thousand lines at a time, so saving a large note needs little more memory than
+    /// the bytes themselves. Sets \a readsBack to whether reading the bytes gives back exactly
+    /// the lines the editor holds (the note format drops some things, such as spaces at the end
+    /// of a line). GUI thread.
+    QByteArray fileBytes(bool *readsBack = nullptr);
 
     /// What a note that was never changed saves as: one empty line, a one-hour idle timer.
     static const NoteSnapshot &blankSnapshot();
@@ -90,6 +100,15 @@ public:
     /// is never touched: the mirror, else `loaded()`, else the blank note.
     NoteSnapshot snapshot();
 
+    /// The mirror as it is now, to be turned into a snapshot later on any thread: what snapshot()
+    /// on another thread would give at this moment, whatever changes after. GUI thread; call
+    /// updateMirror() first for the latest lines.
+    std::function<NoteSnapshot()> frozenSnapshot();
+
+    /// The live timer, format and mode with no lines (a running timer as paused at this
+    /// moment's time left). GUI thread.
+    NoteSnapshot header();
+
     /// Brings the mirror's lines up to the session's last edit now, so a snapshot() on another
     /// thread that starts after this returns is exact. Cheap when no edit is pending. GUI thread.
     void updateMirror();
@@ -106,6 +125,9 @@ public:
     std::function<bool(const QString &path)> openAsDocument;
 
 signals:
+    /// Sent for every committed change of the text (see NoteEditorController::EditObserver),
+    /// before the change's revisionChanged; null for a change that could not be told apart.
+    void editCommitted(const tavrinol::NoteEdit *edit);
     /// Sent after `revision` was raised, once per reported change. The mirror's timer, format and
     /// mode are current by then; its lines may still wait for updateMirror().
     void revisionChanged(int revision);
@@ -141,8 +163,6 @@ private:
     QByteArray openedBytes_;
     // The session's edit count the mirrored lines show (GUI thread only).
     std::uint64_t mirroredEdits_ = 0;
-    // Brings the lines up to date once per burst of edits; not a child (children go first).
-    QTimer linesDelay_;
 };
 
 } // namespace tavrinol

@@ -1,10 +1,11 @@
 // UniqueFileWriter: writes bytes to a new file under the first free name of a numbered series.
 #include "UniqueFileWriter.h"
 
+#include "AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tavrinol {
 
@@ -28,18 +29,6 @@ bool claim(const QString &path)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-bool replaceAtomically(const QString &path, const QByteArray &contents)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 std::optional<QString> UniqueFileWriter::write(const QString &folder, const QString &stem,
@@ -59,7 +48,7 @@ std::optional<QString> UniqueFileWriter::write(const QString &folder, const QStr
                 continue;
             return std::nullopt;
         }
-        if (!replaceAtomically(path, contents)) {
+        if (!AtomicFileWriter::write(path, contents).isEmpty()) {
             QFile::remove(path);
             return std::nullopt;
         }

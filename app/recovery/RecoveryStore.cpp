@@ -1,18 +1,28 @@
 // RecoveryStore: the folder of recovery copies of unsaved notes, written atomically.
 #include "RecoveryStore.h"
 
+#include "AtomicFileWriter.h"
+#include "FileReader.h"
+#include "RecoveryJournal.h"
+#include "StrictUtf8.h"
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/NoteReplay.h"
+#include "tavrinol/PlainTextNote.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrinol {
 
@@ -20,6 +30,65 @@ namespace {
 
 constexpr int layoutVersion = 1;
 const QLatin1String entrySuffix(".json");
+const QLatin1String journalSuffix(".journal");
+
+// The note file a journal's edits apply to, if it still holds what it held then.
+std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &base)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const FileReader::Bytes file = FileReader::read(path);
+    if (!file.contents)
+        return std::nullopt;
+    const QByteArray &bytes = *file.contents;
+    if (bytes.size() != base.value(QLatin1String("size")).toInteger(-1) ||
+        QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex() !=
+            base.value(QLatin1String("blake2b")).toString().toLatin1())
+        return std::nullopt;
+    // Decoded and read as the note was when it was opened.
+    const std::optional<QString> text = StrictUtf8::decode(bytes);
+    if (!text)
+        return std::nullopt;
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text->utf16()),
+                                   std::size_t(text->size()));
+    if (base.value(QLatin1String("plainText")).toBool())
+        return PlainTextNote::snapshot(view);
+    return MarkdownNote::snapshot(view);
+}
+
+// The note as its copy and journal say it was: the base with every whole record of the journal
+// of the copy's generation replayed over it. Nothing when the base cannot be had back as it was.
+std::optional<QString> replayedText(const QJsonObject &object, const QString &journalPath,
+                                    const QString &originalPath)
+{
+    const QJsonValue text = object.value(QLatin1String("text"));
+    const QString generation = object.value(QLatin1String("journal")).toString();
+    if (generation.isEmpty())
+        return text.isString() ? std::optional<QString>(text.toString()) : std::nullopt;
+    std::optional<NoteSnapshot> base;
+    if (text.isString())
+        base = MarkdownNote::snapshot(text.toString().toStdU16String());
+    else
+        base = fileBase(originalPath, object.value(QLatin1String("base")).toObject());
+    if (!base)
+        return std::nullopt;
+    NoteReplay replay(std::move(*base));
+    if (replay.lineCount() != object.value(QLatin1String("lines")).toInteger(-1) ||
+        replay.textLength() != object.value(QLatin1String("length")).toInteger(-1)) {
+        // Edits made to another text would make garbage of it: the copy alone, if it is one.
+        if (text.isString())
+            return text.toString();
+        return std::nullopt;
+    }
+    // A journal holds the note's edits: allowed twice a note's size, as a copy is.
+    const FileReader::Bytes journal = FileReader::read(journalPath, 2 * FileReader::noteSizeLimit);
+    const std::optional<int> applied =
+        journal.contents ? RecoveryJournal::replay(*journal.contents, generation, replay)
+                         : std::nullopt;
+    if (text.isString() && applied.value_or(0) == 0)
+        return text.toString(); // nothing to replay: the copy as it was written
+    return QString::fromStdU16String(MarkdownNote::text(replay.note()));
+}
 
 // Makes every missing folder on the way with mode 0700: recovery copies hold the user's notes.
 bool makePrivatePath(const QString &path)
@@ -40,21 +109,32 @@ bool makePrivatePath(const QString &path)
 
 std::optional<RecoveryEntry> readEntry(const QString &path, QString *runId)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A copy holds a whole note, escaped: allowed twice a note's size.
+    const FileReader::Bytes file = FileReader::read(path, 2 * FileReader::noteSizeLimit);
+    if (!file.contents)
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(*file.contents).object();
     if (object.value(QLatin1String("recovery")).toInt() != layoutVersion ||
         !object.value(QLatin1String("run")).isString() ||
-        !object.value(QLatin1String("text")).isString())
+        (!object.value(QLatin1String("text")).isString() &&
+         !object.value(QLatin1String("base")).isObject()))
         return std::nullopt;
     *runId = object.value(QLatin1String("run")).toString();
     RecoveryEntry entry;
-    entry.id = QFileInfo(path).completeBaseName();
+    const QFileInfo info(path);
+    entry.id = info.completeBaseName();
     entry.originalPath = object.value(QLatin1String("originalPath")).toString();
-    entry.text = object.value(QLatin1String("text")).toString();
+    const QString journalPath = info.dir().filePath(entry.id + journalSuffix);
+    std::optional<QString> text = replayedText(object, journalPath, entry.originalPath);
+    if (!text)
+        return std::nullopt;
+    entry.text = std::move(*text);
     entry.written =
         QDateTime::fromString(object.value(QLatin1String("written")).toString(), Qt::ISODateWithMs);
+    // The journal's last append is the latest moment the note is known as recovered.
+    const QFileInfo journal(journalPath);
+    if (!object.value(QLatin1String("journal")).toString().isEmpty() && journal.exists())
+        entry.written = std::max(entry.written, journal.lastModified().toUTC());
     entry.pid = object.value(QLatin1String("pid")).toInteger();
     return entry;
 }
@@ -101,36 +181,106 @@ QString RecoveryStore::entryPath(const QString &id) const
     return m_folder + QLatin1Char('/') + id + entrySuffix;
 }
 
+QString RecoveryStore::journalPath(const QString &id) const
+{
+    return m_folder + QLatin1Char('/') + id + journalSuffix;
+}
+
 bool RecoveryStore::write(const QString &id, const QString &originalPath, const QString &noteText)
+{
+    return writeCopy(id, QJsonObject{{QLatin1String("originalPath"), originalPath},
+                                     {QLatin1String("text"), noteText}});
+}
+
+bool RecoveryStore::writeBase(const QString &id, const QString &originalPath,
+                              const RecoveryBase &base, const QString &noteText,
+                              const QByteArray &records)
+{
+    QJsonObject object{{QLatin1String("originalPath"), originalPath},
+                       {QLatin1String("journal"), base.generation},
+                       {QLatin1String("lines"), base.lineCount},
+                       {QLatin1String("length"), base.textLength}};
+    if (base.isFile())
+        object.insert(
+            QLatin1String("base"),
+            QJsonObject{{QLatin1String("size"), base.fileSize},
+                        {QLatin1String("blake2b"), QString::fromLatin1(base.fileHash.toHex())}});
+    else
+        object.insert(QLatin1String("text"), noteText);
+    if (!writeCopy(id, std::move(object)))
+        return false;
+    // The copy names its generation first, so a crash before the new journal is in place leaves
+    // a journal that is not replayed over it.
+    return AtomicFileWriter::write(journalPath(id),
+                                   RecoveryJournal::start(base.generation) + records,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        .isEmpty();
+}
+
+bool RecoveryStore::append(const QString &id, const QString &generation, const QByteArray &records)
+{
+    if (!isValidId(id))
+        return false;
+    const int fd =
+        ::open(QFile::encodeName(journalPath(id)).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    QByteArray head(512, '\0');
+    const ssize_t read = ::pread(fd, head.data(), size_t(head.size()), 0);
+    if (read > 0) {
+        head.truncate(read);
+        ok = RecoveryJournal::generation(head) == generation;
+    }
+    qsizetype done = 0;
+    while (ok && done < records.size()) {
+        const ssize_t n = ::write(fd, records.constData() + done, size_t(records.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    // A record cut short by a failed write ends the journal for its reader; the next base
+    // copy starts a new one.
+    ok = ok && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RecoveryStore::writeCopy(const QString &id, QJsonObject object)
 {
     if (!isValidId(id) || !ensureFolder())
         return false;
-    const QJsonObject object{
-        {QLatin1String("recovery"), layoutVersion},
-        {QLatin1String("run"), m_run.runId()},
-        {QLatin1String("pid"), QCoreApplication::applicationPid()},
-        {QLatin1String("originalPath"), originalPath},
-        {QLatin1String("written"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-        {QLatin1String("text"), noteText},
-    };
-    QSaveFile file(entryPath(id));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    object.insert(QLatin1String("recovery"), layoutVersion);
+    object.insert(QLatin1String("run"), m_run.runId());
+    object.insert(QLatin1String("pid"), QCoreApplication::applicationPid());
+    object.insert(QLatin1String("written"),
+                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    // Replaced only once the new copy is all on disk: on a full disk the last good copy stays.
+    return AtomicFileWriter::write(entryPath(id),
+                                   QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        .isEmpty();
 }
 
 bool RecoveryStore::remove(const QString &id)
 {
     if (!isValidId(id))
         return false;
+    // The copy goes first: a journal without its copy is never replayed, and is tidied away.
     QFile file(entryPath(id));
-    return file.remove() || !file.exists();
+    if (!file.remove() && file.exists())
+        return false;
+    QFile journal(journalPath(id));
+    return journal.remove() || !journal.exists();
+}
+
+std::optional<RecoveryEntry> RecoveryStore::read(const QString &id) const
+{
+    if (!isValidId(id))
+        return std::nullopt;
+    QString runId;
+    return readEntry(entryPath(id), &runId);
 }
 
 QList<RecoveryEntry> RecoveryStore::leftovers()
@@ -147,6 +297,13 @@ QList<RecoveryEntry> RecoveryStore::leftovers()
         runsWithCopies.insert(runId);
         if (!RecoveryRunLock::isAlive(m_folder, runId))
             entries.append(std::move(*entry));
+    }
+    // A journal is only ever without its copy while the two are being removed (the copy goes
+    // first), so one found alone is left from a removal that did not finish.
+    for (const QString &name : dir.entryList({QLatin1String("*") + journalSuffix}, QDir::Files)) {
+        const QString id = QFileInfo(name).completeBaseName();
+        if (isValidId(id) && !dir.exists(id + entrySuffix))
+            QFile::remove(dir.filePath(name));
     }
     for (const QString &name : dir.entryList({QLatin1String("*.lock")}, QDir::Files)) {
         const QString runId = QFileInfo(name).completeBaseName();

@@ -1,13 +1,16 @@
 // RecoveryStore: the folder of recovery copies of unsaved notes, written atomically.
 #pragma once
 
+#include "RecoveryBase.h"
 #include "RecoveryEntry.h"
 #include "RecoveryRunLock.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 namespace tavrinol {
 
@@ -19,6 +22,12 @@ namespace tavrinol {
 ///   (the id of the run that wrote it), "pid", "originalPath" (empty for an untitled note),
 ///   "written" (UTC, ISO 8601 with milliseconds) and "text" (the whole Markdown note). One file,
 ///   so a copy and the file it belongs to are always replaced together.
+///   A copy that keeps a journal also has "journal" (the generation of its journal), "lines" and
+///   "length" (the note's shape at that point); its "text" may be left out in favour of "base"
+///   (the "size" and "blake2b" hash of the note file the journal's edits apply to, and
+///   "plainText" when that file is read as plain text).
+/// - "<id>.journal", next to such a copy: the edits made since (see RecoveryJournal). A journal
+///   of another generation than its copy's, or one without a copy, is never replayed.
 /// - "<runId>.lock", one per live run (see RecoveryRunLock); the store takes it on its first write
 ///   and gives it up when destroyed.
 ///
@@ -49,7 +58,19 @@ public:
     /// fails.
     bool write(const QString &id, const QString &originalPath, const QString &noteText);
 
-    /// Removes the copy \a id. Returns true when no such copy remains (also when there was none).
+    /// Atomically replaces the copy \a id with a new generation \a base and starts its journal
+    /// with \a records: the base holds \a noteText (the whole Markdown note) unless it is the
+    /// note's file. Returns false when \a id is not a valid id or anything on disk fails; a
+    /// journal left from before is then never replayed over the new copy.
+    bool writeBase(const QString &id, const QString &originalPath, const RecoveryBase &base,
+                   const QString &noteText = {}, const QByteArray &records = {});
+    /// Appends \a records (see RecoveryJournal) to the journal of \a id and flushes them to disk.
+    /// Returns false, appending nothing, when that journal is missing or of another generation
+    /// than \a generation, or when the write fails.
+    bool append(const QString &id, const QString &generation, const QByteArray &records);
+
+    /// Removes the copy \a id (its journal too). Returns true when no such copy remains (also when
+    /// there was none).
     bool remove(const QString &id);
 
     /// The copies whose writing run has ended, oldest first. Copies of live runs (this one
@@ -57,12 +78,18 @@ public:
     /// the lock files of ended runs that left no copy behind.
     QList<RecoveryEntry> leftovers();
 
+    /// The copy \a id as it would be recovered (its journal replayed), whichever run wrote it;
+    /// nothing when there is no such readable copy.
+    std::optional<RecoveryEntry> read(const QString &id) const;
+
     /// True when \a id can name a copy: letters, digits and '-' only.
     static bool isValidId(const QString &id);
 
 private:
     bool ensureFolder();
     QString entryPath(const QString &id) const;
+    QString journalPath(const QString &id) const;
+    bool writeCopy(const QString &id, QJsonObject object);
 
     const QString m_folder;
     std::mutex m_mutex; // guards m_run's acquisition; writes of distinct ids run in parallel

@@ -55,10 +55,30 @@ void RecoveryWriter::noteChanged()
     m_delay.start(std::clamp(m_maxWait - waited, std::chrono::milliseconds(0), m_debounce));
 }
 
+void RecoveryWriter::startJournal(const RecoveryBase &base)
+{
+    RecoveryBase next = base;
+    next.generation = RecoveryStore::newId();
+    m_newBase = std::move(next);
+    m_journalOpen = true;
+}
+
+void RecoveryWriter::append(const QByteArray &records)
+{
+    if (!m_journalOpen)
+        return;
+    m_records += records;
+    m_journalSize += records.size();
+}
+
 void RecoveryWriter::discard()
 {
     m_delay.stop();
-    request(Job::remove);
+    m_journalOpen = false;
+    m_newBase.reset();
+    m_records.clear();
+    m_journalSize = 0;
+    request({Job::Kind::remove, {}, {}, {}, {}});
 }
 
 bool RecoveryWriter::flushNow()
@@ -76,13 +96,53 @@ void RecoveryWriter::requestWrite()
 {
     if (m_prepare)
         m_prepare();
-    request(Job::write);
+    if (!m_journalOpen) {
+        // Nobody keeps a journal for this copy: each write is a full copy.
+        m_newBase = RecoveryBase();
+        m_newBase->generation = RecoveryStore::newId();
+    }
+    if (m_newBase) {
+        RecoveryBase base = std::move(*m_newBase);
+        m_newBase.reset();
+        m_generation = base.generation;
+        QByteArray records;
+        records.swap(m_records);
+        m_journalSize = records.size();
+        if (base.isFile()) {
+            // The records so far are the changes since the file: the new journal starts with them.
+            request(
+                {Job::Kind::fileBase, base.generation, std::move(base), {}, std::move(records)});
+        } else {
+            // The full copy holds what the records say.
+            m_journalSize = 0;
+            request({Job::Kind::fullCopy,
+                     base.generation,
+                     std::move(base),
+                     m_freeze ? m_freeze() : m_provider,
+                     {}});
+        }
+        return;
+    }
+    if (!m_records.isEmpty()) {
+        QByteArray records;
+        records.swap(m_records);
+        request({Job::Kind::append, m_generation, {}, {}, std::move(records)});
+    }
 }
 
 void RecoveryWriter::request(Job job)
 {
     std::lock_guard lock(m_mutex);
-    m_next = job; // the latest request replaces one that has not started yet
+    if (job.kind == Job::Kind::remove || job.kind == Job::Kind::fullCopy) {
+        // Whatever has not started yet is superseded: gone, or held by the full copy.
+        m_jobs.clear();
+    } else if (job.kind == Job::Kind::append && !m_jobs.empty() &&
+               m_jobs.back().kind == Job::Kind::append &&
+               m_jobs.back().generation == job.generation) {
+        m_jobs.back().records += job.records;
+        return;
+    }
+    m_jobs.push_back(std::move(job));
     if (m_running)
         return; // the running drain() picks it up when its current job is done
     m_running = true;
@@ -92,15 +152,16 @@ void RecoveryWriter::request(Job job)
 void RecoveryWriter::drain()
 {
     while (true) {
-        Job job = Job::none;
+        Job job;
         {
             std::lock_guard lock(m_mutex);
-            std::swap(job, m_next);
-            if (job == Job::none) {
+            if (m_jobs.empty()) {
                 m_running = false;
                 m_idle.notify_all();
                 return;
             }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
         }
         const bool ok = perform(job);
         {
@@ -110,23 +171,44 @@ void RecoveryWriter::drain()
         // Posted to this object, so the event is dropped if the writer is gone by then.
         QMetaObject::invokeMethod(
             this,
-            [this, job, ok] {
-                if (job == Job::write)
-                    emit written(ok);
-                else
+            [this, kind = job.kind, generation = job.generation, ok] {
+                if (kind == Job::Kind::remove) {
                     emit removed(ok);
+                    return;
+                }
+                // A journal whose write failed may lack records: the next change starts over.
+                if (!ok && generation == m_generation)
+                    m_journalOpen = false;
+                emit written(ok);
             },
             Qt::QueuedConnection);
     }
 }
 
-bool RecoveryWriter::perform(Job job)
+bool RecoveryWriter::perform(const Job &job)
 {
-    if (job == Job::remove)
+    switch (job.kind) {
+    case Job::Kind::remove:
         return m_store->remove(m_id);
+    case Job::Kind::append:
+        return m_store->append(m_id, job.generation, job.records);
+    case Job::Kind::fileBase:
+        return m_store->writeBase(m_id, originalPath(), job.base, {}, job.records);
+    case Job::Kind::fullCopy:
+        break;
+    }
     try {
-        const std::u16string text = MarkdownNote::text(m_provider());
-        return m_store->write(m_id, originalPath(), QString::fromStdU16String(text));
+        RecoveryBase base = job.base;
+        QString text;
+        {
+            const NoteSnapshot note = job.provider();
+            base.lineCount = qint64(std::max<std::size_t>(note.lines.size(), 1));
+            base.textLength = base.lineCount - 1;
+            for (const NoteSnapshot::Line &line : note.lines)
+                base.textLength += qint64(line.text.size());
+            text = QString::fromStdU16String(MarkdownNote::text(note));
+        }
+        return m_store->writeBase(m_id, originalPath(), base, text);
     } catch (const std::exception &) {
         // Out of memory while copying a huge note: report the failed write rather than take the
         // pool thread, and the program, down with it.

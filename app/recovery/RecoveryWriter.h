@@ -1,8 +1,11 @@
 // RecoveryWriter: keeps the recovery copy of one document current, off the GUI thread.
 #pragma once
 
+#include "RecoveryBase.h"
+
 #include "tavrinol/NoteSnapshot.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -10,20 +13,26 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tavrinol {
 
 class RecoveryStore;
 
 /// Writes a document's recovery copy about a second after it changes, and removes it when the
-/// document no longer needs one. Lives on the GUI thread; the snapshot is taken, converted to
-/// Markdown and written on a pool thread. The work for one document is serialized and only the
-/// latest request counts: a write asks for the snapshot when it starts, so it always writes the
-/// newest state, and a removal that follows a write in flight runs after it, so the copy never
-/// comes back once discarded.
+/// document no longer needs one. Lives on the GUI thread; the work is done on a pool thread,
+/// serialized per document, and a removal that follows a write in flight runs after it, so the
+/// copy never comes back once discarded.
+///
+/// A copy is a base and a journal. Without a journal open, every write is a full copy: the
+/// snapshot is taken, converted to Markdown and written on the pool thread. Once the owner has
+/// opened a journal (startJournal()), it appends the records of each change, and a write only
+/// appends what came since the last one: it costs what the changes cost, not what the note
+/// costs. A new full copy supersedes work queued before it.
 class RecoveryWriter : public QObject {
     Q_OBJECT
 
@@ -55,8 +64,24 @@ public:
     QString originalPath() const;
 
     /// Called on the GUI thread right before each write is handed to the pool thread, so a source
-    /// that lets its thread-safe copy lag behind can bring it up to date first.
+    /// that lets its thread-safe copy lag behind can bring it up to date first, or append what
+    /// a journal still lacks.
     void setPrepare(std::function<void()> prepare) { m_prepare = std::move(prepare); }
+    /// Called on the GUI thread when a full copy is handed to the pool thread; returns what that
+    /// copy calls there instead of the provider, so it holds exactly the state of that moment.
+    void setFreeze(std::function<SnapshotProvider()> freeze) { m_freeze = std::move(freeze); }
+
+    /// The next write starts a new generation of the copy over the note's file as \a base
+    /// describes it (its generation is made here), or, when \a base names no file, a full copy,
+    /// which then holds every record appended before that write too. Opens the journal.
+    void startJournal(const RecoveryBase &base);
+    /// True while the copy takes records: from startJournal() until discard() or a write that
+    /// failed.
+    bool isJournalOpen() const { return m_journalOpen; }
+    /// Adds \a records (see RecoveryJournal) for the next write; ignored while no journal is open.
+    void append(const QByteArray &records);
+    /// The bytes appended since the current generation began.
+    qint64 journalSize() const { return m_journalSize; }
 
     /// Changes the delays (see defaultDebounce and defaultMaxWait); takes effect from the next
     /// change.
@@ -83,25 +108,39 @@ signals:
     void removed(bool ok);
 
 private:
-    enum class Job { none, write, remove };
+    struct Job {
+        enum class Kind { fullCopy, fileBase, append, remove } kind = Kind::remove;
+        QString generation;
+        RecoveryBase base;
+        SnapshotProvider provider;
+        QByteArray records;
+    };
 
     void requestWrite();
     void request(Job job);
     void drain();
-    bool perform(Job job);
+    bool perform(const Job &job);
+    void finished(const Job &job, bool ok);
 
     const std::shared_ptr<RecoveryStore> m_store;
     const SnapshotProvider m_provider;
     const QString m_id;
     std::function<void()> m_prepare;
+    std::function<SnapshotProvider()> m_freeze;
     QTimer m_delay;
     QElapsedTimer m_burst;
     std::chrono::milliseconds m_debounce = defaultDebounce;
     std::chrono::milliseconds m_maxWait = defaultMaxWait;
+    // The journal as the GUI thread sees it: what the next write hands over.
+    bool m_journalOpen = false;
+    std::optional<RecoveryBase> m_newBase; // a generation to start at the next write
+    QString m_generation;
+    QByteArray m_records;
+    qint64 m_journalSize = 0;
 
     mutable std::mutex m_mutex; // guards the fields below, shared with the pool thread
     std::condition_variable m_idle;
-    Job m_next = Job::none;
+    std::deque<Job> m_jobs;
     bool m_running = false;
     bool m_lastOk = true;
     QString m_originalPath;

@@ -38,6 +38,9 @@ public:
     QList<std::optional<QString>> savePaths;
     QList<QStringList> filesToOpen;
     QList<std::optional<QString>> exportPaths;
+    QList<std::optional<TimedExportChoice>> timedExportChoices;
+    QList<std::optional<QString>> timedExportPaths;
+    QList<std::optional<double>> stampShifts;
 
     QList<RecoveryChoice> recoveryChoices;
     QList<DiskChoice> diskChoices;
@@ -47,8 +50,12 @@ public:
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
+    QList<Error> warnings;           ///< what showWarning() said, detail as the reason
     QStringList proposedPaths;       ///< proposals of the save dialogs
     QStringList proposedExportPaths; ///< proposals of the export dialogs
+    QList<TimedExportChoice> proposedTimedExports; ///< proposals of the File → Export… dialogs
+    QStringList proposedTimedExportPaths;          ///< and of their file dialogs
+    QList<bool> shiftScopes;                       ///< selectionOnly of each shift question
     QList<Error> errors;
 
     SaveChoice askToSaveChanges(QWidget *, const QString &documentName) override
@@ -82,6 +89,35 @@ public:
         }
         return exportPaths.takeFirst();
     }
+    std::optional<TimedExportChoice> askForTimedExport(QWidget *,
+                                                       const TimedExportChoice &proposed) override
+    {
+        proposedTimedExports << proposed;
+        if (timedExportChoices.isEmpty()) {
+            QTest::qFail("unexpected question: export how?", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return timedExportChoices.takeFirst();
+    }
+    std::optional<QString> askForTimedExportPath(QWidget *, const QString &proposedPath,
+                                                 TimedExport::Format) override
+    {
+        proposedTimedExportPaths << proposedPath;
+        if (timedExportPaths.isEmpty()) {
+            QTest::qFail("unexpected question: export where?", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return timedExportPaths.takeFirst();
+    }
+    std::optional<double> askForStampShift(QWidget *, bool selectionOnly) override
+    {
+        shiftScopes << selectionOnly;
+        if (stampShifts.isEmpty()) {
+            QTest::qFail("unexpected question: shift by how much?", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return stampShifts.takeFirst();
+    }
     void showError(QWidget *, const QString &message, const QString &reason) override
     {
         errors.append({message, reason});
@@ -114,6 +150,10 @@ public:
         return overwriteAnswers.takeFirst();
     }
     void showNotice(QWidget *, const QString &message) override { notices << message; }
+    void showWarning(QWidget *, const QString &message, const QString &detail) override
+    {
+        warnings.append({message, detail});
+    }
 };
 
 /// A session environment whose time moves only when the test says so and whose beeps are counted.

@@ -1,5 +1,5 @@
 // Tests of what other threads read of an open note: the opened lines handed on to the mirror, a
-// header that follows every change at once, lines that catch up after typing, and recovery copies
+// header that follows every change at once, lines that catch up when asked, and recovery copies
 // that hold the very latest text.
 #include "AppTesting.h"
 #include "DocumentManager.h"
@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(snapshotFromWorker(*opened), std::optional<NoteSnapshot>(pausedNote()));
     }
 
-    void headerAtOnceLinesAfterABurst()
+    void headerAtOnceLinesWhenAsked()
     {
         ManualEnvironment time;
         auto opened = TimedNoteDocument::fromContents(noteBytes(pausedNote()), time.environment());
@@ -58,7 +58,11 @@ private slots:
         QCOMPARE(atOnce->format, StampFormat::minutesOnly);
         QCOMPARE(atOnce->duration, 5400.0);
         QCOMPARE(atOnce->heldRemaining, std::optional<double>(754));
-        QTRY_COMPARE(snapshotFromWorker(*opened)->lines, editor.lines());
+        // The lines are copied only when asked for: a copy of a large note's lines costs as much
+        // memory as the note, so none is made on the way.
+        QCOMPARE(atOnce->lines, pausedNote().lines);
+        opened->updateMirror();
+        QCOMPARE(snapshotFromWorker(*opened)->lines, editor.lines());
         QCOMPARE(editor.lines().size(), std::size_t(6));
     }
 
@@ -71,7 +75,7 @@ private slots:
         QCOMPARE(snapshotFromWorker(blank)->lines.front().text, u"first");
     }
 
-    // The copy is written from the mirror on a pool thread, right after the last key.
+    // The copy is written on a pool thread, right after the last key, and reads back as the note.
     void recoveryCopyRightAfterTypingHasTheLatestText()
     {
         QTemporaryDir folder;
@@ -95,10 +99,9 @@ private slots:
         QVERIFY(keeper->recovery()->isWriteWaiting());
         keeper->flushCopy();
 
-        QFile copy(QDir(store->folder()).filePath(keeper->recovery()->id() + ".json"));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        const QString text =
-            QJsonDocument::fromJson(copy.readAll()).object().value("text").toString();
+        const std::optional<RecoveryEntry> copy = store->read(keeper->recovery()->id());
+        QVERIFY(copy.has_value());
+        const QString text = copy->text;
         QVERIFY(text.contains("typed last"));
         QCOMPARE(text,
                  QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));

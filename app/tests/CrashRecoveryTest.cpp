@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 using namespace tavrinol;
 using tavrinol::testing::readFile;
@@ -51,6 +52,17 @@ class CrashRecoveryTest : public QObject {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         driver.setProcessEnvironment(environment);
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    /// Files of the driver cannot grow past 64 KiB, and SIGXFSZ keeps its default action, which
+    /// kills the process, unless the program ignores it itself.
+    static void limitFileSize(QProcess &driver)
+    {
+        driver.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
     }
 
 private slots:
@@ -94,7 +106,8 @@ private slots:
     }
 
     // The system refuses to let the file grow past 64 KiB (RLIMIT_FSIZE holds even for root), so
-    // write() fails with EFBIG while the note is saved.
+    // write() fails with EFBIG while the note is saved, once the program has made SIGXFSZ, which
+    // would kill it, harmless.
     void saveCutShortKeepsTheOldFile()
     {
         const QString note = home_.filePath("small.md");
@@ -103,11 +116,7 @@ private slots:
 
         QProcess driver;
         prepare(driver);
-        driver.setChildProcessModifier([] {
-            std::signal(SIGXFSZ, SIG_IGN); // else the kernel kills the writer instead
-            const rlimit limit{64 * 1024, 64 * 1024};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        limitFileSize(driver);
         driver.start(SAFETY_DRIVER, {"save", note});
         QVERIFY2(driver.waitForFinished(60000), qPrintable(driver.errorString()));
         QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
@@ -124,6 +133,59 @@ private slots:
         // Nor is a half-written temporary file left behind.
         QCOMPARE(QDir(home_.path()).entryList({"*small*"}, QDir::Files | QDir::Hidden),
                  QStringList{"small.md"});
+    }
+
+    // Logging out, `kill` or a closed terminal: the change that still waits for its copy is
+    // written before the program ends.
+    void terminationKeepsTheLastChange_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationKeepsTheLastChange()
+    {
+        QFETCH(int, signal);
+        const QString note = home_.filePath("talk.md");
+        writeFile(note, "saved\n");
+        const QString recovery = home_.filePath("state/tavrinol/recovery");
+        QDir(recovery).removeRecursively();
+
+        QProcess driver;
+        prepare(driver);
+        driver.start(SAFETY_DRIVER, {"term", note});
+        QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine(), 30000);
+        QCOMPARE(driver.readLine().trimmed(), QByteArray("typed"));
+        QCOMPARE(::kill(pid_t(driver.processId()), signal), 0);
+        QVERIFY(driver.waitForFinished(30000));
+        QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(driver.exitCode(), 128 + signal);
+
+        const QList<RecoveryEntry> left = RecoveryStore(recovery).leftovers();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].originalPath, note);
+        QVERIFY2(left[0].text.contains("typed just before the signal"), qPrintable(left[0].text));
+        QCOMPARE(readFile(note), QByteArray("saved\n"));
+    }
+
+    // A recovery copy past the file-size limit: the program lives on, says so once, keeps trying.
+    void recoveryCopyPastTheFileSizeLimit()
+    {
+        const QString note = home_.filePath("long.md");
+        writeFile(note, QByteArray("a line of the note that is long enough\n").repeated(2500));
+
+        QProcess driver;
+        prepare(driver);
+        limitFileSize(driver);
+        driver.start(SAFETY_DRIVER, {"copy", note});
+        QVERIFY2(driver.waitForFinished(60000), qPrintable(driver.errorString()));
+        QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(driver.exitCode(), 0);
+        const QStringList told =
+            QString::fromUtf8(driver.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(told, (QStringList{"warning: Unsaved changes to “Untitled” cannot be kept safe.",
+                                    "failed 3 times"}));
     }
 };
 

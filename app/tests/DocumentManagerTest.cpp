@@ -2,6 +2,7 @@
 // saves, plain text files, close prompts and windows already open.
 #include "DocumentManager.h"
 #include "AppTesting.h"
+#include "FileReader.h"
 #include "NoteWindow.h"
 #include "TimedNoteDocument.h"
 
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavrinol;
 using tavrinol::testing::editorOf;
@@ -43,6 +48,8 @@ private slots:
     void cleanup()
     {
         manager_.reset();
+        // A name that is not UTF-8 cannot be removed by the name QDir decodes from it.
+        ::unlink((QFile::encodeName(folder_.path()) + "/caf\xe9.md").constData());
         QDir(folder_.path()).removeRecursively();
         QDir().mkpath(folder_.path());
     }
@@ -146,6 +153,13 @@ private slots:
                                 << "regular file";
         QTest::newRow("missing") << "missing.md"
                                  << "does not exist";
+        QTest::newRow("pipe") << "pipe.md"
+                              << "a pipe";
+        QTest::newRow("link to a device") << "zero.md"
+                                          << "a device";
+        QTest::newRow("larger than a note") << "huge.md"
+                                            << "larger than";
+        QTest::newRow("name not UTF-8") << QFile::decodeName("caf\xe9.md") << "not valid UTF-8";
     }
     void refusesFilesItCannotRead()
     {
@@ -153,6 +167,16 @@ private slots:
         QFETCH(QString, reason);
         writeFile(path("latin1.txt"), "caf\xe9\n");
         QDir(folder_.path()).mkdir(QStringLiteral("folder.md"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe.md")).constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", path("zero.md")));
+        QFile huge(path("huge.md"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(FileReader::noteSizeLimit + 1)); // sparse: takes no space
+        huge.close();
+        const QByteArray undecodable = QFile::encodeName(folder_.path()) + "/caf\xe9.md";
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
         const QStringList before = QDir(folder_.path()).entryList(QDir::AllEntries | QDir::Hidden);
 
         QVERIFY(!manager_->openFile(folder_.filePath(name)));

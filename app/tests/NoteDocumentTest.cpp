@@ -173,6 +173,40 @@ private slots:
         QCOMPARE(opened->snapshot().heldRemaining, std::optional<double>(750));
     }
 
+    // Saving builds the file a few thousand lines at a time: the bytes must be exactly those of
+    // the whole note written at once, and say whether they read back as the note.
+    void fileBytesAreTheWholeNotesBytes_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("repeat"); // the lines, this many times over
+        QTest::addColumn<bool>("readsBack");
+        QTest::newRow("a few lines") << QStringList{"one", "", "two soft"} << 1 << true;
+        QTest::newRow("more lines than one piece")
+            << QStringList{"a line", "another 😀"} << 3000 << true;
+        QTest::newRow("spaces at the end of a line are not kept")
+            << QStringList{"fine", "trailing  "} << 2 << false;
+    }
+    void fileBytesAreTheWholeNotesBytes()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, repeat);
+        QFETCH(bool, readsBack);
+        ManualEnvironment time;
+        TimedNoteDocument document(time.environment());
+        std::vector<NoteSnapshot::Line> note;
+        for (int i = 0; i < repeat; ++i)
+            for (qsizetype j = 0; j < lines.size(); ++j)
+                note.emplace_back(lines[j].toStdU16String(),
+                                  j % 2 ? std::nullopt
+                                        : std::optional<LineStamp>(LineStamp(
+                                              100.5 - i, std::nullopt, StampMode::countdown)));
+        document.session().editor().load(note);
+        bool exact = !readsBack;
+        const QByteArray bytes = document.fileBytes(&exact);
+        QCOMPARE(bytes, TimedNoteDocument::fileContents(document.snapshot()));
+        QCOMPARE(exact, readsBack);
+    }
+
     // Another program's front matter is no part of the session, yet every snapshot carries it:
     // on the GUI thread, on another thread before and after edits, and after a reload.
     void otherHeaderLinesStayWithTheNote()

@@ -1,13 +1,16 @@
 // Tests of what keeps notes from being lost, in one process with real files: recovery copies
 // through a note's life, the offer of leftovers at start, files changed on disk, hostile files.
 #include "AppTesting.h"
+#include "DiskChangeMonitor.h"
 #include "DocumentManager.h"
+#include "FileReader.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
 #include "RecoveryWriter.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -16,6 +19,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tavrinol;
 using tavrinol::testing::editorOf;
@@ -47,6 +55,11 @@ class NoteSafetyTest : public QObject {
 
     QString path(const char *name) const { return folder_.filePath(QString::fromUtf8(name)); }
     QStringList copies() const { return QDir(store_->folder()).entryList({"*.json"}); }
+    /// The note the copy file \a name recovers to.
+    QString copyText(const QString &name) const
+    {
+        return store_->read(QFileInfo(name).completeBaseName()).value_or(RecoveryEntry()).text;
+    }
 
     /// Leaves one copy of \a text for \a original, as a run that ended without cleaning up would.
     void leaveCopy(const QString &original, const QString &text)
@@ -98,8 +111,7 @@ private slots:
         QVERIFY(writerOf(window).isWriteWaiting());
         waitForCopy(window);
         QCOMPARE(copies().size(), 1);
-        QVERIFY(
-            readFile(QDir(store_->folder()).filePath(copies().constFirst())).contains("new words"));
+        QVERIFY(copyText(copies().constFirst()).contains("new words"));
 
         QSignalSpy removed(&writerOf(window), &RecoveryWriter::removed);
         prompts_.saveChoices << choice;
@@ -209,6 +221,87 @@ private slots:
         QCOMPARE(prompts_.diskPrompts.size(), 3);
     }
 
+    // Another program changed the file the journal's edits apply to, and the user kept their
+    // version: the copy must still give back their version, not be dropped as unusable.
+    void copySurvivesTheFileChangingUnderIt()
+    {
+        writeFile(path("note.md"), "theirs before\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(u"mine");
+        QVERIFY(writerOf(window).flushNow());
+        prompts_.diskChoices << DiskChoice::keepMine;
+        writeFile(path("note.md"), "theirs after\n");
+        QTRY_COMPARE(prompts_.diskPrompts, QStringList{"note.md"});
+        QVERIFY(writerOf(window).flushNow());
+        const std::optional<RecoveryEntry> copy = store_->read(writerOf(window).id());
+        QVERIFY(copy.has_value());
+        QCOMPARE(copy->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
+    // After a save the journal's edits apply to the saved file, unless the file does not read
+    // back as the note (spaces at the ends of lines are not kept): then to a full copy, so the
+    // copy always gives back the note.
+    void copyAfterASaveReadsBackAsTheNote_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<bool>("overFile");
+        QTest::newRow("reads back") << "plain words" << true;
+        QTest::newRow("spaces at the end") << "words and spaces   " << false;
+    }
+    void copyAfterASaveReadsBackAsTheNote()
+    {
+        QFETCH(QString, added);
+        QFETCH(bool, overFile);
+        writeFile(path("note.md"), "old\n");
+        NoteWindow *window = manager_->openFile(path("note.md"));
+        editorOf(window).appendText(added.toStdU16String());
+        QVERIFY(manager_->save(window));
+        editorOf(window).appendText(u"after the save");
+        QVERIFY(writerOf(window).flushNow());
+        const QString id = writerOf(window).id();
+        const QByteArray copy = readFile(QDir(store_->folder()).filePath(id + ".json"));
+        QCOMPARE(copy.contains("\"base\""), overFile);
+        const std::optional<RecoveryEntry> entry = store_->read(id);
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
+    // A copy costs what the edit costs: typing into a large note and starting its timer append
+    // a few dozen bytes a change to the journal and never write the note again, and the copy
+    // still reads back as the note.
+    void copiesCostWhatTheEditsCost()
+    {
+        QByteArray note;
+        for (int i = 0; i < 20000; ++i)
+            note += "a line of the note that is long enough to count\n";
+        writeFile(path("big.md"), note);
+        NoteWindow *window = manager_->openFile(path("big.md"));
+        TimedTextView *view = editorOf(window).textView();
+        view->setTextCursor(QTextCursor(editorOf(window).document()->findBlockByNumber(10000)));
+        RecoveryWriter &writer = writerOf(window);
+        QTest::keyClick(view, Qt::Key_A);
+        QVERIFY(writer.flushNow());
+        const QString base = QDir(store_->folder()).filePath(writer.id());
+        const QByteArray copy = readFile(base + ".json");
+        const qint64 journal = QFileInfo(base + ".journal").size();
+        QVERIFY(copy.size() < 1000); // the note's own file is the base
+        const int changes = 12;
+        for (int i = 0; i < changes - 2; ++i) {
+            QTest::keyClick(view, Qt::Key_B);
+            QVERIFY(writer.flushNow());
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        window->document().session().timer().start();
+        QVERIFY(writer.flushNow());
+        QCOMPARE(readFile(base + ".json"), copy);
+        const qint64 added = QFileInfo(base + ".journal").size() - journal;
+        QVERIFY2(added > 0 && added < changes * 100, qPrintable(QString::number(added)));
+        QCOMPARE(store_->read(writer.id())->text,
+                 QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
     // Hostile files open (or are refused with a message) without crashing or hanging.
     void hostileFiles_data()
     {
@@ -238,6 +331,124 @@ private slots:
         editorOf(window).appendText(u"end");
         QVERIFY(manager_->save(window));
         QVERIFY(readFile(path("hostile.md")).contains(bytes.left(1000)));
+    }
+
+    // Two runs left a copy of the same file: both texts come back, in two windows of which only
+    // one is bound to the file, so neither save can replace the other's text.
+    void twoCopiesOfOneFileKeepBothTexts()
+    {
+        writeFile(path("plan.md"), "as saved\n");
+        leaveCopy(path("plan.md"), QStringLiteral("as saved\nthe first run's line\n"));
+        leaveCopy(path("plan.md"), QStringLiteral("as saved\nthe second run's line\n"));
+        prompts_.recoveryChoices << RecoveryChoice::recover << RecoveryChoice::recover;
+        manager_->start({});
+        QCOMPARE(prompts_.recoveryPrompts, (QStringList{"plan.md", "plan.md"}));
+        const QList<NoteWindow *> windows = manager_->windows();
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows[0]->filePath(), path("plan.md"));
+        QCOMPARE(windows[1]->filePath(), QString());
+        QStringList texts;
+        for (NoteWindow *window : windows) {
+            QVERIFY(window->isWindowModified());
+            texts << QString::fromStdU16String(editorOf(window).lines().back().text);
+        }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"the first run's line", "the second run's line"}));
+        QCOMPARE(prompts_.notices.size(), 1);
+        QVERIFY2(prompts_.notices[0].contains("plan.md") && prompts_.notices[0].contains("both"),
+                 qPrintable(prompts_.notices[0]));
+        QCOMPARE(copies().size(), 2);
+        QCOMPARE(readFile(path("plan.md")), QByteArray("as saved\n"));
+    }
+
+    // The recovery folder cannot be made (a file is where it should be; a read-only folder or a
+    // full disk refuse the same way): the user hears of it once, and the copy is tried again
+    // until it is written.
+    void failingCopiesAreToldOnceAndRetried()
+    {
+        writeFile(store_->folder(), "in the way");
+        NoteWindow *window = manager_->newDocument();
+        NoteKeeper::of(window->document())->setRetryDelay(std::chrono::milliseconds(20));
+        writerOf(window).setDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+        QSignalSpy written(&writerOf(window), &RecoveryWriter::written);
+        editorOf(window).appendText(u"words at risk");
+        QTRY_VERIFY(written.size() >= 3);
+        for (const QList<QVariant> &call : written)
+            QCOMPARE(call.constFirst().toBool(), false);
+        QCOMPARE(prompts_.warnings.size(), 1);
+        QVERIFY2(prompts_.warnings[0].message.contains("Untitled"),
+                 qPrintable(prompts_.warnings[0].message));
+        QVERIFY2(prompts_.warnings[0].reason.contains(store_->folder()),
+                 qPrintable(prompts_.warnings[0].reason));
+
+        QVERIFY(QFile::remove(store_->folder()));
+        QTRY_COMPARE(copies().size(), 1);
+        QVERIFY(readFile(QDir(store_->folder()).filePath(copies().constFirst()))
+                    .contains("words at risk"));
+        QCOMPARE(prompts_.warnings.size(), 1);
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // The file of an open note is replaced by something that is no note file: the window goes
+    // on (a pipe blocked it, a link to /dev/zero was read until memory ran out), and saving asks
+    // first and never writes into a pipe or a device.
+    void oddFileInPlaceOfAnOpenNote_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal"); // empty: the save replaces it
+        QTest::newRow("pipe") << "pipe"
+                              << "a pipe";
+        QTest::newRow("link to a device") << "zero"
+                                          << "a device";
+        QTest::newRow("larger than a note") << "large" << QString();
+    }
+    void oddFileInPlaceOfAnOpenNote()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const QString note = path("note.md");
+        writeFile(note, "as opened\n");
+        NoteWindow *window = manager_->openFile(note);
+        QVERIFY(window);
+        QVERIFY(QFile::remove(note));
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(note).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            // As root, a save that wrongly followed the link would replace the device it names:
+            // a device node of the test's own, then, and /dev/zero only where nothing may
+            // replace it.
+            const QString zero = path("zero");
+            if (::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+                QVERIFY2(::geteuid() != 0, "root could not make a device node");
+            QVERIFY(QFile::link(QFileInfo::exists(zero) ? zero : QString("/dev/zero"), note));
+        } else {
+            QFile large(note);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(FileReader::noteSizeLimit + 1)); // sparse: takes no space
+        }
+        // Well past the watch's settling time, so its check has run.
+        QTest::qWait(DiskChangeMonitor::settleMilliseconds * 5);
+        QVERIFY(prompts_.diskPrompts.isEmpty());
+        QVERIFY(prompts_.errors.isEmpty());
+        QCOMPARE(editorOf(window).lines().front().text, u"as opened");
+
+        editorOf(window).appendText(u"more");
+        prompts_.overwriteAnswers << true;
+        const bool saved = manager_->save(window);
+        QCOMPARE(prompts_.diskPrompts, QStringList{"note.md"});
+        QCOMPARE(saved, refusal.isEmpty());
+        QCOMPARE(window->isWindowModified(), !saved);
+        if (saved) {
+            QVERIFY(readFile(note).endsWith("\nas opened\nmore\n"));
+            return;
+        }
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY2(prompts_.errors[0].reason.contains(refusal),
+                 qPrintable(prompts_.errors[0].reason));
+        if (kind == "zero")
+            QVERIFY(!QFileInfo(QFileInfo(note).symLinkTarget()).isFile());
+        else
+            QCOMPARE(QFileInfo(note).isFile(), false);
     }
 };
 

@@ -5,16 +5,29 @@
 //                                        for the recovery copy, prints "ready", runs until killed
 //   SafetyDriver save <note>             opens <note>, adds about 1 MB and saves; prints what
 //                                        the user was told and whether the note stayed modified
+//   SafetyDriver term <note>             opens <note>, types a line that waits an hour for its
+//                                        recovery copy, prints "typed", runs until a signal ends
+//                                        it as it ends the program
+//   SafetyDriver copy <note>             types <note>'s text into a new note and prints each
+//                                        warning until the recovery copy is written or fails
+//                                        three times
 //   SafetyDriver open <note>...          prints the milliseconds until each note's window is up
 //   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
 //                                        note window and in a bare QPlainTextEdit holding the
 //                                        same file; prints the microseconds per key of each
+//   SafetyDriver memory <note> <count>   opens <note>, types <count> characters spread over it in
+//                                        bursts with pauses (recovery copies written), saves three
+//                                        times; prints resident memory after opening, the peak
+//                                        after that (starting the timer first), and the bytes
+//                                        written per key
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
+#include "FileSizeSignal.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
 #include "RecoveryWriter.h"
+#include "TerminationHandler.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -32,7 +45,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace tavrinol;
@@ -67,6 +82,10 @@ public:
     }
     bool askToOverwriteChangedFile(QWidget *, const QString &) override { return false; }
     void showNotice(QWidget *, const QString &message) override { say("notice: " + message); }
+    void showWarning(QWidget *, const QString &message, const QString &) override
+    {
+        say("warning: " + message);
+    }
 };
 
 // Types \a text key by key; QTest::keyClicks() takes only Latin-1, so each character (a surrogate
@@ -117,6 +136,56 @@ int type(const QString &note, const QString &expected)
     return QApplication::exec();
 }
 
+int term(const QString &note)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    TerminationHandler termination(manager);
+    NoteWindow *window = manager.openFile(note);
+    if (!window)
+        return 3;
+    // Only the signal can write the copy in time.
+    NoteKeeper::of(window->document())
+        ->recovery()
+        ->setDelays(std::chrono::hours(1), std::chrono::hours(1));
+    TimedTextView *view = window->document().session().editor().textView();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Return);
+    typeText(view, QStringLiteral("typed just before the signal"));
+    say(QStringLiteral("typed"));
+    return QApplication::exec();
+}
+
+int copy(const QString &note)
+{
+    PrintedPrompts prompts;
+    DocumentManager manager(prompts, SessionEnvironment::system(),
+                            std::make_shared<RecoveryStore>());
+    // A note never saved: its copy holds the whole text (an opened file's holds only the edits).
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return 3;
+    NoteWindow *window = manager.newDocument();
+    window->document().session().editor().appendText(
+        QString::fromUtf8(file.readAll()).toStdU16String());
+    NoteKeeper *keeper = NoteKeeper::of(window->document());
+    keeper->setRetryDelay(std::chrono::milliseconds(10));
+    keeper->recovery()->setDelays(std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+    int failures = 0;
+    QObject::connect(keeper->recovery(), &RecoveryWriter::written, window, [&failures](bool ok) {
+        if (ok) {
+            say(QStringLiteral("copied"));
+            QApplication::exit(0);
+        } else if (++failures == 3) {
+            say(QStringLiteral("failed 3 times"));
+            QApplication::exit(0);
+        }
+    });
+    window->document().session().editor().appendText(u"typed words");
+    return QApplication::exec();
+}
+
 int save(const QString &note)
 {
     PrintedPrompts prompts;
@@ -158,12 +227,23 @@ int open(const QStringList &notes)
 struct KeyTimes {
     double median = 0; // microseconds
     double mean = 0;   // takes in the work done once in a while (mirror, recovery copy)
+    double cpu = 0;    // microseconds of CPU, all threads, the recovery copies' included
 };
+
+// CPU time the process has used so far, all threads, in microseconds.
+double cpuMicroseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 // Microseconds per key over \a count characters typed into \a view, each key followed by the
 // events it caused (the repaint among them), as a person typing would see it.
-KeyTimes microsecondsPerKey(QWidget *view, int count)
+KeyTimes microsecondsPerKey(QWidget *view, int count, RecoveryWriter *writer = nullptr)
 {
+    const double cpuBefore = cpuMicroseconds();
     std::vector<qint64> times;
     times.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -177,11 +257,14 @@ KeyTimes microsecondsPerKey(QWidget *view, int count)
         QApplication::processEvents();
         times.push_back(clock.nsecsElapsed());
     }
+    if (writer)
+        writer->flushNow(); // the copy of the last keys is part of what they cost
+    const double cpu = (cpuMicroseconds() - cpuBefore) / count;
     qint64 total = 0;
     for (const qint64 time : times)
         total += time;
     std::nth_element(times.begin(), times.begin() + count / 2, times.end());
-    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0};
+    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0, cpu};
 }
 
 // Puts the caret at the start of the middle line of \a edit's text.
@@ -205,7 +288,8 @@ int keys(const QString &note, int count)
     TimedTextView *view = window->document().session().editor().textView();
     caretToMiddle(view);
     QApplication::processEvents();
-    const KeyTimes tavrinol = microsecondsPerKey(view, count);
+    const KeyTimes tavrinol =
+        microsecondsPerKey(view, count, NoteKeeper::of(window->document())->recovery());
     const QSize size = window->size();
     window->close();
 
@@ -230,6 +314,88 @@ int keys(const QString &note, int count)
     };
     row("median", tavrinol.median, plain.median);
     row("mean", tavrinol.mean, plain.mean);
+    row("CPU (all threads)", tavrinol.cpu, plain.cpu);
+    return 0;
+}
+
+// A field of /proc/self/<file> ("VmRSS:", "wchar:"), as a number (kB for memory).
+qint64 procField(const char *file, const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/") + QLatin1String(file));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .constFirst()
+                .toLongLong();
+    return -1;
+}
+
+int memory(const QString &note, int count)
+{
+    if (count < 10)
+        return 2;
+    PrintedPrompts prompts;
+    auto store = std::make_shared<RecoveryStore>();
+    DocumentManager manager(prompts, SessionEnvironment::system(), store);
+    NoteWindow *window = manager.openFile(note);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return 3;
+    QTest::qWait(200);
+    const qint64 opened = procField("status", "VmRSS:");
+    // From here on VmHWM is the peak of what follows, not of opening.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 4;
+    clear.close();
+    // Starting the timer is a change the recovery copy records.
+    qint64 writtenBefore = procField("io", "wchar:");
+    window->document().session().timer().start();
+    QTest::qWait(1300);
+    const qint64 timerPeak = procField("status", "VmHWM:");
+    const qint64 timerBytes = procField("io", "wchar:") - writtenBefore;
+    TimedTextView *view = window->document().session().editor().textView();
+    QTextDocument *text = view->document();
+    writtenBefore = procField("io", "wchar:");
+    const int bursts = 10;
+    for (int burst = 0; burst < bursts; ++burst) {
+        QTextCursor cursor(text->findBlockByNumber(text->blockCount() * burst / bursts + 1));
+        view->setTextCursor(cursor);
+        for (int i = 0; i < count / bursts; ++i) {
+            QTest::keyClick(view, char('a' + i % 26));
+            QApplication::processEvents();
+        }
+        QTest::qWait(1300); // a pause: the recovery copy is written
+    }
+    const qint64 typedBytes = procField("io", "wchar:") - writtenBefore;
+    const qint64 typed = procField("status", "VmHWM:");
+    for (int save = 0; save < 3; ++save) {
+        QTest::keyClick(view, Qt::Key_Return);
+        if (!manager.save(window))
+            return 5;
+        QApplication::processEvents();
+    }
+    QTest::qWait(300);
+    const qint64 peak = procField("status", "VmHWM:");
+    say(QStringLiteral("RSS after opening %1 MiB; peak while typing %2 MiB (%3x); peak with three "
+                       "saves %4 MiB (%5x); now %6 MiB")
+            .arg(double(opened) / 1024, 0, 'f', 1)
+            .arg(double(typed) / 1024, 0, 'f', 1)
+            .arg(double(typed) / double(opened), 0, 'f', 3)
+            .arg(double(peak) / 1024, 0, 'f', 1)
+            .arg(double(peak) / double(opened), 0, 'f', 3)
+            .arg(double(procField("status", "VmRSS:")) / 1024, 0, 'f', 1));
+    say(QStringLiteral("starting the timer: peak %1 MiB (%2x), %3 bytes written")
+            .arg(double(timerPeak) / 1024, 0, 'f', 1)
+            .arg(double(timerPeak) / double(opened), 0, 'f', 3)
+            .arg(timerBytes));
+    say(QStringLiteral("bytes written while typing: %1 (%2 per key)")
+            .arg(typedBytes)
+            .arg(double(typedBytes) / count, 0, 'f', 1));
+    window->close();
     return 0;
 }
 
@@ -237,18 +403,25 @@ int keys(const QString &note, int count)
 
 int main(int argc, char *argv[])
 {
+    tavrinol::FileSizeSignal::ignore(); // first, as the program does
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("type"))
         return type(args[2], args[3]);
+    if (args.size() == 3 && args[1] == QLatin1String("term"))
+        return term(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("copy"))
+        return copy(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("save"))
         return save(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("open"))
         return open(args.mid(2));
     if (args.size() == 4 && args[1] == QLatin1String("keys"))
         return keys(args[2], args[3].toInt());
-    std::fputs("usage: SafetyDriver type <note> <expected> | save <note> | open <note>... | "
-               "keys <note> <count>\n",
+    if (args.size() == 4 && args[1] == QLatin1String("memory"))
+        return memory(args[2], args[3].toInt());
+    std::fputs("usage: SafetyDriver type <note> <expected> | term <note> | copy <note> | "
+               "save <note> | open <note>... | keys <note> <count> | memory <note> <count>\n",
                stderr);
     return 2;
 }

@@ -110,10 +110,11 @@ private slots:
         for (const QAction *action : window->timerMenu()->actions())
             titles << (action->isSeparator() ? QStringLiteral("-")
                                              : withoutMnemonic(action->text()));
-        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-",
-                                      "Show Hours", "Show Minutes", "Show Seconds", "Show Tenths",
-                                      "Exact Time", "Minutes Only", "-", "Countdown Stamps",
-                                      "Time of Day Stamps", "-", "Export as Text…"}));
+        QCOMPARE(titles,
+                 (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-", "Show Hours",
+                              "Show Minutes", "Show Seconds", "Show Tenths", "Exact Time",
+                              "Minutes Only", "-", "Countdown Stamps", "Time of Day Stamps", "-",
+                              "Shift Stamps…", "Export as Text…"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(menu.actions().isEmpty());
         auto document = std::make_unique<TimedNoteDocument>(time_.environment());
         menu.setSession(&document->session());
-        QCOMPARE(menu.actions().size(), 15);
+        QCOMPARE(menu.actions().size(), 16);
         // The window's menu bar outlives its document: the items go with the session.
         document.reset();
         QVERIFY(menu.actions().isEmpty());

@@ -5,6 +5,7 @@
 
 #include "tavrinol/Calendar.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/CoreText.h"
 
 #include <QStringList>
 
@@ -13,15 +14,6 @@
 #include <cmath>
 
 namespace tavrinol {
-
-namespace {
-
-QString fromCore(const std::u16string &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 QString ControlTexts::lineStatus(std::int64_t caretLine, std::int64_t lineCount)
 {
@@ -43,13 +35,13 @@ QString ControlTexts::caretStampDescription(const std::optional<LineStamp> &care
         if (!caretStamp->wallClock)
             return tr("no clock time on this line");
         return tr("started at ") +
-               fromCore(StampFormatter::clockString(*caretStamp->wallClock, StampFormat::exact,
-                                                    Calendar::current()));
+               CoreText::toQString(StampFormatter::clockString(
+                   *caretStamp->wallClock, StampFormat::exact, Calendar::current()));
     }
     if (!caretStamp->remaining)
         return tr("no countdown on this line");
     return tr("started with ") +
-           fromCore(StampFormatter::string(*caretStamp->remaining, StampFormat::exact)) +
+           CoreText::toQString(StampFormatter::string(*caretStamp->remaining, StampFormat::exact)) +
            tr(" left");
 }
 
@@ -78,7 +70,7 @@ QString ControlTexts::copyHelp(StampFormat format, const std::optional<LineStamp
             tr("Copy timestamps where present; unstamped text stays plain"), shortcut);
     return CommandShortcuts::withShortcut(
         tr("Copy the selection with timestamps as shown, like [") +
-            fromCore(StampFormatter::string(*caretStamp, format)) + QLatin1Char(']'),
+            CoreText::toQString(StampFormatter::string(*caretStamp, format)) + QLatin1Char(']'),
         shortcut);
 }
 
@@ -138,7 +130,8 @@ QString ControlTexts::timerClockHelp(TimerEngine::Phase phase)
 QString ControlTexts::timerClockName(double remaining)
 {
     // The clock's own text has a leading "-" in overtime; spoken, "over" says it plainly.
-    const QString time = fromCore(StampFormatter::string(std::abs(remaining), StampFormat::clock));
+    const QString time =
+        CoreText::toQString(StampFormatter::string(std::abs(remaining), StampFormat::clock));
     return remaining < 0 ? tr("Timer, %1 over").arg(time) : tr("Timer, %1 left").arg(time);
 }
 

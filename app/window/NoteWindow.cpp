@@ -22,12 +22,14 @@
 #include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TextExport.h"
+#include "TimedExportCommand.h"
 #include "TimedNoteDocument.h"
 #include "TimerClock.h"
 #include "TimerMenu.h"
 #include "WindowPlacement.h"
 #include "ZoomController.h"
 
+#include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -161,7 +163,9 @@ void NoteWindow::buildMenus()
     addFileAction(tr("Save &As…"), QKeySequence::SaveAs,
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &NoteWindow::saveAsRequested);
     file->addSeparator();
-    QAction *pdf = file->addAction(tr("&Export as PDF…"));
+    QAction *exportTimedAction = file->addAction(tr("&Export…"));
+    connect(exportTimedAction, &QAction::triggered, this, [this] { exportTimed(); });
+    QAction *pdf = file->addAction(tr("Export as P&DF…"));
     connect(pdf, &QAction::triggered, this, [this] {
         const QFileInfo note(filePath_);
         const QString proposal =
@@ -279,6 +283,7 @@ void NoteWindow::buildMenus()
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
     connect(timerMenu_, &TimerMenu::exportRequested, this, [this] { exportAsText(); });
+    connect(timerMenu_, &TimerMenu::shiftStampsRequested, this, [this] { shiftStamps(); });
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
 
@@ -368,6 +373,36 @@ bool NoteWindow::exportAsText()
                            QString::fromStdU16String(text));
 }
 
+DocumentPrompts &NoteWindow::prompts()
+{
+    // A window that was given no prompts asks the user through the usual dialogs.
+    static DialogPrompts dialogs;
+    return prompts_ ? *prompts_ : dialogs;
+}
+
+bool NoteWindow::exportTimed()
+{
+    NoteSession &session = document_->session();
+    const NoteEditorController &editor = session.editor();
+    const NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
+                            editor.stampMode(), editor.lines());
+    return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
+}
+
+std::int64_t NoteWindow::shiftStamps()
+{
+    NoteEditorController &editor = document_->session().editor();
+    const bool selectionOnly = editor.hasSelection();
+    const std::optional<double> seconds = prompts().askForStampShift(this, selectionOnly);
+    if (!seconds)
+        return 0;
+    const std::int64_t moved = editor.shiftStamps(*seconds);
+    if (moved == 0)
+        prompts().showNotice(this, selectionOnly ? tr("The selected lines have no stamps to shift.")
+                                                 : tr("The note has no stamps to shift."));
+    return moved;
+}
+
 namespace {
 
 // The note as the window shows it: its lines, its detail and the text font (without the zoom).
@@ -382,8 +417,7 @@ NotePrinter printerFor(const NoteWindow &window)
 
 bool NoteWindow::exportAsPdf(const QString &path)
 {
-    static DialogPrompts dialogs;
-    DocumentPrompts &prompts = prompts_ ? *prompts_ : dialogs;
+    DocumentPrompts &prompts = this->prompts();
     const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -422,10 +456,8 @@ void NoteWindow::print()
     connect(dialog, &QDialog::accepted, this, [this, printer] {
         if (printerFor(*this).print(*printer))
             return;
-        static DialogPrompts dialogs;
-        (prompts_ ? *prompts_ : dialogs)
-            .showError(this, tr("“%1” could not be printed.").arg(displayName()),
-                       tr("The printer did not accept the document."));
+        prompts().showError(this, tr("“%1” could not be printed.").arg(displayName()),
+                            tr("The printer did not accept the document."));
     });
     dialog->open();
 }

@@ -2,8 +2,11 @@
 // View, Timer and Help menus.
 #pragma once
 
+#include "TimedExportChoice.h"
+
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -68,6 +71,14 @@ public:
     /// "Export as Text…": asks where, then writes the whole note with its stamps, whatever is
     /// selected. A failed write is shown. Returns true when the file was written.
     bool exportAsText();
+    /// "File → Export…": asks for a format and where the export starts, then where to write it,
+    /// and writes the note's stamped lines in that format. The next export proposes the same
+    /// format and offset. A failed write is shown. Returns true when the file was written.
+    bool exportTimed();
+    /// "Timer → Shift Stamps…": asks by how much, then shifts the stamps of the selected lines,
+    /// or of every line when nothing is selected, as one undo step. Tells the user when those
+    /// lines have no stamp to move. Returns the number of stamps moved.
+    std::int64_t shiftStamps();
     /// "Export as PDF…" without its question: writes the note as printed to \a path, replacing
     /// the file there only once the whole PDF is written. A failure is shown. Returns true when
     /// the file was written.
@@ -124,6 +135,7 @@ private:
     void buildMenus();
     void orderFocus();
     void applyContentWidth(int width);
+    DocumentPrompts &prompts();
 
     std::unique_ptr<TimedNoteDocument> document_;
     QUndoStack *undoStack_;
@@ -138,6 +150,7 @@ private:
     GoToLineDialog *goToLineDialog_ = nullptr;
     GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
+    TimedExportChoice timedExport_;
     QString filePath_;
     bool writesNoteFormat_ = true;
     int untitledNumber_ = 1;

@@ -31,8 +31,9 @@ void TimerMenu::clearItems()
     clear();
     delete detail_;
     detail_ = nullptr;
-    for (QAction **item : {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_,
-                           &tenths_, &exact_, &minutesOnly_, &countdown_, &timeOfDay_, &export_})
+    for (QAction **item :
+         {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
+          &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
         *item = nullptr;
 }
 
@@ -83,6 +84,9 @@ void TimerMenu::buildItems(NoteSession &session)
                          [&editor] { editor.setStampMode(StampMode::clock); });
     timeOfDay_->setText(tr("Time of Da&y Stamps"));
     addSeparator();
+
+    shift_ = addItem(QKeySequence(), [this] { emit shiftStampsRequested(); });
+    shift_->setText(tr("Shi&ft Stamps…"));
 
     export_ = addItem(CommandShortcuts::exportAsText(), [this] { emit exportRequested(); });
     export_->setText(tr("&Export as Text…"));

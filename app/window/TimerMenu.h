@@ -16,9 +16,10 @@ class DetailActions;
 class NoteSession;
 
 /// Offers every timer and stamp action of the toolbar and the status bar with its shortcut, plus
-/// "Export as Text…", for the session it is given. Titles, check marks and enabled states follow
-/// the session's timer and editor as they change. Without a session (none given, or the one given
-/// has been destroyed) the menu is empty, so no shortcut can reach a note that is gone.
+/// "Shift Stamps…" and "Export as Text…", for the session it is given. Titles, check marks and
+/// enabled states follow the session's timer and editor as they change. Without a session (none
+/// given, or the one given has been destroyed) the menu is empty, so no shortcut can reach a note
+/// that is gone.
 class TimerMenu final : public QMenu {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ public:
     QAction *minutesOnlyAction() const { return minutesOnly_; }
     QAction *countdownAction() const { return countdown_; }
     QAction *timeOfDayAction() const { return timeOfDay_; }
+    QAction *shiftAction() const { return shift_; }
     QAction *exportAction() const { return export_; }
 
 signals:
@@ -48,6 +50,8 @@ signals:
     void exportRequested();
     /// "Set Duration…" was chosen; the window opens the duration panel.
     void setDurationRequested();
+    /// "Shift Stamps…" was chosen; the window asks by how much and carries it out.
+    void shiftStampsRequested();
 
 private:
     void clearItems();
@@ -70,6 +74,7 @@ private:
     QAction *minutesOnly_ = nullptr;
     QAction *countdown_ = nullptr;
     QAction *timeOfDay_ = nullptr;
+    QAction *shift_ = nullptr;
     QAction *export_ = nullptr;
 };
 

@@ -42,6 +42,7 @@
 #include "tavrinol/InternetDateTime.h"
 #include "tavrinol/LocalDateTime.h"
 #include "tavrinol/NormalText.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include "NoteLineSyntax.h"
 
@@ -60,8 +61,6 @@ namespace tavrinol {
 namespace {
 
 using View = std::u16string_view;
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 using noteLine::isWhiteSpace;
 

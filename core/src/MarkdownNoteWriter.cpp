@@ -43,6 +43,7 @@
 
 #include "tavrinol/FilePrecision.h"
 #include "tavrinol/LocalDateTime.h"
+#include "tavrinol/SoftLineBreak.h"
 
 #include "DecimalDigits.h"
 #include "NoteLineSyntax.h"
@@ -50,12 +51,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace tavrinol {
 
 namespace {
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Below this many seconds the clock form of a duration is exact: a whole number of seconds that
 // reads back as the same double and writes again as the same text. Times have their limit in
@@ -194,6 +194,14 @@ public:
     // begins with two spaces or a bracket can need it, so the others cost a glance, not a pass.
     bool needsEscapes(const std::vector<NoteSnapshot::Line> &lines)
     {
+        const bool needs = scanForEscapes(lines);
+        m_started = false;
+        return needs;
+    }
+
+    // needsEscapes() of one piece of the lines, the pieces scanned in order.
+    bool scanForEscapes(const std::vector<NoteSnapshot::Line> &lines)
+    {
         for (const NoteSnapshot::Line &line : lines) {
             const std::u16string_view text = line.text;
             if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
@@ -208,7 +216,6 @@ public:
                 return true;
             m_started = m_started || !noteLine::isBlank(first);
         }
-        m_started = false;
         return false;
     }
 
@@ -264,14 +271,26 @@ private:
 
 } // namespace
 
-std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
-{
-    std::size_t estimate = 96;
-    for (const NoteSnapshot::Line &line : snapshot.lines)
-        estimate += line.text.size() + (line.stamp ? 56 : 2);
-    std::u16string out;
-    out.reserve(estimate);
+struct MarkdownNote::PieceWriter::State {
+    BodyWriter scanner;
+    bool escapes = false;
+    std::optional<BodyWriter> body;
+    bool wroteLines = false;
+    bool sawLines = false;
+};
 
+MarkdownNote::PieceWriter::PieceWriter() : m_state(std::make_unique<State>()) {}
+
+MarkdownNote::PieceWriter::~PieceWriter() = default;
+
+void MarkdownNote::PieceWriter::scan(const std::vector<NoteSnapshot::Line> &lines)
+{
+    if (!m_state->escapes)
+        m_state->escapes = m_state->scanner.scanForEscapes(lines);
+}
+
+void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnapshot &snapshot)
+{
     out += u"---\ntimer: ";
     appendDuration(out, snapshot.duration);
     out += u'\n';
@@ -285,8 +304,7 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
-    const bool escapes = BodyWriter().needsEscapes(snapshot.lines);
-    if (escapes) {
+    if (m_state->escapes) {
         out += noteLine::escapesKey;
         out += u": ";
         out += noteLine::escapesValue;
@@ -301,14 +319,38 @@ std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
         out += u'\n';
     }
     out += u"---\n\n";
+    m_state->body.emplace(m_state->escapes);
+}
 
-    BodyWriter body(escapes);
-    const std::size_t bodyStart = out.size();
-    for (const NoteSnapshot::Line &line : snapshot.lines)
-        body.append(out, line);
+void MarkdownNote::PieceWriter::appendLines(std::u16string &out,
+                                            const std::vector<NoteSnapshot::Line> &lines)
+{
+    const std::size_t start = out.size();
+    for (const NoteSnapshot::Line &line : lines)
+        m_state->body->append(out, line);
+    m_state->wroteLines = m_state->wroteLines || out.size() != start;
+    m_state->sawLines = m_state->sawLines || !lines.empty();
+}
+
+void MarkdownNote::PieceWriter::finish(std::u16string &out)
+{
     // A note that is all blank lines is one empty line, as the reader gives it back.
-    if (out.size() == bodyStart && !snapshot.lines.empty())
+    if (!m_state->wroteLines && m_state->sawLines)
         out += u'\n';
+}
+
+std::u16string MarkdownNote::text(const NoteSnapshot &snapshot)
+{
+    std::size_t estimate = 96;
+    for (const NoteSnapshot::Line &line : snapshot.lines)
+        estimate += line.text.size() + (line.stamp ? 56 : 2);
+    std::u16string out;
+    out.reserve(estimate);
+    PieceWriter writer;
+    writer.scan(snapshot.lines);
+    writer.appendHeader(out, snapshot);
+    writer.appendLines(out, snapshot.lines);
+    writer.finish(out);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // NormalText: line breaks, paragraph separators and frame marks put into the note's one form.
 #include "tavrinol/NormalText.h"
 
+#include "tavrinol/SoftLineBreak.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -15,7 +17,6 @@ namespace {
 constexpr char16_t lineFeed = u'\n';
 constexpr char16_t carriageReturn = u'\r';
 constexpr char16_t paragraphSeparator = u'\u2029';
-constexpr char16_t softLineBreak = u'\u2028';
 constexpr char16_t replacement = u'\uFFFD';
 
 bool isFrameMark(char16_t unit)

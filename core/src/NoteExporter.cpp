@@ -1,6 +1,7 @@
 // NoteExporter: plain text of lines with right-aligned stamps.
 #include "tavrinol/NoteExporter.h"
 
+#include "tavrinol/SoftLineBreak.h"
 #include "tavrinol/StampFormatter.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 namespace tavrinol {
 
 namespace {
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Appends \a text with every soft line break turned into a line feed and \a indent spaces.
 void appendSegments(std::u16string &out, std::u16string_view text, std::size_t indent)

@@ -21,16 +21,24 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+// Far larger than any note the old program kept; past it the file is no note of ours.
+constexpr std::size_t sizeLimit = std::size_t(256) * 1024 * 1024;
+
 std::optional<std::string> readWholeFile(const std::filesystem::path &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    // Checked before opening, and opened without blocking: opening a pipe put in the file's place
+    // would wait for a writer, and the program with it, at every start.
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= sizeLimit;
     char buffer[65536];
-    while (ok) {
+    while (ok && bytes.size() <= sizeLimit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
@@ -42,7 +50,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path)
             bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (!ok)
+    if (!ok || bytes.size() > sizeLimit)
         return std::nullopt;
     return bytes;
 }

@@ -260,4 +260,10 @@ void StampBookkeeper::commitEdit(const TextSource &newText, TextRange editedRang
     m_table.ensureCount(m_paragraphs.count(), std::nullopt);
 }
 
+void StampBookkeeper::setTable(LineStampTable table)
+{
+    m_table = std::move(table);
+    m_table.ensureCount(m_paragraphs.count(), std::nullopt);
+}
+
 } // namespace tavrinol

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavrinol {
 namespace {
@@ -157,6 +163,25 @@ TEST_F(SessionStoreTest, LoadsNothingWhenTheFileCannotBeRead)
     const SessionStore store = this->store();
     EXPECT_EQ(store.load(), std::nullopt);
     fs::create_directories(store.fileURL()); // a folder where the file should be
+    EXPECT_EQ(store.load(), std::nullopt);
+}
+
+// A pipe in the file's place blocked the start of the program in open(); a link to /dev/zero was
+// read until memory ran out. Both load nothing, at once.
+TEST_F(SessionStoreTest, LoadsNothingFromAPipeOrADevice)
+{
+    const SessionStore store = this->store();
+    fs::create_directories(store.fileURL().parent_path());
+    ASSERT_EQ(::mkfifo(store.fileURL().c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&store] { return store.load(); });
+    const bool blocked = loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (blocked) // a writer that opens and closes the pipe lets the load end, and the test too
+        ::close(::open(store.fileURL().c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_FALSE(blocked) << "loading blocked on the pipe";
+    EXPECT_EQ(loading.get(), std::nullopt);
+
+    fs::remove(store.fileURL());
+    fs::create_symlink("/dev/zero", store.fileURL());
     EXPECT_EQ(store.load(), std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 
 #include "tavrinol/NormalText.h"
 #include "tavrinol/ParagraphIndex.h"
+#include "tavrinol/SoftLineBreak.h"
 #include "tavrinol/StampMode.h"
 
 #include <QByteArray>
@@ -19,8 +20,6 @@
 namespace tavrinol {
 
 namespace {
-
-constexpr char16_t softLineBreak = u'\u2028';
 
 // Numbers travel as text: the shortest form that reads back to the same double (also for
 // infinities, which JSON numbers cannot hold), and whole nanoseconds for instants.

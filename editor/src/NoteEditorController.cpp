@@ -9,6 +9,7 @@
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -21,17 +22,9 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace tavrinol {
-
-namespace {
-
-QString toQString(std::u16string_view text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 NoteEditorController::NoteEditorController(QObject *parent)
     : QObject(parent), m_document(new QTextDocument(this)), m_ownUndoStack(new QUndoStack(this))
@@ -247,6 +240,31 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     return m_bookkeeper.lines(inStep ? committed : current);
 }
 
+std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
+                                                            std::int64_t count) const
+{
+    const TextSource &committed = m_tracker->committedText();
+    const TextSource &current = m_tracker->currentText();
+    const bool inStep = committed.length() == current.length() &&
+                        m_document->blockCount() == m_bookkeeper.lineCount();
+    const TextSource &text = inStep ? committed : current;
+    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    first = std::max<std::int64_t>(first, 0);
+    const std::int64_t upper =
+        std::min(paragraphs.count(), first + std::max<std::int64_t>(count, 0));
+    std::vector<NoteSnapshot::Line> result;
+    result.reserve(std::size_t(std::max<std::int64_t>(upper - first, 0)));
+    for (std::int64_t line = first; line < upper; ++line) {
+        TextRange range = paragraphs.range(line);
+        // Clamped as lines() clamps them, should the index ever run past the text.
+        range.location = std::min(range.location, text.length());
+        range.length = std::min(range.length, text.length() - range.location);
+        result.emplace_back(std::u16string(), m_bookkeeper.stamp(line));
+        result.back().text = text.copy(range);
+    }
+    return result;
+}
+
 void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
 {
     if (given.empty())
@@ -271,7 +289,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char('\n');
-            text += toQString(lines[i].text);
+            text += CoreText::toQString(lines[i].text);
         }
         m_document->setPlainText(text);
     }
@@ -307,7 +325,7 @@ void NoteEditorController::appendText(std::u16string_view text)
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     m_isAppending = true;
-    cursor.insertText(toQString(normalised));
+    cursor.insertText(CoreText::toQString(normalised));
     m_isAppending = false;
     if (m_textView) {
         m_textView->setTextCursor(cursor);
@@ -340,7 +358,7 @@ void NoteEditorController::refreshGutter(bool resize)
             engine ? engine->duration() : NoteSnapshot::defaultDuration; // a new note's countdown
         const StampFormat sampleFormat = m_format.isEmpty() ? StampFormat::clock : m_format;
         const std::u16string sample = StampFormatter::widestSample(duration, sampleFormat);
-        if (m_gutter->updatePreferredWidth(toQString(sample)) && m_container)
+        if (m_gutter->updatePreferredWidth(CoreText::toQString(sample)) && m_container)
             m_container->layoutChildren();
     }
     m_gutter->setBlinking(pendingStampLine().has_value());

@@ -7,6 +7,7 @@
 
 #include "tavrinol/FilePrecision.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -22,15 +23,6 @@
 #include <chrono>
 
 namespace tavrinol {
-
-namespace {
-
-QString toQString(const std::u16string &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-} // namespace
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
@@ -60,7 +52,11 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     }
     if (m_isReplacingAll) {
         // Replace All changes no line's break: the stamps stay, the index follows the text, and
-        // replaceAll() records the one undo step for all of it.
+        // replaceAll() records the one undo step for all of it and tells the journal.
+        if (m_onEditCommitted) {
+            m_historyEditUnknown = m_historyEditUnknown || m_historyEdit.has_value();
+            m_historyEdit = beginNoteEdit(*edit);
+        }
         m_tracker->commit(*edit);
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit->position, edit->insertedLength()},
                                 edit->removedLength());
@@ -68,6 +64,10 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     }
     if (m_isApplyingHistory) {
         // Undo and redo put the whole bookkeeper back themselves once the text is in place.
+        if (m_onEditCommitted) {
+            m_historyEditUnknown = m_historyEditUnknown || m_historyEdit.has_value();
+            m_historyEdit = beginNoteEdit(*edit);
+        }
         m_tracker->commit(*edit);
         return;
     }
@@ -82,6 +82,9 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
     } else {
+        std::optional<NoteEdit> journal;
+        if (m_onEditCommitted)
+            journal = beginNoteEdit(edit);
         // The previous step's end state is this one's start: both steps hold the same copy.
         std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
         if (!before)
@@ -105,12 +108,37 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
                                                  !m_isAppending && !m_pasteStamps && !m_isCutting &&
                                                      !m_isReplacing));
+        if (journal)
+            reportNoteEdit(std::move(*journal));
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     if (updateCaretState() && m_textView)
         m_caretPublishedByEdit = m_textView->textCursor().selectionStart();
     if (m_onChange)
         m_onChange();
+}
+
+NoteEdit NoteEditorController::beginNoteEdit(const TextEdit &edit) const
+{
+    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    NoteEdit note;
+    note.line = paragraphs.index(edit.position);
+    note.column = edit.position - paragraphs.range(note.line).location;
+    note.removedLength = edit.removedLength();
+    note.removedLineBreaks = ParagraphIndex::lineBreakCount(edit.removed);
+    note.inserted = edit.inserted;
+    return note;
+}
+
+void NoteEditorController::reportNoteEdit(NoteEdit edit)
+{
+    const std::int64_t last = edit.line + ParagraphIndex::lineBreakCount(edit.inserted);
+    edit.stamps.reserve(std::size_t(last - edit.line + 1));
+    for (std::int64_t line = edit.line; line <= last; ++line)
+        edit.stamps.push_back(m_bookkeeper.stamp(line));
+    edit.lineCount = m_bookkeeper.lineCount();
+    edit.textLength = m_bookkeeper.paragraphs().textLength();
+    m_onEditCommitted(&edit);
 }
 
 void NoteEditorController::cut()
@@ -141,7 +169,7 @@ void NoteEditorController::pasteWithStamps()
     }
     QTextCursor cursor = m_textView->textCursor();
     m_pasteStamps = content->stamps;
-    cursor.insertText(toQString(content->text));
+    cursor.insertText(CoreText::toQString(content->text));
     m_pasteStamps.reset();
     m_textView->setTextCursor(cursor);
     m_textView->ensureCursorVisible();
@@ -183,6 +211,10 @@ void NoteEditorController::resynchronise()
     const TextSource &text = m_tracker->currentText();
     if (!m_isApplyingHistory)
         m_bookkeeper.commitEdit(text.copy({0, text.length()}));
+    if (m_isApplyingHistory)
+        m_historyEditUnknown = true;
+    else if (m_onEditCommitted)
+        m_onEditCommitted(nullptr);
     if (!m_isApplyingHistory) {
         updateCaretState();
         refreshGutter(false);
@@ -204,15 +236,24 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
     cursor.setPosition(static_cast<int>(position));
     cursor.setPosition(static_cast<int>(position + expectedLength), QTextCursor::KeepAnchor);
     m_isApplyingHistory = true;
+    m_historyEdit.reset();
+    m_historyEditUnknown = false;
     if (replacement.empty())
         cursor.removeSelectedText();
     else
-        cursor.insertText(toQString(replacement));
+        cursor.insertText(CoreText::toQString(replacement));
     m_isApplyingHistory = false;
     m_bookkeeper = bookkeeper;
     m_recordedState.reset();
     if (m_bookkeeper.paragraphs().textLength() != text.length())
         m_bookkeeper.commitEdit(text.copy({0, text.length()}));
+    if (m_onEditCommitted) {
+        if (m_historyEdit && !m_historyEditUnknown)
+            reportNoteEdit(std::move(*m_historyEdit));
+        else if (m_historyEdit || m_historyEditUnknown)
+            m_onEditCommitted(nullptr);
+        m_historyEdit.reset();
+    }
     if (m_textView) {
         m_textView->setTextCursor(cursor);
         m_textView->ensureCursorVisible();

@@ -140,6 +140,8 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
     if (!before)
         before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
     m_isReplacingAll = true;
+    m_historyEdit.reset();
+    m_historyEditUnknown = false;
     cursor.beginEditBlock();
     for (auto range = valid.rbegin(); range != valid.rend(); ++range) {
         cursor.setPosition(static_cast<int>(range->location));
@@ -155,6 +157,14 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
                                std::move(before), std::move(after), false);
     step->setText(stepName);
     undoStack()->push(step);
+    // As after an undo: one report is the journal's edit; several, and it takes the whole text.
+    if (m_onEditCommitted) {
+        if (m_historyEdit && !m_historyEditUnknown)
+            reportNoteEdit(std::move(*m_historyEdit));
+        else if (m_historyEdit || m_historyEditUnknown)
+            m_onEditCommitted(nullptr);
+        m_historyEdit.reset();
+    }
     updateCaretState();
     refreshGutter(false);
     if (m_onChange)

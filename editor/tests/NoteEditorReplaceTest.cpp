@@ -2,6 +2,7 @@
 // Replace All is one undo step that puts every text and stamp back.
 #include "ManualTimer.h"
 
+#include "tavrinol/NoteReplay.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/NoteSearch.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -123,6 +124,53 @@ private slots:
                  (QStringList{"cat @3000", " cat@3590", "no match@2900"}));
         note.editor.undoStack()->undo();
         QCOMPARE(summary(note.editor), before);
+    }
+
+    // The recovery journal hears of Replace All, its undo and its redo: replaying what it heard
+    // over the note as it was gives the note as it is, stamps and all.
+    void journalFollowsReplaceAll_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("within lines") << QStringLiteral("dog");
+        QTest::newRow("breaking lines") << QStringLiteral("d\nog");
+    }
+
+    void journalFollowsReplaceAll()
+    {
+        QFETCH(QString, replacement);
+        Fixture note;
+        NoteReplay replay(NoteSnapshot(1, 3600, std::nullopt, note.editor.format(),
+                                       note.editor.stampMode(), note.editor.lines()));
+        bool fits = true;
+        note.editor.setOnEditCommitted([&](const NoteEdit *edit) {
+            // Null means "take the whole text", which a journal can always do; a test of the
+            // edits themselves needs them all.
+            fits = fits && edit && replay.apply(*edit);
+        });
+        const auto replayed = [&] {
+            NoteSnapshot copy = replay.note();
+            QStringList lines;
+            for (const NoteSnapshot::Line &line : copy.lines) {
+                QString entry = QString::fromStdU16String(line.text);
+                if (line.stamp && line.stamp->remaining)
+                    entry += QLatin1Char('@') + QString::number(*line.stamp->remaining);
+                lines << entry;
+            }
+            return lines;
+        };
+        NoteSearch search(note.editor);
+        search.setQuery(QStringLiteral("cat"), {});
+        search.completeNow();
+        note.editor.replaceAll(search.matches(), replacement.toStdU16String(),
+                               QStringLiteral("Replace All"));
+        QVERIFY(fits);
+        QCOMPARE(replayed(), summary(note.editor));
+        note.editor.undoStack()->undo();
+        QVERIFY(fits);
+        QCOMPARE(replayed(), summary(note.editor));
+        note.editor.undoStack()->redo();
+        QVERIFY(fits);
+        QCOMPARE(replayed(), summary(note.editor));
     }
 
     void replaceOneIsItsOwnStep()

@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using tavrinol::CommandLine;
 using tavrinol::DetailArgument;
 using tavrinol::StampFormat;
@@ -61,6 +67,8 @@ class CommandLineTest : public QObject {
 private slots:
     void parsesArguments_data();
     void parsesArguments();
+    void parsesTimedExport_data();
+    void parsesTimedExport();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void readsDetail_data();
@@ -70,6 +78,7 @@ private slots:
     void readsOtherFilesAsPlainText();
     void reportsUnreadableFile_data();
     void reportsUnreadableFile();
+    void reportsOutputCutShortByAFileSizeLimit();
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
     void printsHelpAndVersion();
@@ -146,6 +155,40 @@ void CommandLineTest::parsesArguments()
     QCOMPARE(CommandLine::filesToOpen(QStringList{QStringLiteral("Tavrinol")} + arguments), files);
 }
 
+void CommandLineTest::parsesTimedExport_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("offset");
+
+    QTest::newRow("srt") << QStringList{"--export", "srt", "n.md"} << "srt" << 0.0;
+    QTest::newRow("file first, offset with =")
+        << QStringList{"n.md", "--export=labels", "--offset=12.5"} << "labels" << 12.5;
+    QTest::newRow("negative offset as its own argument")
+        << QStringList{"--export", "vtt", "--offset", "-3", "n.md"} << "vtt" << -3.0;
+    QTest::newRow("signed fraction")
+        << QStringList{"--export", "csv", "n.md", "--offset", "+.25"} << "csv" << 0.25;
+    QTest::newRow("chapters") << QStringList{"--export", "chapters", "n.md"} << "chapters" << 0.0;
+    QTest::newRow("minutes and seconds")
+        << QStringList{"--export", "srt", "n.md", "--offset", "-1:30.5"} << "srt" << -90.5;
+}
+
+void CommandLineTest::parsesTimedExport()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, format);
+    QFETCH(double, offset);
+
+    const CommandLine::Request request =
+        CommandLine::parse(QStringList{QStringLiteral("Tavrinol")} + arguments);
+    QCOMPARE(request.error, QString());
+    QCOMPARE(request.action, Action::exportTimed);
+    QCOMPARE(QString::fromStdString(std::string(tavrinol::TimedExport::name(request.format))),
+             format);
+    QCOMPARE(request.offset, offset);
+    QCOMPARE(request.file, QStringLiteral("n.md"));
+}
+
 void CommandLineTest::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -162,6 +205,27 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("two commands") << QStringList{"--export-text", "a.md", "--normalize", "b.md"};
     QTest::newRow("two exports") << QStringList{"--export-text", "a.md", "--export-text", "b.md"};
     QTest::newRow("command and file") << QStringList{"--normalize", "a.md", "b.md"};
+    QTest::newRow("export without file") << QStringList{"--export", "srt"};
+    QTest::newRow("export of two files") << QStringList{"--export", "srt", "a.md", "b.md"};
+    QTest::newRow("unknown export format") << QStringList{"--export", "ass", "a.md"};
+    QTest::newRow("export format in capitals") << QStringList{"--export", "SRT", "a.md"};
+    QTest::newRow("export and export-text")
+        << QStringList{"--export", "srt", "a.md", "--export-text", "a.md"};
+    QTest::newRow("offset alone") << QStringList{"--offset", "3", "a.md"};
+    QTest::newRow("offset with export-text")
+        << QStringList{"--export-text", "a.md", "--offset", "3"};
+    QTest::newRow("detail with export") << QStringList{"--export", "srt", "a.md", "--detail", "m"};
+    QTest::newRow("offset not a number")
+        << QStringList{"--export", "srt", "a.md", "--offset", "12s"};
+    QTest::newRow("offset in exponent form")
+        << QStringList{"--export", "srt", "a.md", "--offset", "1e3"};
+    QTest::newRow("offset infinite") << QStringList{"--export", "srt", "a.md", "--offset", "inf"};
+    QTest::newRow("offset too large")
+        << QStringList{"--export", "srt", "a.md", "--offset", "99999999999999999999"};
+    QTest::newRow("offset with a bad minutes field")
+        << QStringList{"--export", "srt", "a.md", "--offset", "1:75"};
+    QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
+                                                "1",        "--offset", "2"};
 }
 
 void CommandLineTest::refusesBadArguments()
@@ -228,6 +292,14 @@ void CommandLineTest::printsCommandOutput_data()
         << QStringList{"--export-text"} << QByteArray("[02] a\n     b");
     QTest::newRow("export of an empty file")
         << QByteArray() << QStringList{"--export-text"} << QByteArray();
+    QTest::newRow("export as SubRip, offset")
+        << meetingNote << QStringList{"--offset", "-1.5", "--export", "srt"}
+        << QByteArray("1\n00:00:00,000 --> 00:00:00,400\ncall\n\n"
+                      "2\n00:00:00,400 --> 00:04:58,500\nhi\n\n"
+                      "3\n00:04:58,500 --> 00:05:03,500\nsecond\nplain\n");
+    QTest::newRow("export as chapters")
+        << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n[-00:01:00.000] Q & A\n")
+        << QStringList{"--export", "chapters"} << QByteArray("0:00 Intro\n1:01:00 Q & A\n");
     QTest::newRow("normalize")
         << meetingNote << QStringList{"--normalize"}
         << QByteArray("---\ntimer: 00:30:00\ndetail: h:m:s\n---\n\n[00:29:58.100] hi\n"
@@ -280,6 +352,14 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("surrogate") << "--export-text" << QByteArray("a\xed\xa0\x80z");
     QTest::newRow("cut-off sequence") << "--normalize" << QByteArray("a\xe2\x82");
     QTest::newRow("Latin-1") << "--export-text" << QByteArray("caf\xe9\n");
+    // Made by the test: these hung, or read until memory ran out.
+    QTest::newRow("a pipe") << "--normalize" << QByteArray();
+    QTest::newRow("a link to /dev/zero") << "--export-text" << QByteArray();
+    QTest::newRow("larger than a note") << "--normalize" << QByteArray();
+    // Was "does not exist": the name, decoded, named no file.
+    QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
+    QTest::newRow("export of a missing file") << "--export=csv" << QByteArray();
+    QTest::newRow("export of Latin-1") << "--export=vtt" << QByteArray("caf\xe9\n");
 }
 
 void CommandLineTest::reportsUnreadableFile()
@@ -289,9 +369,27 @@ void CommandLineTest::reportsUnreadableFile()
 
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QString path = folder_.filePath(QStringLiteral("no such note.md"));
-    if (tag == QLatin1String("a folder"))
+    if (tag == QLatin1String("a folder")) {
         path = folder_.path();
-    else if (!contents.isNull())
+    } else if (tag == QLatin1String("a pipe")) {
+        path = folder_.filePath(QStringLiteral("pipe.md"));
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (tag == QLatin1String("a link to /dev/zero")) {
+        path = folder_.filePath(QStringLiteral("zero.md"));
+        QFile::remove(path);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (tag == QLatin1String("larger than a note")) {
+        // Sparse: it takes no space, but no note is that large (256 MiB).
+        path = write(QStringLiteral("huge.md"), QByteArray());
+        QVERIFY(QFile::resize(path, qint64(256) * 1024 * 1024 + 1));
+    } else if (tag == QLatin1String("a name that is not UTF-8")) {
+        const QByteArray native = QFile::encodeName(folder_.path()) + "/caf\xe9.md";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        path = QFile::decodeName(native); // as the program's arguments arrive
+    } else if (!contents.isNull())
         path = write(tag + QStringLiteral(".md"), contents);
 
     const Run result = run({command, path});
@@ -300,6 +398,32 @@ void CommandLineTest::reportsUnreadableFile()
     QVERIFY2(result.standardError.contains(path.toUtf8()), result.standardError.constData());
     QVERIFY(result.standardError.endsWith('\n'));
     QCOMPARE(result.standardError.count('\n'), 1);
+    if (tag == QLatin1String("a name that is not UTF-8")) {
+        QVERIFY2(result.standardError.contains("not valid UTF-8"),
+                 result.standardError.constData());
+        ::unlink((QFile::encodeName(folder_.path()) + "/caf\xe9.md").constData());
+    }
+}
+
+// Standard output is a file that may not grow past 64 KiB: the program lives on and says that
+// the output is cut short, instead of the kernel killing it with SIGXFSZ.
+void CommandLineTest::reportsOutputCutShortByAFileSizeLimit()
+{
+    const QString note =
+        write(QStringLiteral("long.md"), QByteArray("a line of a long note\n").repeated(5000));
+    QProcess process;
+    process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(program(), {QStringLiteral("--normalize"), note});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray told = process.readAllStandardError();
+    QVERIFY2(told.contains("cannot write to standard output"), told.constData());
 }
 
 void CommandLineTest::printsUsageForBadArguments_data()
@@ -328,6 +452,7 @@ void CommandLineTest::printsHelpAndVersion()
     QCOMPARE(help.exitStatus, 0);
     QCOMPARE(help.standardOutput, CommandLine::usage().toUtf8());
     QVERIFY(help.standardOutput.contains("--export-text <FILE>"));
+    QVERIFY(help.standardOutput.contains("--export <FORMAT>"));
     QVERIFY(!help.standardOutput.contains("platform"));
     QCOMPARE(help.standardError, QByteArray());
 

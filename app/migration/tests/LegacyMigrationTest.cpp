@@ -1,6 +1,7 @@
 // Tests of the legacy note migration against a temporary data folder and documents folder, with
 // the alert answered by script.
 #include "LegacyMigration.h"
+#include "LimitedFolder.h"
 
 #include <tavrinol/MarkdownNote.h>
 
@@ -104,6 +105,7 @@ private slots:
     void writesTheNoteAndAsks();
     void neverReplacesAnExistingFile();
     void keepsTheLegacyFileWhenTheWriteFails();
+    void keepsTheLegacyFileOnAFullDisk();
     void secondStartShowsNothing();
     void usesTheDocumentsFolderOfHome();
 
@@ -250,6 +252,25 @@ void LegacyMigrationTest::keepsTheLegacyFileWhenTheWriteFails()
     QVERIFY(opened_.isEmpty());
     QVERIFY(QFile::exists(legacyFile_));
     QCOMPARE(readAll(documents_), QByteArray("in the way"));
+}
+
+// The note does not fit: no empty "Recovered session.md" is left, nothing is said to be saved,
+// and the legacy file stays for the next start.
+void LegacyMigrationTest::keepsTheLegacyFileOnAFullDisk()
+{
+    QVERIFY(writeFile(legacyFile_, legacyJson(R"([{"text": "the only copy of this note"}])")));
+    tavrinol::testing::LimitedFolder documents;
+    qInfo("limited by %s", documents.how());
+    documents.fill();
+
+    ScriptedPrompt prompt(openIt);
+    const LegacyMigration::Result result = migrate(prompt, documents.path());
+
+    QCOMPARE(result.outcome, Outcome::writeFailed);
+    QCOMPARE(prompt.asked, 0);
+    QVERIFY(opened_.isEmpty());
+    QVERIFY(readAll(legacyFile_).contains("the only copy of this note"));
+    QVERIFY(QDir(documents.path()).entryList({"Recovered*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void LegacyMigrationTest::secondStartShowsNothing()

@@ -1,7 +1,11 @@
 // RecoveryStore: folder lookup, atomic copies, and which copies count as left over.
 #include "RecoveryStore.h"
+#include "LimitedFolder.h"
+#include "RecoveryJournal.h"
 #include "RecoveryRunLock.h"
+#include "tavrinol/MarkdownNote.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -27,7 +31,15 @@ private slots:
     void runLockDecidesWhatIsLeftOver();
     void unreadableFilesAreSkippedAndKept();
     void failuresAreReported();
+    void fullDiskKeepsTheLastGoodCopy();
     void endedRunsWithoutCopiesLoseTheirLocks();
+    void journalIsReplayedOverItsBase_data();
+    void journalIsReplayedOverItsBase();
+    void changedFileIsNeverReplayedOver_data();
+    void changedFileIsNeverReplayedOver();
+    void journalOfAnotherGenerationIsNotReplayed();
+    void appendNeedsTheJournalOfItsGeneration();
+    void journalWithoutItsCopyIsTidiedAway();
 
 private:
     static void writeForeignCopy(const QString &folder, const QString &id, const QString &runId);
@@ -230,6 +242,26 @@ void RecoveryStoreTest::failuresAreReported()
     QVERIFY(!QFileInfo::exists(dir.filePath("../escape.json")));
 }
 
+// On a full disk the copy that would replace the last good one fails, and the good one stays:
+// it used to become a file of no bytes, and nothing was offered after a crash.
+void RecoveryStoreTest::fullDiskKeepsTheLastGoodCopy()
+{
+    testing::LimitedFolder folder;
+    qInfo("limited by %s", folder.how());
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(folder.path());
+        QVERIFY(store.write(id, "/notes/a.md", "the last good copy"));
+        folder.fill();
+        QVERIFY(!store.write(id, "/notes/a.md", "the copy that does not fit"));
+    }
+    const QList<RecoveryEntry> entries = RecoveryStore(folder.path()).leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].text, QString("the last good copy"));
+    // Nor is a temporary file left behind.
+    QCOMPARE(QDir(folder.path()).entryList({"*.json*"}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
 void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
 {
     QTemporaryDir dir;
@@ -246,6 +278,187 @@ void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(used)); // its run's copy still needs it to be judged
     QCOMPARE(QDir(dir.path()).entryList({"*.lock"}, QDir::Files).size(), 2); // ours stays too
+}
+
+namespace {
+
+const QByteArray fileBytes("---\ntimer: 00:10:00\n---\n\nfirst\nsecond\n");
+
+// What fileBytes holds, as a base the editor loaded: "first", "second" (2 lines, 12 units).
+RecoveryBase fileBase(const QString &generation, const QByteArray &bytes = fileBytes)
+{
+    RecoveryBase base;
+    base.generation = generation;
+    base.fileSize = bytes.size();
+    base.fileHash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    base.lineCount = 2;
+    base.textLength = 12;
+    return base;
+}
+
+// Types " more" at the end of "first", then a new stamped line at the end.
+QByteArray twoEdits()
+{
+    NoteEdit more;
+    more.line = 0;
+    more.column = 5;
+    more.inserted = u" more";
+    more.stamps = {std::nullopt};
+    more.lineCount = 2;
+    more.textLength = 17;
+    NoteEdit added;
+    added.line = 1;
+    added.column = 6;
+    added.inserted = u"\nthird";
+    added.stamps = {std::nullopt, LineStamp(42, std::nullopt, StampMode::countdown)};
+    added.lineCount = 3;
+    added.textLength = 23;
+    return RecoveryJournal::edit(more) + RecoveryJournal::edit(added);
+}
+
+std::vector<std::u16string> textsOf(const QString &note)
+{
+    std::vector<std::u16string> texts;
+    for (const NoteSnapshot::Line &line : MarkdownNote::snapshot(note.toStdU16String()).lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+void RecoveryStoreTest::journalIsReplayedOverItsBase_data()
+{
+    QTest::addColumn<bool>("overFile");
+    QTest::newRow("over the note's file") << true;
+    QTest::newRow("over a full copy") << false;
+}
+
+void RecoveryStoreTest::journalIsReplayedOverItsBase()
+{
+    QFETCH(bool, overFile);
+    QTemporaryDir dir;
+    const QString original = dir.filePath("note.md");
+    writeBytes(original, fileBytes);
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(dir.filePath("recovery"));
+        RecoveryBase base = fileBase("g1");
+        if (!overFile)
+            base.fileHash.clear();
+        QVERIFY(store.writeBase(id, original, base, overFile ? QString() : fileBytes));
+        QVERIFY(store.append(id, "g1", twoEdits()));
+        QCOMPARE(store.read(id)->text.contains("third"), true);
+    }
+    const QList<RecoveryEntry> entries = RecoveryStore(dir.filePath("recovery")).leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].originalPath, original);
+    QCOMPARE(textsOf(entries[0].text),
+             (std::vector<std::u16string>{u"first more", u"second", u"third"}));
+    const NoteSnapshot recovered = MarkdownNote::snapshot(entries[0].text.toStdU16String());
+    QCOMPARE(recovered.lines[2].stamp->remaining, std::optional<double>(42));
+    QCOMPARE(recovered.duration, 600.0);
+}
+
+// The file was changed by someone else after the journal began: its edits would make garbage of
+// it, so the copy is not offered, and not deleted either.
+void RecoveryStoreTest::changedFileIsNeverReplayedOver_data()
+{
+    QTest::addColumn<QByteArray>("nowOnDisk"); // empty: the file is gone
+    QTest::newRow("changed") << QByteArray("---\ntimer: 00:10:00\n---\n\nfirst\nsecond!\n");
+    QTest::newRow("same size") << QByteArray("---\ntimer: 00:10:00\n---\n\nfirst\nsecont\n");
+    QTest::newRow("gone") << QByteArray();
+}
+
+void RecoveryStoreTest::changedFileIsNeverReplayedOver()
+{
+    QFETCH(QByteArray, nowOnDisk);
+    QTemporaryDir dir;
+    const QString original = dir.filePath("note.md");
+    writeBytes(original, fileBytes);
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(dir.filePath("recovery"));
+        QVERIFY(store.writeBase(id, original, fileBase("g1")));
+        QVERIFY(store.append(id, "g1", twoEdits()));
+    }
+    if (nowOnDisk.isEmpty())
+        QVERIFY(QFile::remove(original));
+    else
+        writeBytes(original, nowOnDisk);
+    RecoveryStore next(dir.filePath("recovery"));
+    QCOMPARE(next.leftovers().size(), 0);
+    QVERIFY(QFileInfo::exists(dir.filePath("recovery/" + id + ".json")));
+    QVERIFY(QFileInfo::exists(dir.filePath("recovery/" + id + ".journal")));
+}
+
+// A crash between writing a new full copy and starting its journal leaves the old journal: the
+// copy is offered as it is, without the old edits replayed over it.
+void RecoveryStoreTest::journalOfAnotherGenerationIsNotReplayed()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("recovery");
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(folder);
+        RecoveryBase base = fileBase("g1");
+        base.fileHash.clear();
+        QVERIFY(store.writeBase(id, {}, base, fileBytes));
+        QVERIFY(store.append(id, "g1", twoEdits()));
+        const QByteArray oldJournal = [&] {
+            QFile file(folder + "/" + id + ".journal");
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        base.generation = "g2";
+        QVERIFY(store.writeBase(id, {}, base, fileBytes));
+        writeBytes(folder + "/" + id + ".journal", oldJournal);
+    }
+    const QList<RecoveryEntry> entries = RecoveryStore(folder).leftovers();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].text, QString::fromUtf8(fileBytes));
+}
+
+void RecoveryStoreTest::appendNeedsTheJournalOfItsGeneration()
+{
+    QTemporaryDir dir;
+    RecoveryStore store(dir.filePath("recovery"));
+    const QString id = RecoveryStore::newId();
+    QVERIFY(!store.append(id, "g1", twoEdits())); // no journal yet
+    RecoveryBase base = fileBase("g1");
+    base.fileHash.clear();
+    QVERIFY(store.writeBase(id, {}, base, fileBytes));
+    const qint64 started = QFileInfo(dir.filePath("recovery/" + id + ".journal")).size();
+    QVERIFY(!store.append(id, "g0", twoEdits()));
+    QCOMPARE(QFileInfo(dir.filePath("recovery/" + id + ".journal")).size(), started);
+    QVERIFY(!store.append("bad/id", "g1", twoEdits()));
+    QVERIFY(store.append(id, "g1", twoEdits()));
+    QCOMPARE(QFileInfo(dir.filePath("recovery/" + id + ".journal")).size(),
+             started + twoEdits().size());
+}
+
+// Removing a copy deletes it before its journal; a run that ended in between leaves the journal
+// alone, which the next listing deletes.
+void RecoveryStoreTest::journalWithoutItsCopyIsTidiedAway()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("recovery");
+    const QString id = RecoveryStore::newId();
+    {
+        RecoveryStore store(folder);
+        RecoveryBase base = fileBase("g1");
+        base.fileHash.clear();
+        QVERIFY(store.writeBase(id, {}, base, fileBytes));
+    }
+    QVERIFY(QFile::remove(folder + "/" + id + ".json"));
+    RecoveryStore next(folder);
+    QCOMPARE(next.leftovers().size(), 0);
+    QVERIFY(!QFileInfo::exists(folder + "/" + id + ".journal"));
 }
 
 QTEST_GUILESS_MAIN(RecoveryStoreTest)

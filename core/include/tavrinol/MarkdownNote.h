@@ -3,8 +3,10 @@
 
 #include "tavrinol/NoteSnapshot.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrinol {
 
@@ -19,6 +21,27 @@ struct MarkdownNote {
     /// current zone, whatever the format shows. Never fails; values that are not finite or too
     /// large for the clock form are written in a form that reads back unchanged.
     static std::u16string text(const NoteSnapshot &snapshot);
+
+    /// text() a few lines at a time, for a note too large to copy whole: scan() every piece of
+    /// the lines in order, then appendHeader() (the snapshot's lines are not read), then
+    /// appendLines() every piece in order, then finish(). What is appended, joined, is what
+    /// text() gives for that header and those lines: some of the header depends on the lines.
+    class PieceWriter {
+    public:
+        PieceWriter();
+        ~PieceWriter();
+        PieceWriter(const PieceWriter &) = delete;
+        PieceWriter &operator=(const PieceWriter &) = delete;
+
+        void scan(const std::vector<NoteSnapshot::Line> &lines);
+        void appendHeader(std::u16string &out, const NoteSnapshot &header);
+        void appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines);
+        void finish(std::u16string &out);
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     /// The snapshot a file text holds, from any text at all: unknown header keys are ignored,
     /// settings that do not parse keep their defaults, and lines that are not stamped lines are

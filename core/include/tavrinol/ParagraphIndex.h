@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/ChunkedSequence.h"
+#include "tavrinol/SoftLineBreak.h"
 #include "tavrinol/TextRange.h"
 #include "tavrinol/TextSource.h"
 
@@ -19,7 +20,7 @@ namespace tavrinol {
 class ParagraphIndex {
 public:
     /// The soft line break: breaks the displayed text without starting a new line.
-    static constexpr char16_t softLineBreak = u'\u2028';
+    static constexpr char16_t softLineBreak = tavrinol::softLineBreak;
 
     /// A half-open span of line indices, first ..< upper.
     struct IndexRange {

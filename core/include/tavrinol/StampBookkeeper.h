@@ -101,6 +101,9 @@ public:
 
     /// The stamp table.
     const LineStampTable &table() const { return m_table; }
+    /// Replaces the stamps with \a table, fitted to the index's line count (unstamped entries
+    /// appended, or entries at the end removed). The text and its index stay as they are.
+    void setTable(LineStampTable table);
     /// The paragraph index of the text as of the last commit or reset.
     const ParagraphIndex &paragraphs() const { return m_paragraphs; }
 

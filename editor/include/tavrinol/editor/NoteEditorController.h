@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/Signal.h"
 #include "tavrinol/StampBookkeeper.h"
@@ -110,6 +111,11 @@ public:
     /// Run after every committed change: each edit, undo and redo (not after load()).
     std::function<void()> onChange() const { return m_onChange; }
     void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
+    /// Run after every committed change of the text (each edit, undo and redo, not load()), once
+    /// its stamps are settled, with the change as a journal records it; with null when the change
+    /// could not be told apart and the whole text was taken as the document holds it.
+    using EditObserver = std::function<void(const NoteEdit *edit)>;
+    void setOnEditCommitted(EditObserver observer) { m_onEditCommitted = std::move(observer); }
     /// Receives the first local file dropped on the text view.
     std::function<void(const QUrl &)> onFileDrop() const { return m_onFileDrop; }
     void setOnFileDrop(std::function<void(const QUrl &)> callback);
@@ -129,6 +135,9 @@ public:
     void focus();
     /// One record per line: its text (soft breaks kept) and stamp.
     std::vector<NoteSnapshot::Line> lines() const;
+    /// The records of lines \a first up to \a first + \a count (clamped to the note): what
+    /// lines() holds there, without building the rest, so a large note can be read in pieces.
+    std::vector<NoteSnapshot::Line> lines(std::int64_t first, std::int64_t count) const;
     /// Replaces text and stamps with \a lines (in the note's normal form, NormalText::lines, and
     /// joined by line feeds), puts the caret at the
     /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.
@@ -175,6 +184,14 @@ public:
     std::int64_t replaceAll(const std::vector<TextRange> &ranges, std::u16string_view replacement,
                             const QString &stepName);
 
+    /// Moves the value each stamp shows by \a seconds (StampShift::shifted): on the lines the
+    /// selection touches, or on every line when nothing is selected. One undo step; onChange runs
+    /// once. Returns how many stamps moved; with none (no stamped line there, or \a seconds 0)
+    /// nothing happens, no step is recorded and onChange does not run.
+    std::int64_t shiftStamps(double seconds);
+    /// True when shiftStamps() would act on the selected lines only.
+    bool hasSelection() const;
+
     /// Resizes the gutter for the widest stamp when \a resize (or while its width is 0), lets the
     /// pending line blink when there is one, and redraws the gutter.
     void refreshGutter(bool resize);
@@ -211,6 +228,7 @@ protected:
 
 private:
     friend class StampedEditCommand;
+    friend class StampChangeCommand;
 
     void buildWidgets();
     void applyStampFont();
@@ -219,9 +237,17 @@ private:
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
     bool updateCaretState();
+    // The part of a journal edit known before the change: where it starts in the old text.
+    NoteEdit beginNoteEdit(const TextEdit &edit) const;
+    // Completes \a edit with the stamps and the shape of the text after it, and reports it.
+    void reportNoteEdit(NoteEdit edit);
     // Undo and redo of a recorded edit: puts the text back and then the whole bookkeeper value.
     bool applyHistoryStep(std::int64_t position, const std::u16string &expected,
                           const std::u16string &replacement, const StampBookkeeper &bookkeeper);
+
+    // Undo and redo of a change to the stamps alone; false when the text is no longer the one
+    // \a bookkeeper was made for.
+    bool applyStampStep(const StampBookkeeper &bookkeeper);
 
     QTextDocument *m_document;
     std::unique_ptr<DocumentEditTracker> m_tracker;
@@ -246,6 +272,10 @@ private:
     Connection m_timerDurationConnection;
     std::function<void()> m_onChange;
     std::function<void(const QUrl &)> m_onFileDrop;
+    EditObserver m_onEditCommitted;
+    // The start of the undo or redo step's text change, reported once its stamps are back.
+    std::optional<NoteEdit> m_historyEdit;
+    bool m_historyEditUnknown = false;
 
     // The caret position the last edit published. Qt reports the caret's move right after the
     // edit; publishing the same state again would refresh every listener twice per keystroke.

@@ -1,6 +1,8 @@
 // TimedTextView: the note's text view; soft line breaks on Ctrl+Return, file drops, stack undo.
 #pragma once
 
+#include "tavrinol/SoftLineBreak.h"
+
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,7 +30,7 @@ class TimedTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
     /// The soft line break, U+2028 LINE SEPARATOR.
-    static constexpr char16_t softLineBreak = u'\u2028';
+    static constexpr char16_t softLineBreak = tavrinol::softLineBreak;
 
     /// An empty view; `onFileDrop` and `undoStackProvider` are unset.
     explicit TimedTextView(QWidget *parent = nullptr);

@@ -1,0 +1,93 @@
+// TimedExportCommand: "File → Export…": the note's stamped lines in a time-coded format.
+#include "TimedExportCommand.h"
+
+#include "DocumentPrompts.h"
+#include "NoteFile.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace tavrinol {
+
+namespace {
+
+QString suffix(TimedExport::Format format)
+{
+    return QString::fromLatin1(TimedExport::fileSuffix(format));
+}
+
+} // namespace
+
+QString TimedExportCommand::title(TimedExport::Format format)
+{
+    switch (format) {
+    case TimedExport::Format::subRip:
+        return tr("SubRip subtitles (.srt)");
+    case TimedExport::Format::webVtt:
+        return tr("WebVTT subtitles (.vtt)");
+    case TimedExport::Format::chapters:
+        return tr("Chapters for a video description (.txt)");
+    case TimedExport::Format::csv:
+        return tr("Spreadsheet, CSV (.csv)");
+    case TimedExport::Format::audacityLabels:
+        break;
+    }
+    return tr("Audacity labels (.txt)");
+}
+
+QString TimedExportCommand::nameFilter(TimedExport::Format format)
+{
+    // The title without its "(.srt)", which the filter's pattern says again.
+    QString name = title(format);
+    const qsizetype bracket = name.lastIndexOf(QLatin1String(" ("));
+    if (bracket > 0)
+        name.truncate(bracket);
+    return QStringLiteral("%1 (*.%2)").arg(name, suffix(format));
+}
+
+QString TimedExportCommand::proposedPath(const QString &notePath, TimedExport::Format format)
+{
+    const QString folder = notePath.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : QFileInfo(notePath).absolutePath();
+    // Chapters and labels are both text files: each gets a name of its own, and neither takes
+    // the plain-text export's "tavrinol.txt".
+    QString name = QStringLiteral("tavrinol");
+    if (format == TimedExport::Format::chapters)
+        name += QStringLiteral("-chapters");
+    else if (format == TimedExport::Format::audacityLabels)
+        name += QStringLiteral("-labels");
+    return QDir(folder).filePath(name + QLatin1Char('.') + suffix(format));
+}
+
+bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QString &notePath,
+                             const NoteSnapshot &note, TimedExportChoice &choice)
+{
+    const std::optional<TimedExportChoice> chosen = prompts.askForTimedExport(window, choice);
+    if (!chosen)
+        return false;
+    choice = *chosen;
+    const std::optional<QString> path =
+        prompts.askForTimedExportPath(window, proposedPath(notePath, choice.format), choice.format);
+    if (!path || path->isEmpty())
+        return false;
+    const QString absolute = QFileInfo(*path).absoluteFilePath();
+    // A note of a hundred thousand lines takes a noticeable moment.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString error = NoteFile::write(
+        absolute, QByteArray::fromStdString(TimedExport::utf8(choice.format, note, choice.offset)));
+    QGuiApplication::restoreOverrideCursor();
+    if (!error.isEmpty()) {
+        prompts.showError(
+            window,
+            tr("The note could not be exported to “%1”.").arg(QDir::toNativeSeparators(absolute)),
+            error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavrinol

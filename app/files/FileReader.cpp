@@ -1,0 +1,152 @@
+// FileReader: reads a whole file that the user named, safely: regular files only, never blocking,
+// never past what a note can be.
+#include "FileReader.h"
+
+#include "StrictUtf8.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrinol {
+
+QString FileReader::notRegularReason(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("It is a folder, not a regular file.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("It is a pipe, not a regular file.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("It is a socket, not a regular file.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("It is a device, not a regular file.");
+    return QStringLiteral("It is not a regular file.");
+}
+
+namespace {
+
+FileReader::Bytes failed(FileReader::Failure failure, const QString &reason)
+{
+    return {std::nullopt, failure, reason};
+}
+
+QString tooLargeReason(qint64 limit)
+{
+    return QStringLiteral("It is larger than %1, more than a note can hold.")
+        .arg(QLocale().formattedDataSize(limit, 0));
+}
+
+// Names come from the system as bytes and are decoded as UTF-8; bytes that are not UTF-8 become
+// U+FFFD, and that path then names no file. True when \a path names nothing for that reason: its
+// folder holds an entry whose name decodes to the same text but is other bytes.
+bool nameIsUndecodable(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.contains(QChar::ReplacementCharacter))
+        return false;
+    DIR *folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!folder)
+        return false;
+    const QByteArray encoded = QFile::encodeName(name);
+    bool found = false;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray raw(entry->d_name);
+        if (raw != encoded && QFile::decodeName(raw) == name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+// Reads what \a fd holds, at most \a limit bytes; \a expected is the size fstat() reported.
+FileReader::Bytes readOpened(int fd, qint64 expected, qint64 limit)
+{
+    // A buffer of the file's size, filled in place: growing one step by step would keep up to
+    // half again a large note's size as slack.
+    QByteArray contents(expected, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (true) {
+        if (filled == contents.size()) {
+            // At the size fstat() gave: the end, unless the file grew meanwhile.
+            if (filled > limit)
+                return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
+            contents.resize(std::min(limit + 1, filled + qint64(64 * 1024)));
+            if (filled == contents.size())
+                return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
+        }
+        const ssize_t count =
+            ::read(fd, contents.data() + filled, size_t(contents.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return failed(FileReader::Failure::unreadable, qt_error_string(errno));
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    if (filled > limit)
+        return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
+    contents.truncate(filled);
+    return {std::move(contents), FileReader::Failure::none, QString()};
+}
+
+} // namespace
+
+FileReader::Bytes FileReader::read(const QString &path, qint64 limit)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    // Checked before opening: opening a device can have effects of its own, and a pipe blocks.
+    if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
+        const int error = path.isEmpty() ? ENOENT : errno;
+        if (error == ENOENT && nameIsUndecodable(path))
+            return failed(Failure::undecodableName,
+                          QStringLiteral("Its name is not valid UTF-8, and Tavrinol can only open "
+                                         "files whose names are. Rename it and open it again."));
+        if (error == ENOENT || error == ENOTDIR)
+            return failed(Failure::missing, QStringLiteral("The file does not exist."));
+        return failed(Failure::unreadable, qt_error_string(error));
+    }
+    if (!S_ISREG(info.st_mode))
+        return failed(Failure::notRegular, notRegularReason(info.st_mode));
+    if (info.st_size > limit)
+        return failed(Failure::tooLarge, tooLargeReason(limit));
+
+    // Without blocking, should a pipe have taken the file's place since the check.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(Failure::unreadable, qt_error_string(errno));
+    Bytes result;
+    if (::fstat(fd, &info) != 0)
+        result = failed(Failure::unreadable, qt_error_string(errno));
+    else if (!S_ISREG(info.st_mode))
+        result = failed(Failure::notRegular, notRegularReason(info.st_mode));
+    else if (info.st_size > limit)
+        result = failed(Failure::tooLarge, tooLargeReason(limit));
+    else
+        result = readOpened(fd, info.st_size, limit);
+    ::close(fd);
+    return result;
+}
+
+FileReader::Text FileReader::readText(const QString &path, qint64 limit)
+{
+    Bytes file = read(path, limit);
+    if (!file.contents)
+        return {std::nullopt, file.failure, file.reason};
+    std::optional<QString> text = StrictUtf8::decode(*file.contents);
+    if (!text)
+        return {std::nullopt, Failure::notUtf8, QStringLiteral("It is not UTF-8 text.")};
+    return {std::move(text), Failure::none, QString()};
+}
+
+} // namespace tavrinol

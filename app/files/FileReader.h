@@ -1,0 +1,62 @@
+// FileReader: reads a whole file that the user named, safely: regular files only, never blocking,
+// never past what a note can be.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tavrinol {
+
+/// Every read of a file whose path comes from outside (the command line, a dialog, a drop, a
+/// recovery copy, the file of an open note that another program replaced) goes through here, so a
+/// pipe, a device, a link to /dev/zero or a file larger than memory is refused with a reason
+/// instead of freezing or killing the program.
+class FileReader {
+public:
+    /// The largest file read as a note, 256 MiB: far more text than anyone writes, while the
+    /// note held in memory (several times its file) still fits a desktop's memory.
+    static constexpr qint64 noteSizeLimit = qint64(256) * 1024 * 1024;
+
+    /// Why a read gave nothing.
+    enum class Failure {
+        none,            ///< it worked
+        missing,         ///< no file of that name
+        undecodableName, ///< the file's name is not valid UTF-8, so the path cannot name it
+        notRegular,      ///< a folder, a pipe, a device or a socket
+        tooLarge,        ///< larger than the limit
+        notUtf8,         ///< readText() only: the bytes are not UTF-8 text
+        unreadable,      ///< the system refused (permissions, an I/O error)
+    };
+
+    /// What reading gave: the whole contents, or nothing with the failure and a reason, one or
+    /// two sentences a person can read.
+    struct Bytes {
+        std::optional<QByteArray> contents;
+        Failure failure = Failure::none;
+        QString reason;
+    };
+
+    /// The same for text.
+    struct Text {
+        std::optional<QString> text;
+        Failure failure = Failure::none;
+        QString reason;
+    };
+
+    /// The whole contents of the regular file at \a path (symbolic links followed). Its type is
+    /// checked before it is opened and again on the opened file (it may be swapped in between);
+    /// it is opened without blocking, and reading stops past \a limit bytes, also when the file
+    /// grows while it is read.
+    static Bytes read(const QString &path, qint64 limit = noteSizeLimit);
+
+    /// The file at \a path read as read() does and decoded as StrictUtf8 does.
+    static Text readText(const QString &path, qint64 limit = noteSizeLimit);
+
+    /// The reason given for a file of type \a mode (st_mode) that is not a regular file: "It is a
+    /// pipe, not a regular file." and the like.
+    static QString notRegularReason(unsigned mode);
+};
+
+} // namespace tavrinol

@@ -1,0 +1,262 @@
+// RecoveryJournal: the records of a recovery journal, the edits made after a note's base copy.
+#include "RecoveryJournal.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <chrono>
+#include <zlib.h>
+
+namespace tavrinol {
+
+namespace {
+
+const QByteArray magic("TVRJRNL1");
+
+enum class Type : quint8 { begin = 1, edit = 2, header = 3 };
+
+// Stamp fields present, as bits of one byte.
+enum StampBits : quint8 { hasStamp = 1, isClock = 2, hasRemaining = 4, hasWallClock = 8 };
+
+quint32 checksum(const QByteArray &body)
+{
+    return quint32(
+        ::crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+}
+
+QByteArray framed(const QByteArray &body)
+{
+    QByteArray record;
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(body.size());
+    out.writeRawData(body.constData(), int(body.size()));
+    out << checksum(body);
+    return record;
+}
+
+void configure(QDataStream &stream)
+{
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
+// The body of one record being written: its type byte, then the fields.
+class Body {
+public:
+    explicit Body(Type type) : m_out(&m_bytes, QIODevice::WriteOnly)
+    {
+        configure(m_out);
+        m_out << quint8(type);
+    }
+    QDataStream &out() { return m_out; }
+    QByteArray record() const { return framed(m_bytes); }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_out;
+};
+
+void writeStamp(QDataStream &out, const std::optional<LineStamp> &stamp)
+{
+    quint8 bits = 0;
+    if (stamp) {
+        bits |= hasStamp;
+        bits |= stamp->kind == StampMode::clock ? isClock : 0;
+        bits |= stamp->remaining ? hasRemaining : 0;
+        bits |= stamp->wallClock ? hasWallClock : 0;
+    }
+    out << bits;
+    if (stamp && stamp->remaining)
+        out << *stamp->remaining;
+    if (stamp && stamp->wallClock)
+        out << qint64(stamp->wallClock->time_since_epoch().count());
+}
+
+std::optional<LineStamp> readStamp(QDataStream &in)
+{
+    quint8 bits = 0;
+    in >> bits;
+    if (!(bits & hasStamp))
+        return std::nullopt;
+    std::optional<double> remaining;
+    std::optional<Instant> wallClock;
+    if (bits & hasRemaining) {
+        double value = 0;
+        in >> value;
+        remaining = value;
+    }
+    if (bits & hasWallClock) {
+        qint64 ticks = 0;
+        in >> ticks;
+        wallClock = Instant(Instant::duration(ticks));
+    }
+    return LineStamp(remaining, wallClock,
+                     bits & isClock ? StampMode::clock : StampMode::countdown);
+}
+
+QString toQString(const std::u16string &text)
+{
+    return QString::fromStdU16String(text);
+}
+
+} // namespace
+
+QByteArray RecoveryJournal::start(const QString &generation)
+{
+    Body body(Type::begin);
+    body.out() << generation;
+    return magic + body.record();
+}
+
+QByteArray RecoveryJournal::edit(const NoteEdit &edit)
+{
+    Body body(Type::edit);
+    QDataStream &out = body.out();
+    out << qint64(edit.line) << qint64(edit.column) << qint64(edit.removedLength)
+        << qint64(edit.removedLineBreaks) << qint64(edit.lineCount) << qint64(edit.textLength)
+        << toQString(edit.inserted) << quint32(edit.stamps.size());
+    for (const std::optional<LineStamp> &stamp : edit.stamps)
+        writeStamp(out, stamp);
+    return body.record();
+}
+
+QByteArray RecoveryJournal::header(const NoteSnapshot &header)
+{
+    Body body(Type::header);
+    QDataStream &out = body.out();
+    const StampFormat &format = header.format;
+    const quint8 formatBits = quint8((format.hours ? 1 : 0) | (format.minutes ? 2 : 0) |
+                                     (format.seconds ? 4 : 0) | (format.subseconds ? 8 : 0));
+    out << header.duration << quint8(header.heldRemaining ? 1 : 0)
+        << header.heldRemaining.value_or(0.0) << formatBits
+        << quint8(header.stampMode == StampMode::clock ? 1 : 0);
+    return body.record();
+}
+
+namespace {
+
+// Reads framed records one by one from a journal's bytes.
+class RecordReader {
+public:
+    explicit RecordReader(const QByteArray &bytes) : m_bytes(bytes), m_at(magic.size()) {}
+
+    bool startsLikeAJournal() const { return m_bytes.startsWith(magic); }
+
+    // The next whole, undamaged record's body; nothing at the end or at a damaged record.
+    std::optional<QByteArray> next()
+    {
+        if (m_bytes.size() - m_at < 8)
+            return std::nullopt;
+        const auto *at = reinterpret_cast<const uchar *>(m_bytes.constData() + m_at);
+        const qint64 length =
+            qint64(at[0]) | qint64(at[1]) << 8 | qint64(at[2]) << 16 | qint64(at[3]) << 24;
+        if (length < 1 || length > m_bytes.size() - m_at - 8)
+            return std::nullopt;
+        QByteArray body = m_bytes.mid(m_at + 4, length);
+        const auto *sum = at + 4 + length;
+        const quint32 stored =
+            quint32(sum[0]) | quint32(sum[1]) << 8 | quint32(sum[2]) << 16 | quint32(sum[3]) << 24;
+        if (stored != checksum(body))
+            return std::nullopt;
+        m_at += 8 + length;
+        return body;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_at;
+};
+
+std::optional<QString> beginOf(RecordReader &reader)
+{
+    if (!reader.startsLikeAJournal())
+        return std::nullopt;
+    const std::optional<QByteArray> body = reader.next();
+    if (!body)
+        return std::nullopt;
+    QDataStream in(*body);
+    configure(in);
+    quint8 type = 0;
+    QString generation;
+    in >> type >> generation;
+    if (in.status() != QDataStream::Ok || Type(type) != Type::begin || !in.atEnd())
+        return std::nullopt;
+    return generation;
+}
+
+std::optional<NoteEdit> readEdit(QDataStream &in)
+{
+    NoteEdit edit;
+    qint64 line = 0, column = 0, removed = 0, breaks = 0, lines = 0, length = 0;
+    QString inserted;
+    quint32 stamps = 0;
+    in >> line >> column >> removed >> breaks >> lines >> length >> inserted >> stamps;
+    if (in.status() != QDataStream::Ok || stamps > quint32(inserted.size()) + 1)
+        return std::nullopt;
+    edit.line = line;
+    edit.column = column;
+    edit.removedLength = removed;
+    edit.removedLineBreaks = breaks;
+    edit.lineCount = lines;
+    edit.textLength = length;
+    edit.inserted = inserted.toStdU16String();
+    edit.stamps.reserve(stamps);
+    for (quint32 i = 0; i < stamps; ++i)
+        edit.stamps.push_back(readStamp(in));
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return edit;
+}
+
+std::optional<NoteSnapshot> readHeader(QDataStream &in)
+{
+    double duration = 0, held = 0;
+    quint8 hasHeld = 0, formatBits = 0, clock = 0;
+    in >> duration >> hasHeld >> held >> formatBits >> clock;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    const StampFormat format((formatBits & 1) != 0, (formatBits & 2) != 0, (formatBits & 4) != 0,
+                             (formatBits & 8) != 0);
+    return NoteSnapshot(1, duration, hasHeld ? std::optional<double>(held) : std::nullopt, format,
+                        clock ? StampMode::clock : StampMode::countdown, {});
+}
+
+} // namespace
+
+std::optional<QString> RecoveryJournal::generation(const QByteArray &bytes)
+{
+    RecordReader reader(bytes);
+    return beginOf(reader);
+}
+
+std::optional<int> RecoveryJournal::replay(const QByteArray &bytes, const QString &generation,
+                                           NoteReplay &replay)
+{
+    RecordReader reader(bytes);
+    if (beginOf(reader) != generation)
+        return std::nullopt;
+    int applied = 0;
+    while (const std::optional<QByteArray> body = reader.next()) {
+        QDataStream in(*body);
+        configure(in);
+        quint8 type = 0;
+        in >> type;
+        if (Type(type) == Type::edit) {
+            const std::optional<NoteEdit> edit = readEdit(in);
+            if (!edit || !replay.apply(*edit))
+                break;
+        } else if (Type(type) == Type::header) {
+            const std::optional<NoteSnapshot> header = readHeader(in);
+            if (!header)
+                break;
+            replay.applyHeader(*header);
+        } else {
+            break;
+        }
+        ++applied;
+    }
+    return applied;
+}
+
+} // namespace tavrinol

@@ -1,0 +1,253 @@
+// Tests of File → Export… and Timer → Shift Stamps… in a note window: what each format writes for
+// the window's note and timer, the proposals, cancelling and failed writes; shifting through the
+// menu with one undo step; and the two dialogs' fields.
+#include "AppTesting.h"
+#include "NoteWindow.h"
+#include "ShiftStampsDialog.h"
+#include "TimedExportDialog.h"
+#include "TimedNoteDocument.h"
+#include "TimerMenu.h"
+
+#include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QUndoStack>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::ScriptedPrompts;
+using Format = TimedExport::Format;
+
+Q_DECLARE_METATYPE(tavrinol::TimedExport::Format)
+
+namespace {
+
+QAction *fileAction(const NoteWindow &window, const QString &title)
+{
+    for (const QAction *menu : window.menuBar()->actions())
+        if (menu->text() == QLatin1String("&File"))
+            for (QAction *action : menu->menu()->actions())
+                if (action->text() == title)
+                    return action;
+    return nullptr;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ExportAndShiftTest : public QObject {
+    Q_OBJECT
+
+    ManualEnvironment time_;
+    ScriptedPrompts prompts_;
+    QTemporaryDir folder_;
+
+    // A window on a 10-minute timer with "hello" stamped 9:50 left and "bye" 9:00 left.
+    std::unique_ptr<NoteWindow> makeWindow()
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setPrompts(&prompts_);
+        NoteSession &session = window->document().session();
+        session.timer().setDuration(600);
+        session.editor().load(
+            {NoteSnapshot::Line(u"hello", LineStamp(590, std::nullopt, StampMode::countdown)),
+             NoteSnapshot::Line(u"bye", LineStamp(540, std::nullopt, StampMode::countdown))});
+        return window;
+    }
+
+private slots:
+    void init() { prompts_ = ScriptedPrompts(); }
+
+    void exportsTheWindowsNote_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("SubRip") << Format::subRip << "tavrinol.srt"
+                                << QByteArray("1\n00:00:12,000 --> 00:01:02,000\nhello\n\n"
+                                              "2\n00:01:02,000 --> 00:01:07,000\nbye\n");
+        QTest::newRow("WebVTT") << Format::webVtt << "tavrinol.vtt"
+                                << QByteArray("WEBVTT\n\n00:00:12.000 --> 00:01:02.000\nhello\n\n"
+                                              "00:01:02.000 --> 00:01:07.000\nbye\n");
+        QTest::newRow("chapters") << Format::chapters << "tavrinol-chapters.txt"
+                                  << QByteArray("0:00 hello\n1:02 bye\n");
+        QTest::newRow("CSV") << Format::csv << "tavrinol.csv"
+                             << QByteArray("\xEF\xBB\xBF"
+                                           "Elapsed (s),Time Left (s),Time of Day,Kind,Text\r\n"
+                                           "12.000,590.000,,countdown,hello\r\n"
+                                           "62.000,540.000,,countdown,bye\r\n");
+        QTest::newRow("labels") << Format::audacityLabels << "tavrinol-labels.txt"
+                                << QByteArray("12.000000\t12.000000\thello\n"
+                                              "62.000000\t62.000000\tbye\n");
+    }
+
+    void exportsTheWindowsNote()
+    {
+        QFETCH(Format, format);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        const auto window = makeWindow();
+        window->setFile(folder_.filePath(QStringLiteral("talk.md")), true);
+        const QString target = folder_.filePath(QStringLiteral("out"));
+        prompts_.timedExportChoices << TimedExportChoice{format, 2};
+        prompts_.timedExportPaths << target;
+        QSignalSpy revisions(&window->document(), &TimedNoteDocument::revisionChanged);
+
+        fileAction(*window, QStringLiteral("&Export…"))->trigger();
+
+        QCOMPARE(prompts_.proposedTimedExportPaths, QStringList{folder_.filePath(name)});
+        QCOMPARE(contents(target), expected);
+        QVERIFY(prompts_.errors.isEmpty());
+        // Exporting is not an edit.
+        QCOMPARE(revisions.count(), 0);
+        QCOMPARE(window->undoStack()->count(), 0);
+    }
+
+    void proposesTheLastChoiceAndStopsWhenCancelled()
+    {
+        const auto window = makeWindow();
+        const QString target = folder_.filePath(QStringLiteral("kept.vtt"));
+        prompts_.timedExportChoices << TimedExportChoice{Format::webVtt, -3.5} << std::nullopt
+                                    << TimedExportChoice{Format::csv, 0};
+        prompts_.timedExportPaths << target << std::nullopt;
+
+        QVERIFY(window->exportTimed());
+        QVERIFY(!window->exportTimed()); // the format question cancelled
+        QVERIFY(!window->exportTimed()); // the file question cancelled
+
+        QCOMPARE(
+            prompts_.proposedTimedExports,
+            (QList<TimedExportChoice>{TimedExportChoice{}, TimedExportChoice{Format::webVtt, -3.5},
+                                      TimedExportChoice{Format::webVtt, -3.5}}));
+        // A note without a file proposes the documents folder.
+        QCOMPARE(QFileInfo(prompts_.proposedTimedExportPaths.last()).fileName(),
+                 QStringLiteral("tavrinol.csv"));
+        QVERIFY(contents(target).startsWith("WEBVTT\n\n00:00:06.500 --> "));
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    void reportsAFailedWrite()
+    {
+        const auto window = makeWindow();
+        const QString target = folder_.filePath(QStringLiteral("no such folder/out.srt"));
+        prompts_.timedExportChoices << TimedExportChoice{};
+        prompts_.timedExportPaths << target;
+
+        QVERIFY(!window->exportTimed());
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY2(prompts_.errors.first().message.contains(QDir::toNativeSeparators(target)),
+                 qPrintable(prompts_.errors.first().message));
+        QVERIFY(!prompts_.errors.first().reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void shiftsThroughTheTimerMenuAndUndoesInOneStep()
+    {
+        const auto window = makeWindow();
+        NoteEditorController &editor = window->document().session().editor();
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(7);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        editor.textView()->setTextCursor(cursor);
+        const std::vector<NoteSnapshot::Line> before = editor.lines();
+        prompts_.stampShifts << -120.0;
+        QSignalSpy revisions(&window->document(), &TimedNoteDocument::revisionChanged);
+
+        window->timerMenu()->shiftAction()->trigger();
+
+        QCOMPARE(prompts_.shiftScopes, QList<bool>{true});
+        QCOMPARE(editor.stamp(0)->remaining, std::optional<double>(590));
+        QCOMPARE(editor.stamp(1)->remaining, std::optional<double>(420));
+        // The note reports one change, and what is saved holds the shifted stamps.
+        QCOMPARE(revisions.count(), 1);
+        window->document().updateMirror();
+        QCOMPARE(window->document().snapshot().lines.at(1).stamp->remaining,
+                 std::optional<double>(420));
+        QCOMPARE(window->undoStack()->count(), 1);
+        QCOMPARE(window->undoStack()->undoText(), QStringLiteral("Shift Stamps"));
+        window->undoStack()->undo();
+        QVERIFY(editor.lines() == before);
+        QVERIFY(prompts_.notices.isEmpty());
+    }
+
+    void saysSoWhenThereIsNothingToShift()
+    {
+        const auto window = makeWindow();
+        NoteEditorController &editor = window->document().session().editor();
+        editor.load({NoteSnapshot::Line(u"plain", std::nullopt)});
+        prompts_.stampShifts << 30.0 << std::nullopt;
+        QSignalSpy revisions(&window->document(), &TimedNoteDocument::revisionChanged);
+
+        QCOMPARE(window->shiftStamps(), 0);
+        QCOMPARE(window->shiftStamps(), 0); // cancelled: no notice
+        QCOMPARE(prompts_.shiftScopes, (QList<bool>{false, false}));
+        QCOMPARE(prompts_.notices, QStringList{QStringLiteral("The note has no stamps to shift.")});
+        QCOMPARE(revisions.count(), 0);
+        QCOMPARE(window->undoStack()->count(), 0);
+    }
+
+    void shiftDialogTakesSignedDurations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("minutes back") << "-2:00" << true << -120.0;
+        QTest::newRow("seconds forward") << "+15" << true << 15.0;
+        QTest::newRow("zero moves nothing") << "0:00" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("words") << "two minutes" << false << 0.0;
+    }
+
+    void shiftDialogTakesSignedDurations()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(double, seconds);
+        ShiftStampsDialog dialog(false);
+        dialog.field()->setText(text);
+        QCOMPARE(dialog.shiftButton()->isEnabled(), accepted);
+        QCOMPARE(dialog.seconds().has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*dialog.seconds(), seconds);
+    }
+
+    void exportDialogShowsAndReadsTheChoice()
+    {
+        TimedExportDialog dialog(TimedExportChoice{Format::csv, 12.5});
+        QCOMPARE(dialog.formatBox()->count(), static_cast<int>(TimedExport::allFormats.size()));
+        QCOMPARE(dialog.offsetField()->text(), QStringLiteral("0:12.5"));
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::csv, 12.5}));
+
+        dialog.formatBox()->setCurrentIndex(0);
+        dialog.offsetField()->setText(QStringLiteral("-0:05"));
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::subRip, -5}));
+        dialog.offsetField()->setText(QString());
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::subRip, 0}));
+        QVERIFY(dialog.exportButton()->isEnabled());
+        dialog.offsetField()->setText(QStringLiteral("soon"));
+        QVERIFY(!dialog.choice());
+        QVERIFY(!dialog.exportButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(ExportAndShiftTest)
+#include "ExportAndShiftTest.moc"

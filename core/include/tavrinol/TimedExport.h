@@ -1,0 +1,39 @@
+// TimedExport: the time-coded export formats of a note, by name, and the text of each.
+#pragma once
+
+#include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/StampTimeline.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrinol {
+
+struct TimedExport {
+    enum class Format { subRip, webVtt, chapters, csv, audacityLabels };
+    static constexpr std::array<Format, 5> allFormats{
+        Format::subRip, Format::webVtt, Format::chapters, Format::csv, Format::audacityLabels};
+
+    /// The command line's name of \a format: "srt", "vtt", "chapters", "csv", "labels".
+    static std::string_view name(Format format);
+    /// The format of a name as name() gives it (letter case matters); nothing for other texts.
+    static std::optional<Format> fromName(std::string_view name);
+    /// The file name extension an export in \a format gets, without the point.
+    static std::string_view fileSuffix(Format format);
+
+    /// The note in \a format on the note's own time base (StampTimeline::noteTimeBase for its
+    /// timer's duration), every moment moved by \a offset seconds: where the recording was when
+    /// the time base started. A non-finite \a offset counts as 0. Never fails.
+    static std::u16string text(Format format, const NoteSnapshot &note, double offset);
+    /// \a lines in \a format with their moments on \a base, moved by \a offset seconds: the same
+    /// writers on another time base (such as a recording's own clock).
+    static std::u16string text(Format format, const std::vector<NoteSnapshot::Line> &lines,
+                               const StampTimeBase &base, double offset);
+    /// text() as the UTF-8 bytes of the file, the CSV's byte-order mark included (Qt's UTF-8
+    /// conversion drops it, so files and standard output are written from these bytes).
+    static std::string utf8(Format format, const NoteSnapshot &note, double offset);
+};
+
+} // namespace tavrinol

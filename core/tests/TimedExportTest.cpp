@@ -1,0 +1,380 @@
+// Tests of the time-coded exports: the time base, how lines group under their stamps, subtitle
+// cues, and each format's text for one meeting note with quotes, commas, "-->", markup, non-ASCII
+// text, soft breaks, overtime and unstamped lines.
+#include "NoteTestSupport.h"
+
+#include "tavrinol/StampTimeline.h"
+#include "tavrinol/TimedExport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <string>
+
+namespace tavrinol {
+namespace {
+
+using testing::localInstant;
+using testing::printable;
+using Format = TimedExport::Format;
+using Line = NoteSnapshot::Line;
+
+LineStamp countdown(std::optional<double> remaining, std::optional<Instant> at = std::nullopt)
+{
+    return LineStamp(remaining, at, StampMode::countdown);
+}
+
+LineStamp clock(std::optional<Instant> at, std::optional<double> remaining = std::nullopt)
+{
+    return LineStamp(remaining, at, StampMode::clock);
+}
+
+NoteSnapshot note(std::vector<Line> lines, double duration = 1800)
+{
+    return NoteSnapshot(1, duration, std::nullopt, StampFormat::clock, StampMode::countdown,
+                        std::move(lines));
+}
+
+// A 30-minute meeting. The title was written before the timer started; the last stamped line
+// was written 65 s into overtime; one stamp never got its value.
+NoteSnapshot meeting()
+{
+    return note({
+        Line(u"Weekly \"sync\", room 4", std::nullopt),
+        Line(u"Intro <b>bold</b> & co",
+             countdown(1795.25, localInstant(2024, 3, 5, 10, 0, 4, 750))),
+        Line(u"a --> b\u2028second part", countdown(1790)),
+        Line(u"", std::nullopt),
+        Line(u"   ", std::nullopt),
+        Line(u"caf\u00E9, \u65E5\u672C", std::nullopt),
+        Line(u"overtime", countdown(-65)),
+        Line(u"pending", countdown(std::nullopt)),
+    });
+}
+
+std::optional<double> momentOf(const std::vector<Line> &lines, double duration,
+                               const LineStamp &stamp)
+{
+    return StampTimeline::noteTimeBase(lines, duration)(stamp);
+}
+
+TEST(StampTimeline, PlacesStampsOnTheNotesTimeBase)
+{
+    const Instant nine = localInstant(2024, 3, 5, 9, 0, 0);
+    const std::vector<Line> clockLines = {Line(u"late", clock(nine + std::chrono::seconds(90))),
+                                          Line(u"early", clock(nine)),
+                                          Line(u"countdown", countdown(600, nine))};
+    struct Case {
+        const char *name;
+        LineStamp stamp;
+        std::optional<double> seconds;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"time left", countdown(1500.5), 299.5},
+        {"overtime", countdown(-65), 1865},
+        {"more left than the timer holds", countdown(1900), -100},
+        {"time of day, from the earliest", clock(nine + std::chrono::milliseconds(90500)), 90.5},
+        {"time of day before the earliest is impossible here", clock(nine), 0},
+        {"countdown stamp uses its time left, not its moment", countdown(1200, nine), 600},
+        {"clock stamp uses its moment, not its time left", clock(nine, 5), 0},
+        {"countdown without time left", countdown(std::nullopt, nine), std::nullopt},
+        {"clock without moment", clock(std::nullopt, 5), std::nullopt},
+        {"infinite time left", countdown(-inf), std::nullopt},
+        {"not a number", countdown(std::nan("")), std::nullopt},
+        {"past the limit", countdown(-StampTimeline::momentLimit), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(momentOf(clockLines, 1800, c.stamp), c.seconds) << c.name;
+
+    // Instants centuries apart: their difference does not fit the clock's ticks, only seconds.
+    const Instant earliest = Instant::min() + std::chrono::hours(24);
+    const Instant latest = Instant::max() - std::chrono::hours(24);
+    const std::optional<double> span = momentOf({Line(u"a", clock(earliest))}, 1800, clock(latest));
+    ASSERT_TRUE(span.has_value());
+    EXPECT_NEAR(*span,
+                std::chrono::duration<double>(latest.time_since_epoch()).count() -
+                    std::chrono::duration<double>(earliest.time_since_epoch()).count(),
+                1);
+    EXPECT_GT(*span, 1.8e10);
+
+    // Without any time-of-day stamp in the note there is nothing to count from.
+    EXPECT_EQ(momentOf({Line(u"x", countdown(5))}, 1800, clock(nine)), std::nullopt);
+}
+
+TEST(StampTimeline, AttachesUnstampedLinesToTheStampedLineBefore)
+{
+    const NoteSnapshot meetingNote = meeting();
+    const StampTimeline timeline(meetingNote.lines,
+                                 StampTimeline::noteTimeBase(meetingNote.lines, 1800), 12);
+    using Entry = StampTimeline::Entry;
+    const std::vector<Entry> expected = {
+        Entry{12, {u"Weekly \"sync\", room 4"}, false},
+        Entry{16.75, {u"Intro <b>bold</b> & co"}, true},
+        Entry{22, {u"a --> b\u2028second part", u"", u"   ", u"caf\u00E9, \u65E5\u672C"}, true},
+        Entry{1877, {u"overtime", u"pending"}, true},
+    };
+    EXPECT_EQ(timeline.entries(), expected);
+    const std::vector<std::optional<double>> lineSeconds = {std::nullopt, 16.75, 22,   22,
+                                                            22,           22,    1877, 1877};
+    EXPECT_EQ(timeline.lineSeconds(), lineSeconds);
+
+    // Leading lines without text make no entry; nor does an empty note.
+    const std::vector<Line> blankStart = {Line(u"", std::nullopt), Line(u"a", countdown(1790))};
+    EXPECT_EQ(StampTimeline(blankStart, StampTimeline::noteTimeBase(blankStart, 1800), 0)
+                  .entries()
+                  .size(),
+              1u);
+    EXPECT_TRUE(StampTimeline({}, StampTimeline::noteTimeBase({}, 1800), 0).entries().empty());
+}
+
+TEST(StampTimeline, CuesRunInTimeOrderUntilTheNextStamp)
+{
+    using Cue = StampTimeline::Cue;
+    struct Case {
+        const char *name;
+        std::vector<Line> lines;
+        double offset;
+        std::vector<Cue> cues;
+    };
+    const Case cases[] = {
+        {"each until the next, the last for a few seconds",
+         {Line(u"a", countdown(1790)), Line(u"b", countdown(1780))},
+         0,
+         {Cue{10, 20, {u"a"}}, Cue{20, 20 + StampTimeline::lastCueLength, {u"b"}}}},
+        {"out of order in the note",
+         {Line(u"later", countdown(1700)), Line(u"sooner", countdown(1790))},
+         0,
+         {Cue{10, 100, {u"sooner"}}, Cue{100, 105, {u"later"}}}},
+        {"blank lines never inside a cue",
+         {Line(u"\u2028a\u2028 \u2028b\u2029c", countdown(1790)), Line(u"", std::nullopt),
+          Line(u"d", std::nullopt)},
+         0,
+         {Cue{10, 15, {u"a", u"b", u"c", u"d"}}}},
+        {"an empty stamped line ends the cue before and shows nothing",
+         {Line(u"a", countdown(1790)), Line(u"", countdown(1780)), Line(u"b", countdown(1770))},
+         0,
+         {Cue{10, 20, {u"a"}}, Cue{30, 35, {u"b"}}}},
+        {"before the start: left out, or cut to start at 0",
+         {Line(u"gone", countdown(1800)), Line(u"cut", countdown(1795)),
+          Line(u"kept", countdown(1790))},
+         -7,
+         {Cue{0, 3, {u"cut"}}, Cue{3, 8, {u"kept"}}}},
+    };
+    for (const Case &c : cases) {
+        const StampTimeline timeline(c.lines, StampTimeline::noteTimeBase(c.lines, 1800), c.offset);
+        EXPECT_EQ(timeline.cues(), c.cues) << c.name;
+    }
+}
+
+std::u16string exported(Format format, double offset = 0)
+{
+    return TimedExport::text(format, meeting(), offset);
+}
+
+TEST(TimedExport, WritesSubRip)
+{
+    EXPECT_EQ(printable(exported(Format::subRip, 12)), printable(u"1\n"
+                                                                 u"00:00:12,000 --> 00:00:16,750\n"
+                                                                 u"Weekly \"sync\", room 4\n"
+                                                                 u"\n"
+                                                                 u"2\n"
+                                                                 u"00:00:16,750 --> 00:00:22,000\n"
+                                                                 u"Intro <b>bold</b> & co\n"
+                                                                 u"\n"
+                                                                 u"3\n"
+                                                                 u"00:00:22,000 --> 00:31:17,000\n"
+                                                                 u"a -> b\n"
+                                                                 u"second part\n"
+                                                                 u"caf\u00E9, \u65E5\u672C\n"
+                                                                 u"\n"
+                                                                 u"4\n"
+                                                                 u"00:31:17,000 --> 00:31:22,000\n"
+                                                                 u"overtime\n"
+                                                                 u"pending\n"));
+}
+
+TEST(TimedExport, WritesNoArrowInsideSubRipText)
+{
+    struct Case {
+        const char16_t *text;
+        const char16_t *written;
+    };
+    const Case cases[] = {
+        {u"a --> b", u"a -> b"}, {u"--->", u"->"}, {u"a ---->> b", u"a ->> b"},
+        {u"--", u"--"},          {u"- >", u"- >"}, {u"<-- back", u"<-- back"},
+    };
+    for (const Case &c : cases) {
+        const NoteSnapshot one = note({Line(c.text, countdown(1800))});
+        EXPECT_EQ(
+            printable(TimedExport::text(Format::subRip, one, 0)),
+            printable(testing::joined({u"1\n00:00:00,000 --> 00:00:05,000\n", c.written, u"\n"})))
+            << printable(c.text);
+    }
+}
+
+TEST(TimedExport, WritesWebVtt)
+{
+    EXPECT_EQ(printable(exported(Format::webVtt)),
+              printable(u"WEBVTT\n"
+                        u"\n"
+                        u"00:00:00.000 --> 00:00:04.750\n"
+                        u"Weekly \"sync\", room 4\n"
+                        u"\n"
+                        u"00:00:04.750 --> 00:00:10.000\n"
+                        u"Intro &lt;b&gt;bold&lt;/b&gt; &amp; co\n"
+                        u"\n"
+                        u"00:00:10.000 --> 00:31:05.000\n"
+                        u"a --&gt; b\n"
+                        u"second part\n"
+                        u"caf\u00E9, \u65E5\u672C\n"
+                        u"\n"
+                        u"00:31:05.000 --> 00:31:10.000\n"
+                        u"overtime\n"
+                        u"pending\n"));
+}
+
+TEST(TimedExport, WritesSubtitleTimesPastAnHourAndRoundedToMilliseconds)
+{
+    const NoteSnapshot longNote = note(
+        {Line(u"x", countdown(-3600 * 100 + 0.0006)), Line(u"y", countdown(-3600 * 100 + 1))}, 0);
+    EXPECT_EQ(TimedExport::text(Format::subRip, longNote, 0),
+              u"1\n99:59:59,000 --> 99:59:59,999\ny\n\n"
+              u"2\n99:59:59,999 --> 100:00:04,999\nx\n");
+}
+
+TEST(TimedExport, WritesChapters)
+{
+    struct Case {
+        const char *name;
+        std::vector<Line> lines;
+        double offset;
+        std::u16string chapters;
+    };
+    const Case cases[] = {
+        {"the meeting", meeting().lines, 0,
+         u"0:00 Weekly \"sync\", room 4\n0:04 Intro <b>bold</b> & co\n"
+         u"0:10 a --> b\n31:05 overtime\n"},
+        {"first chapter at 0:00, hours once past an hour, seconds cut",
+         {Line(u"  one  ", countdown(1795)), Line(u"two", countdown(-1800 - 59.9)),
+          Line(u"three", countdown(-36000 - 1800 + 1))},
+         0,
+         u"0:00 one\n1:00:59 two\n10:59:59 three\n"},
+        {"untitled entries are left out",
+         {Line(u" \u2028 ", countdown(1790)), Line(u"", std::nullopt), Line(u"x", countdown(1700))},
+         0,
+         u"0:00 x\n"},
+        {"the first line that is not blank is the title",
+         {Line(u" \u2028 first\u2028second", countdown(1790)), Line(u"third", std::nullopt)},
+         0,
+         u"0:00 first\n"},
+        {"before the start only the chapter running at 0:00",
+         {Line(u"gone", countdown(1800)), Line(u"running", countdown(1790)),
+          Line(u"next", countdown(1700))},
+         -20,
+         u"0:00 running\n1:20 next\n"},
+        {"nothing stamped", {Line(u"", std::nullopt)}, 0, u""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(printable(TimedExport::text(Format::chapters, note(c.lines), c.offset)),
+                  printable(c.chapters))
+            << c.name;
+}
+
+// The ISO 8601 text of a local time with its offset, by the C library, for expectations.
+std::u16string isoLocal(Instant instant, int millisecond)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(instant);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
+    const long offset = tm.tm_gmtoff;
+    char zone[64];
+    std::snprintf(zone, sizeof zone, ".%03d%c%02ld:%02ld", millisecond, offset < 0 ? '-' : '+',
+                  std::labs(offset) / 3600, std::labs(offset) / 60 % 60);
+    return testing::u16(std::string(buffer) + zone);
+}
+
+TEST(TimedExport, WritesCsv)
+{
+    const Instant stamped = localInstant(2024, 3, 5, 10, 0, 4, 750);
+    EXPECT_EQ(printable(exported(Format::csv)),
+              printable(testing::joined({
+                  u"\uFEFFElapsed (s),Time Left (s),Time of Day,Kind,Text\r\n",
+                  u",,,,\"Weekly \"\"sync\"\", room 4\"\r\n",
+                  u"4.750,1795.250,",
+                  isoLocal(stamped, 750),
+                  u",countdown,Intro <b>bold</b> & co\r\n",
+                  u"10.000,1790.000,,countdown,\"a --> b\nsecond part\"\r\n",
+                  u"10.000,,,,\r\n",
+                  u"10.000,,,,   \r\n",
+                  u"10.000,,,,\"caf\u00E9, \u65E5\u672C\"\r\n",
+                  u"1865.000,-65.000,,countdown,overtime\r\n",
+                  u"1865.000,,,countdown,pending\r\n",
+              })));
+}
+
+TEST(TimedExport, KeepsTheByteOrderMarkInUtf8)
+{
+    const NoteSnapshot one = note({Line(u"caf\u00E9", countdown(1800))});
+    EXPECT_EQ(TimedExport::utf8(Format::csv, one, 0),
+              "\xEF\xBB\xBF"
+              "Elapsed (s),Time Left (s),Time of "
+              "Day,Kind,Text\r\n0.000,1800.000,,countdown,caf\xC3\xA9\r\n");
+    EXPECT_EQ(TimedExport::utf8(Format::audacityLabels, one, 0),
+              "0.000000\t0.000000\tcaf\xC3\xA9\n");
+}
+
+TEST(TimedExport, WritesTimeOfDayWithTheZoneOffsetOfEachDate)
+{
+    // Berlin changes its offset between these dates; other zones keep theirs. Either way each
+    // date-time carries the offset in force on its own date.
+    const Instant winter = localInstant(2024, 1, 15, 12, 0, 0);
+    const Instant summer = localInstant(2024, 7, 15, 12, 0, 0, 5);
+    const NoteSnapshot dates =
+        note({Line(u"w", clock(winter)), Line(u"s", clock(summer, -1.0005))});
+    const std::u16string csv = TimedExport::text(Format::csv, dates, 0);
+    EXPECT_NE(csv.find(testing::joined({u"\r\n0.000,,", isoLocal(winter, 0), u",clock,w\r\n"})),
+              std::u16string::npos)
+        << printable(csv);
+    // Elapsed time is real time: a zone that changes its offset in between counts an hour less.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(summer - winter).count();
+    EXPECT_NE(csv.find(testing::joined({u"\r\n", testing::u16(std::to_string(elapsed)),
+                                        u".005,-1.000,", isoLocal(summer, 5), u",clock,s\r\n"})),
+              std::u16string::npos)
+        << printable(csv);
+}
+
+TEST(TimedExport, WritesAudacityLabels)
+{
+    EXPECT_EQ(printable(exported(Format::audacityLabels, -10)),
+              printable(u"0.000000\t0.000000\ta --> b / second part / caf\u00E9, \u65E5\u672C\n"
+                        u"1855.000000\t1855.000000\tovertime / pending\n"));
+    const NoteSnapshot tabs = note({Line(u"a\tb", countdown(1799.999999))});
+    EXPECT_EQ(TimedExport::text(Format::audacityLabels, tabs, 0), u"0.000001\t0.000001\ta b\n");
+}
+
+TEST(TimedExport, NamesFormats)
+{
+    for (const Format format : TimedExport::allFormats)
+        EXPECT_EQ(TimedExport::fromName(TimedExport::name(format)), format);
+    EXPECT_EQ(TimedExport::fromName("SRT"), std::nullopt);
+    EXPECT_EQ(TimedExport::fromName(""), std::nullopt);
+    EXPECT_EQ(TimedExport::fileSuffix(Format::webVtt), "vtt");
+}
+
+TEST(TimedExport, KeepsHugeOffsetsWithinTheClock)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const NoteSnapshot one = note({Line(u"x", countdown(1800))});
+    EXPECT_EQ(TimedExport::text(Format::audacityLabels, one, inf), u"0.000000\t0.000000\tx\n");
+    EXPECT_EQ(TimedExport::text(Format::subRip, one, 1e300),
+              u"1\n305419896:36:16,000 --> 305419896:36:21,000\nx\n");
+}
+
+} // namespace
+} // namespace tavrinol

@@ -1,0 +1,67 @@
+// NoteEditorController, changes to the stamps alone: shifting them, with its undo step.
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include "DocumentEditTracker.h"
+#include "StampChangeCommand.h"
+
+#include "tavrinol/StampShift.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QTextCursor>
+
+namespace tavrinol {
+
+bool NoteEditorController::hasSelection() const
+{
+    return m_textView && m_textView->textCursor().hasSelection();
+}
+
+std::int64_t NoteEditorController::shiftStamps(double seconds)
+{
+    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    std::int64_t first = 0;
+    std::int64_t last = m_bookkeeper.lineCount() - 1;
+    if (hasSelection()) {
+        const QTextCursor cursor = m_textView->textCursor();
+        first = paragraphs.index(cursor.selectionStart());
+        last = paragraphs.index(cursor.selectionEnd());
+        // A selection that ends where a line begins does not reach into that line.
+        if (last > first && paragraphs.range(last).location == cursor.selectionEnd())
+            --last;
+    }
+
+    LineStampTable table = m_bookkeeper.table();
+    const std::int64_t moved = StampShift::apply(table, first, last - first + 1, seconds);
+    if (moved == 0)
+        return 0;
+    std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
+    if (!before)
+        before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+    m_bookkeeper.setTable(std::move(table));
+    auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+    m_recordedState = after;
+    undoStack()->push(
+        new StampChangeCommand(this, tr("Shift Stamps"), std::move(before), std::move(after)));
+    // Shifted stamps may be wider (into overtime, past an hour).
+    refreshGutter(true);
+    updateCaretState();
+    if (m_onChange)
+        m_onChange();
+    return moved;
+}
+
+bool NoteEditorController::applyStampStep(const StampBookkeeper &bookkeeper)
+{
+    if (bookkeeper.lineCount() != m_bookkeeper.lineCount() ||
+        bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
+        return false;
+    m_bookkeeper = bookkeeper;
+    m_recordedState.reset();
+    refreshGutter(true);
+    updateCaretState();
+    if (m_onChange)
+        m_onChange();
+    return true;
+}
+
+} // namespace tavrinol
