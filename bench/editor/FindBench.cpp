@@ -36,7 +36,7 @@ std::vector<NoteSnapshot::Line> makeNote()
                                u"line", u"stamp", u"other", u"and",     u"theme",  u"of"};
     std::uint32_t state = 12345;
     std::vector<NoteSnapshot::Line> lines;
-    lines.reserve(lineCount);
+    lines.reserve(static_cast<std::size_t>(lineCount));
     for (int i = 0; i < lineCount; ++i) {
         std::u16string text;
         while (text.size() < 46) {
@@ -197,7 +197,8 @@ int main(int argc, char *argv[])
         std::printf("Replace All of \"%s\" (whole words): %lld replacements in %.0f ms (%.1f us "
                     "each), undone in %.0f ms\n",
                     qPrintable(word), static_cast<long long>(replaced), replacing,
-                    replacing * 1000 / std::max<std::int64_t>(1, replaced), milliseconds(timer));
+                    replacing * 1000 / static_cast<double>(std::max<std::int64_t>(1, replaced)),
+                    milliseconds(timer));
     }
     return EXIT_SUCCESS;
 }

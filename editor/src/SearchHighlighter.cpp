@@ -81,7 +81,7 @@ void SearchHighlighter::refresh(bool force)
         return;
     }
     QColor colour = m_view->palette().color(QPalette::Highlight);
-    colour.setAlphaF(0.35);
+    colour.setAlphaF(0.35f);
     QTextCharFormat format;
     format.setBackground(colour);
     QList<QTextEdit::ExtraSelection> selections;
