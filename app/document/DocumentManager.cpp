@@ -5,6 +5,8 @@
 #include "NoteFile.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
+#include "Preferences.h"
+#include "RecentNotes.h"
 #include "RecoveryStore.h"
 #include "TimedNoteDocument.h"
 
@@ -75,7 +77,12 @@ void DocumentManager::start(const QStringList &paths)
     const int recovered = offerRecovery();
     for (const QString &path : paths)
         openFile(path);
-    if (paths.isEmpty() && recovered == 0)
+    int reopened = 0;
+    if (paths.isEmpty() && Preferences::shared().reopensNotes())
+        for (const QString &path : Preferences::shared().notesOpenAtQuit())
+            if (openFile(path))
+                ++reopened;
+    if (paths.isEmpty() && recovered == 0 && reopened == 0)
         newDocument();
 }
 
@@ -141,12 +148,31 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
 
 NoteWindow *DocumentManager::newDocument()
 {
-    return addWindow(new NoteWindow(std::make_unique<TimedNoteDocument>(environment_)));
+    auto document = std::make_unique<TimedNoteDocument>(environment_);
+    // What the preferences say a new note starts with; loaded, so the note is not modified.
+    const Preferences &preferences = Preferences::shared();
+    document->session().load(
+        NoteSnapshot(1, preferences.defaultDuration(), std::nullopt, preferences.defaultFormat(),
+                     preferences.defaultStampMode(), {NoteSnapshot::Line(u"", std::nullopt)}));
+    return addWindow(new NoteWindow(std::move(document)));
+}
+
+NoteWindow *DocumentManager::openRecent(NoteWindow *window, const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentNotes::shared().remove(path);
+        prompts_.showError(
+            window, QStringLiteral("“%1” could not be opened.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("It no longer exists, so it was taken off the recent notes."));
+        return nullptr;
+    }
+    return openFile(path);
 }
 
 NoteWindow *DocumentManager::openFile(const QString &path)
 {
     if (NoteWindow *open = windowForFile(path)) {
+        RecentNotes::shared().add(open->filePath());
         open->show();
         open->raise();
         open->activateWindow();
@@ -169,11 +195,13 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     // The keeper takes what it needs of the bytes now, so they are freed before the window loads
     // the note into its editor, when memory peaks; addWindow() then uses this keeper.
     auto *keeper = new NoteKeeper(*document, recovery_);
+    keeper->setDelays(recoveryDelays_);
     keeper->bindToFile(absolute, *file.contents);
     file.contents.reset();
     auto *window = new NoteWindow(std::move(document));
     window->setFile(absolute, isNoteFile(absolute));
     addWindow(window);
+    RecentNotes::shared().add(absolute);
     return window;
 }
 
@@ -223,6 +251,7 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     }
     window->setFile(path, true);
     window->setWindowModified(false);
+    RecentNotes::shared().add(path);
     return true;
 }
 
@@ -285,28 +314,49 @@ QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 
 bool DocumentManager::confirmClose(NoteWindow *window)
 {
+    bool closes = false;
     if (!window->isWindowModified()) {
         keeperOf(window).discardCopy();
-        return true;
+        closes = true;
+    } else {
+        switch (prompts_.askToSaveChanges(window, window->displayName())) {
+        case DocumentPrompts::SaveChoice::save:
+            closes = save(window);
+            break;
+        case DocumentPrompts::SaveChoice::discard:
+            keeperOf(window).discardCopy();
+            closes = true;
+            break;
+        case DocumentPrompts::SaveChoice::cancel:
+            break;
+        }
     }
-    switch (prompts_.askToSaveChanges(window, window->displayName())) {
-    case DocumentPrompts::SaveChoice::save:
-        return save(window);
-    case DocumentPrompts::SaveChoice::discard:
-        keeperOf(window).discardCopy();
-        return true;
-    case DocumentPrompts::SaveChoice::cancel:
-        return false;
-    }
-    return false;
+    // Closing the last window ends the program too: its note is the one open at quit.
+    if (closes && !closingAll_ && windows_.size() == 1)
+        Preferences::shared().setNotesOpenAtQuit(
+            window->filePath().isEmpty() ? QStringList() : QStringList{window->filePath()});
+    return closes;
 }
 
 bool DocumentManager::closeAll()
 {
     const QList<NoteWindow *> open = windows();
+    // Recorded first (a save while closing may still name a new file, so once more below).
+    QStringList paths;
     for (NoteWindow *window : open)
-        if (!window->close())
+        if (!window->filePath().isEmpty())
+            paths << window->filePath();
+    closingAll_ = true;
+    for (NoteWindow *window : open) {
+        if (!window->close()) {
+            closingAll_ = false;
             return false;
+        }
+        if (!window->filePath().isEmpty() && !paths.contains(window->filePath()))
+            paths << window->filePath();
+    }
+    closingAll_ = false;
+    Preferences::shared().setNotesOpenAtQuit(paths);
     return true;
 }
 
@@ -345,8 +395,10 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     // Export questions and errors go through the same prompts as opening and saving.
     window->setPrompts(&prompts_);
     NoteKeeper *keeper = NoteKeeper::of(window->document());
-    if (!keeper)
+    if (!keeper) {
         keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
+        keeper->setDelays(recoveryDelays_);
+    }
     // The copy is written later, from the document's mirror, which its writer brings up to date.
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
         window->setWindowModified(true);
@@ -360,6 +412,8 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     connect(window, &NoteWindow::saveRequested, this, [this, window] { save(window); });
     connect(window, &NoteWindow::saveAsRequested, this, [this, window] { saveAs(window); });
     connect(window, &NoteWindow::quitRequested, this, [this] { closeAll(); });
+    connect(window, &NoteWindow::openRecentRequested, this,
+            [this, window](const QString &path) { openRecent(window, path); });
     window->document().openAsDocument = [this](const QString &path) {
         return openFile(path) != nullptr;
     };

@@ -1,6 +1,7 @@
 // DocumentManager: the one place that opens, saves and closes notes and asks the user about it.
 #pragma once
 
+#include "NoteKeeper.h"
 #include "SessionEnvironment.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ public:
     /// written first and stay for the next start.
     ~DocumentManager() override;
 
+    /// The recovery delays of every note opened from now on (tests make them short).
+    void setRecoveryDelays(const NoteKeeper::Delays &delays) { recoveryDelays_ = delays; }
+
     /// Offers the recovery copies left behind, then opens each of \a paths (those that fail are
     /// reported one by one); with neither, a new note.
     void start(const QStringList &paths);
@@ -52,6 +56,9 @@ public:
     NoteWindow *openFile(const QString &path);
     /// Asks for files and opens them.
     void openWithDialog(NoteWindow *window);
+    /// Opens the recent note at \a path; a file that no longer exists is taken off the recent
+    /// notes and the user is told so.
+    NoteWindow *openRecent(NoteWindow *window, const QString &path);
     /// Saves \a window's note to its file; asks for a name first when it has none or its file is
     /// not a note file. Returns true when the note was written.
     bool save(NoteWindow *window);
@@ -84,8 +91,10 @@ private:
     DocumentPrompts &prompts_;
     SessionEnvironment environment_;
     std::shared_ptr<RecoveryStore> recovery_;
+    NoteKeeper::Delays recoveryDelays_;
     // Removed when a window is destroyed, so every pointer here is alive.
     QList<NoteWindow *> windows_;
+    bool closingAll_ = false;
 };
 
 } // namespace tavrinol

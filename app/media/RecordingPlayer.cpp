@@ -30,9 +30,9 @@ QMediaPlayer &RecordingPlayer::player()
     output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(ms / 1000.0); });
+            [this](qint64 ms) { emit positionChanged(static_cast<double>(ms) / 1000.0); });
     connect(player_, &QMediaPlayer::durationChanged, this,
-            [this](qint64 ms) { emit durationChanged(ms / 1000.0); });
+            [this](qint64 ms) { emit durationChanged(static_cast<double>(ms) / 1000.0); });
     connect(player_, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
                 emit playingChanged(state == QMediaPlayer::PlayingState);
@@ -116,12 +116,12 @@ bool RecordingPlayer::isPlaying() const
 
 double RecordingPlayer::position() const
 {
-    return player_ ? player_->position() / 1000.0 : 0.0;
+    return player_ ? static_cast<double>(player_->position()) / 1000.0 : 0.0;
 }
 
 double RecordingPlayer::duration() const
 {
-    return player_ ? player_->duration() / 1000.0 : 0.0;
+    return player_ ? static_cast<double>(player_->duration()) / 1000.0 : 0.0;
 }
 
 void RecordingPlayer::applyPendingSeek()

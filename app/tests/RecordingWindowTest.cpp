@@ -188,7 +188,7 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     QVERIFY(playFromHere && playFromHere->isEnabled());
     QSignalSpy played(playFromHere, &QAction::triggered);
     reopenedEditor.textView()->setFocus();
-    QTest::keySequence(reopenedEditor.textView(), QKeySequence("Ctrl+Shift+L"));
+    QTest::keySequence(reopenedEditor.textView(), QKeySequence("Ctrl+Shift+H"));
     QCOMPARE(played.count(), 1);
     QCOMPARE(reopened->noteStatusBar()->noticeText(),
              QStringLiteral("Line 1 has no moment in the recording: it was written before the "
@@ -280,7 +280,7 @@ void RecordingWindowTest::killedRecordingComesBackBound()
     QTest::qWait(1500);
     QSignalSpy finished(&driver, &QProcess::finished);
     driver.kill(); // SIGKILL: the recording is neither drained nor closed
-    const double recorded = recordedAtReady + sinceReady.elapsed() / 1000.0;
+    const double recorded = recordedAtReady + static_cast<double>(sinceReady.elapsed()) / 1000.0;
     QTRY_COMPARE(finished.size(), 1);
 
     // The file plays up to at most the last second.

@@ -241,7 +241,7 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         const qreal x = width() - horizontalPadding - text.size().width();
         if (m_markedLine == line) {
             QColor band = palette().color(QPalette::Highlight);
-            band.setAlphaF(0.35);
+            band.setAlphaF(0.35f);
             painter.fillRect(QRectF(0, rowTop + viewportTop, width() - 1, rowHeight), band);
         }
         painter.setPen(stampColor(line, stamp.has_value()));

@@ -208,7 +208,7 @@ void AudioRecordingTest::killedRecordingStillPlays()
     QTest::qWait(3000);
     QSignalSpy finished(&driver, &QProcess::finished);
     driver.kill(); // SIGKILL: no drain, no close
-    const double recorded = recording.elapsed() / 1000.0;
+    const double recorded = static_cast<double>(recording.elapsed()) / 1000.0;
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
 
