@@ -1,4 +1,4 @@
-// NoteEditorController: construction, published state, loading, reading and the gutter refresh.
+// NoteEditorController: construction, published state, reading and the gutter refresh.
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
@@ -229,6 +229,9 @@ void NoteEditorController::focus()
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 {
+    // Until a load in pieces is done the view holds only part of the note.
+    if (m_isLoading && !m_loadLines.empty())
+        return m_loadLines;
     // Outside an edit the committed text is the document's text, held in large pieces: reading
     // the lines from it is several times faster than finding each line's block in the document,
     // which matters because every save and every recovery copy asks for all lines. Should the two
@@ -243,6 +246,13 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
                                                             std::int64_t count) const
 {
+    if (m_isLoading && !m_loadLines.empty()) {
+        const auto size = static_cast<std::int64_t>(m_loadLines.size());
+        const std::int64_t from = std::clamp<std::int64_t>(first, 0, size);
+        const std::int64_t to =
+            std::clamp<std::int64_t>(from + std::max<std::int64_t>(count, 0), from, size);
+        return {m_loadLines.begin() + from, m_loadLines.begin() + to};
+    }
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
     const bool inStep = committed.length() == current.length() &&
@@ -265,56 +275,10 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
     return result;
 }
 
-void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
-{
-    if (given.empty())
-        return;
-    // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
-    // marks, which the document would cut into blocks of their own: the stamps would then sit
-    // beside the wrong lines.
-    std::vector<NoteSnapshot::Line> normalised;
-    if (!NormalText::areNormal(given))
-        normalised = NormalText::lines(given);
-    const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
-    m_isLoading = true;
-    m_wrapGuard->prepareLoad(lines);
-    {
-        // Sized exactly and dropped right after: on a large note this string is a large share of
-        // the memory that opening it needs.
-        qsizetype length = static_cast<qsizetype>(lines.size()) - 1;
-        for (const NoteSnapshot::Line &line : lines)
-            length += static_cast<qsizetype>(line.text.size());
-        QString text;
-        text.reserve(length);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                text += QLatin1Char('\n');
-            text += CoreText::toQString(lines[i].text);
-        }
-        m_document->setPlainText(text);
-    }
-    m_wrapGuard->finishLoad();
-    m_tracker->resetFromLoad(lines);
-    m_bookkeeper = StampBookkeeper(lines);
-    m_recordedState.reset();
-    // Should the document ever hold the text in another length than the lines, index the text as
-    // the document holds it (the lines and stamps stay the same).
-    if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
-        m_bookkeeper.commitEdit(
-            m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
-    m_isLoading = false;
-    undoStack()->clear();
-    if (m_textView) {
-        QTextCursor cursor(m_document);
-        cursor.movePosition(QTextCursor::End);
-        m_textView->setTextCursor(cursor);
-    }
-    updateCaretState();
-    refreshGutter(true);
-}
-
 void NoteEditorController::appendText(std::u16string_view text)
 {
+    if (m_isLoading)
+        return;
     std::u16string normalised = NormalText::of(text);
     if (normalised.empty())
         return;
