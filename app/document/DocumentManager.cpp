@@ -5,6 +5,8 @@
 #include "NoteFile.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
+#include "Preferences.h"
+#include "RecentNotes.h"
 #include "RecoveryStore.h"
 #include "TimedNoteDocument.h"
 
@@ -75,7 +77,12 @@ void DocumentManager::start(const QStringList &paths)
     const int recovered = offerRecovery();
     for (const QString &path : paths)
         openFile(path);
-    if (paths.isEmpty() && recovered == 0)
+    int reopened = 0;
+    if (paths.isEmpty() && Preferences::shared().reopensNotes())
+        for (const QString &path : Preferences::shared().notesOpenAtQuit())
+            if (openFile(path))
+                ++reopened;
+    if (paths.isEmpty() && recovered == 0 && reopened == 0)
         newDocument();
 }
 
@@ -141,12 +148,31 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
 
 NoteWindow *DocumentManager::newDocument()
 {
-    return addWindow(new NoteWindow(std::make_unique<TimedNoteDocument>(environment_)));
+    auto document = std::make_unique<TimedNoteDocument>(environment_);
+    // What the preferences say a new note starts with; loaded, so the note is not modified.
+    const Preferences &preferences = Preferences::shared();
+    document->session().load(
+        NoteSnapshot(1, preferences.defaultDuration(), std::nullopt, preferences.defaultFormat(),
+                     preferences.defaultStampMode(), {NoteSnapshot::Line(u"", std::nullopt)}));
+    return addWindow(new NoteWindow(std::move(document)));
+}
+
+NoteWindow *DocumentManager::openRecent(NoteWindow *window, const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        RecentNotes::shared().remove(path);
+        prompts_.showError(
+            window, QStringLiteral("“%1” could not be opened.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("It no longer exists, so it was taken off the recent notes."));
+        return nullptr;
+    }
+    return openFile(path);
 }
 
 NoteWindow *DocumentManager::openFile(const QString &path)
 {
     if (NoteWindow *open = windowForFile(path)) {
+        RecentNotes::shared().add(open->filePath());
         open->show();
         open->raise();
         open->activateWindow();
@@ -174,6 +200,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     auto *window = new NoteWindow(std::move(document));
     window->setFile(absolute, isNoteFile(absolute));
     addWindow(window);
+    RecentNotes::shared().add(absolute);
     return window;
 }
 
@@ -222,6 +249,7 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     }
     window->setFile(path, true);
     window->setWindowModified(false);
+    RecentNotes::shared().add(path);
     return true;
 }
 
@@ -284,28 +312,49 @@ QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 
 bool DocumentManager::confirmClose(NoteWindow *window)
 {
+    bool closes = false;
     if (!window->isWindowModified()) {
         keeperOf(window).discardCopy();
-        return true;
+        closes = true;
+    } else {
+        switch (prompts_.askToSaveChanges(window, window->displayName())) {
+        case DocumentPrompts::SaveChoice::save:
+            closes = save(window);
+            break;
+        case DocumentPrompts::SaveChoice::discard:
+            keeperOf(window).discardCopy();
+            closes = true;
+            break;
+        case DocumentPrompts::SaveChoice::cancel:
+            break;
+        }
     }
-    switch (prompts_.askToSaveChanges(window, window->displayName())) {
-    case DocumentPrompts::SaveChoice::save:
-        return save(window);
-    case DocumentPrompts::SaveChoice::discard:
-        keeperOf(window).discardCopy();
-        return true;
-    case DocumentPrompts::SaveChoice::cancel:
-        return false;
-    }
-    return false;
+    // Closing the last window ends the program too: its note is the one open at quit.
+    if (closes && !closingAll_ && windows_.size() == 1)
+        Preferences::shared().setNotesOpenAtQuit(
+            window->filePath().isEmpty() ? QStringList() : QStringList{window->filePath()});
+    return closes;
 }
 
 bool DocumentManager::closeAll()
 {
     const QList<NoteWindow *> open = windows();
+    // Recorded first (a save while closing may still name a new file, so once more below).
+    QStringList paths;
     for (NoteWindow *window : open)
-        if (!window->close())
+        if (!window->filePath().isEmpty())
+            paths << window->filePath();
+    closingAll_ = true;
+    for (NoteWindow *window : open) {
+        if (!window->close()) {
+            closingAll_ = false;
             return false;
+        }
+        if (!window->filePath().isEmpty() && !paths.contains(window->filePath()))
+            paths << window->filePath();
+    }
+    closingAll_ = false;
+    Preferences::shared().setNotesOpenAtQuit(paths);
     return true;
 }
 
@@ -359,6 +408,8 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     connect(window, &NoteWindow::saveRequested, this, [this, window] { save(window); });
     connect(window, &NoteWindow::saveAsRequested, this, [this, window] { saveAs(window); });
     connect(window, &NoteWindow::quitRequested, this, [this] { closeAll(); });
+    connect(window, &NoteWindow::openRecentRequested, this,
+            [this, window](const QString &path) { openRecent(window, path); });
     window->document().openAsDocument = [this](const QString &path) {
         return openFile(path) != nullptr;
     };

@@ -52,6 +52,9 @@ public:
     NoteWindow *openFile(const QString &path);
     /// Asks for files and opens them.
     void openWithDialog(NoteWindow *window);
+    /// Opens the recent note at \a path; a file that no longer exists is taken off the recent
+    /// notes and the user is told so.
+    NoteWindow *openRecent(NoteWindow *window, const QString &path);
     /// Saves \a window's note to its file; asks for a name first when it has none or its file is
     /// not a note file. Returns true when the note was written.
     bool save(NoteWindow *window);
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<RecoveryStore> recovery_;
     // Removed when a window is destroyed, so every pointer here is alive.
     QList<NoteWindow *> windows_;
+    bool closingAll_ = false;
 };
 
 } // namespace tavrinol

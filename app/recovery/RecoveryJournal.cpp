@@ -62,9 +62,9 @@ void writeStamp(QDataStream &out, const std::optional<LineStamp> &stamp)
     quint8 bits = 0;
     if (stamp) {
         bits |= hasStamp;
-        bits |= stamp->kind == StampMode::clock ? isClock : 0;
-        bits |= stamp->remaining ? hasRemaining : 0;
-        bits |= stamp->wallClock ? hasWallClock : 0;
+        bits = static_cast<quint8>(bits | (stamp->kind == StampMode::clock ? isClock : 0));
+        bits = static_cast<quint8>(bits | (stamp->remaining ? hasRemaining : 0));
+        bits = static_cast<quint8>(bits | (stamp->wallClock ? hasWallClock : 0));
     }
     out << bits;
     if (stamp && stamp->remaining)

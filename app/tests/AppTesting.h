@@ -223,13 +223,16 @@ inline NoteSnapshot pausedNote()
 
 } // namespace tavrinol::testing
 
-/// A test main for widget tests: the offscreen platform unless one is set, and a private runtime
-/// folder so Qt does not warn about a missing XDG_RUNTIME_DIR.
+/// A test main for widget tests: the offscreen platform unless one is set, a private runtime
+/// folder so Qt does not warn about a missing XDG_RUNTIME_DIR, and a private config folder so the
+/// tests neither read nor change the user's preferences and recent notes.
 #define TAVRINOL_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         QTemporaryDir runtime;                                                                     \
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());                                  \
+        QTemporaryDir config;                                                                      \
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         QApplication application(argc, argv);                                                      \

@@ -215,6 +215,15 @@ private slots:
             {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
             {"Export as Text…", QKeySequence("Ctrl+E")},
             {"Set Duration…", QKeySequence("Ctrl+Shift+M")},
+            {"Find…", QKeySequence("Ctrl+F")},
+            {"Find Next", QKeySequence("F3")},
+            {"Find Previous", QKeySequence("Shift+F3")},
+            {"Replace…", QKeySequence("Ctrl+H")},
+            {"Go to Line…", QKeySequence("Ctrl+L")},
+            {"Go to Time…", QKeySequence("Ctrl+Shift+L")},
+            {"Zoom In", QKeySequence("Ctrl++")},
+            {"Zoom Out", QKeySequence("Ctrl+-")},
+            {"Print…", QKeySequence("Ctrl+P")},
         };
         for (const auto &[title, keys] : rows)
             QTest::newRow(title) << QString::fromUtf8(title) << keys;

@@ -1,14 +1,23 @@
-// NoteWindow: the window of one note: editor, status bar, toolbar and the File, Edit and Timer
-// menus.
+// NoteWindow: the window of one note: editor, find bar, status bar, toolbar and the File, Edit,
+// View, Timer and Help menus.
 #include "NoteWindow.h"
 
+#include "AboutDialog.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
 #include "DialogPrompts.h"
+#include "FindBar.h"
+#include "GoToLineDialog.h"
+#include "GoToTimeDialog.h"
 #include "Icons.h"
+#include "NotePrinter.h"
 #include "PlayPauseButton.h"
+#include "Preferences.h"
+#include "PreferencesDialog.h"
+#include "RecentNotes.h"
 #include "ResetButton.h"
+#include "ShortcutsDialog.h"
 #include "StampClock.h"
 #include "StampModePicker.h"
 #include "StatusBar.h"
@@ -17,6 +26,8 @@
 #include "TimedNoteDocument.h"
 #include "TimerClock.h"
 #include "TimerMenu.h"
+#include "WindowPlacement.h"
+#include "ZoomController.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteClipboard.h"
@@ -26,12 +37,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -59,6 +77,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     orderFocus();
     setFile(QString(), true);
     resize(720, 520);
+    WindowPlacement::restore(*this);
 }
 
 NoteWindow::~NoteWindow()
@@ -80,6 +99,9 @@ void NoteWindow::buildContent()
     layout->addWidget(session.editor().editorView(), 1);
     if (TimedTextView *text = session.editor().textView())
         text->setAccessibleName(tr("Note text"));
+    zoom_ = new ZoomController(session.editor(), this);
+    findBar_ = new FindBar(session.editor(), content);
+    layout->addWidget(findBar_);
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -129,6 +151,12 @@ void NoteWindow::buildMenus()
                   &NoteWindow::newRequested);
     addFileAction(tr("&Open…"), QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
                   &NoteWindow::openRequested);
+    QMenu *recent = file->addMenu(tr("Open &Recent"));
+    // Made when opened, so it always shows what other windows opened and saved meanwhile.
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+        RecentNotes::shared().fillMenu(
+            recent, [this](const QString &path) { emit openRecentRequested(path); });
+    });
     file->addSeparator();
     addFileAction(tr("&Save"), QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S),
                   &NoteWindow::saveRequested);
@@ -137,6 +165,24 @@ void NoteWindow::buildMenus()
     file->addSeparator();
     QAction *exportTimedAction = file->addAction(tr("&Export…"));
     connect(exportTimedAction, &QAction::triggered, this, [this] { exportTimed(); });
+    QAction *pdf = file->addAction(tr("Export as P&DF…"));
+    connect(pdf, &QAction::triggered, this, [this] {
+        const QFileInfo note(filePath_);
+        const QString proposal =
+            filePath_.isEmpty()
+                ? QDir::home().filePath(QStringLiteral("Untitled.pdf"))
+                : note.dir().filePath(note.completeBaseName() + QStringLiteral(".pdf"));
+        QString path =
+            QFileDialog::getSaveFileName(this, tr("Export as PDF"), proposal, tr("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        exportAsPdf(path);
+    });
+    QAction *printAction = file->addAction(tr("&Print…"));
+    printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(printAction, &QAction::triggered, this, [this] { print(); });
     file->addSeparator();
     QAction *close = file->addAction(tr("&Close"));
     close->setShortcuts(
@@ -202,6 +248,37 @@ void NoteWindow::buildMenus()
         };
     }
 
+    edit->addSeparator();
+    edit->addAction(findBar_->findAction());
+    edit->addAction(findBar_->findNextAction());
+    edit->addAction(findBar_->findPreviousAction());
+    edit->addAction(findBar_->replaceAction());
+    edit->addSeparator();
+    QAction *goToLine = edit->addAction(tr("Go to &Line…"));
+    goToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(goToLine, &QAction::triggered, this, [this] { goToLineDialog()->ask(); });
+    QAction *goToTime = edit->addAction(tr("Go to T&ime…"));
+    goToTime->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(goToTime, &QAction::triggered, this, [this] { goToTimeDialog()->ask(); });
+    edit->addSeparator();
+    QAction *preferences = edit->addAction(tr("Prefere&nces…"));
+    preferences->setShortcut(QKeySequence::Preferences);
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, [] {
+        // One dialog for all windows, as its settings are.
+        static QPointer<PreferencesDialog> dialog;
+        if (!dialog) {
+            dialog = new PreferencesDialog;
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        dialog->present();
+    });
+
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    view->addAction(zoom_->zoomInAction());
+    view->addAction(zoom_->zoomOutAction());
+    view->addAction(zoom_->actualSizeAction());
+
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);
     timerMenu_->setSession(&document_->session());
@@ -209,6 +286,18 @@ void NoteWindow::buildMenus()
     connect(timerMenu_, &TimerMenu::shiftStampsRequested, this, [this] { shiftStamps(); });
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
+    connect(shortcuts, &QAction::triggered, this, [this] {
+        // Made anew each time from the menus as they are now.
+        auto *dialog = new ShortcutsDialog(*menuBar(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    });
+    QAction *about = help->addAction(tr("&About Tavrinol"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] { AboutDialog::show(this); });
 }
 
 void NoteWindow::orderFocus()
@@ -231,6 +320,20 @@ void NoteWindow::orderFocus()
         if (i > 0)
             setTabOrder(order[i - 1], order[i]);
     }
+}
+
+GoToLineDialog *NoteWindow::goToLineDialog()
+{
+    if (!goToLineDialog_)
+        goToLineDialog_ = new GoToLineDialog(document_->session().editor(), this);
+    return goToLineDialog_;
+}
+
+GoToTimeDialog *NoteWindow::goToTimeDialog()
+{
+    if (!goToTimeDialog_)
+        goToTimeDialog_ = new GoToTimeDialog(document_->session().editor(), this);
+    return goToTimeDialog_;
 }
 
 void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
@@ -300,12 +403,72 @@ std::int64_t NoteWindow::shiftStamps()
     return moved;
 }
 
+namespace {
+
+// The note as the window shows it: its lines, its detail and the text font (without the zoom).
+NotePrinter printerFor(const NoteWindow &window)
+{
+    NoteEditorController &editor = window.document().session().editor();
+    return NotePrinter(window.displayName(), editor.lines(), editor.format(),
+                       Preferences::shared().effectiveTextFont());
+}
+
+} // namespace
+
+bool NoteWindow::exportAsPdf(const QString &path)
+{
+    DocumentPrompts &prompts = this->prompts();
+    const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        prompts.showError(this, message, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(displayName());
+        writer.setCreator(QStringLiteral("Tavrinol"));
+        writer.setResolution(300);
+        // The paper of the user's locale, as the printer dialog would choose it.
+        writer.setPageLayout(QPrinter().pageLayout());
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        if (!printerFor(*this).print(writer)) {
+            file.cancelWriting();
+            prompts.showError(this, message, tr("The PDF could not be made."));
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        prompts.showError(this, message, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void NoteWindow::print()
+{
+    // Opened, not run: the window keeps painting and its timer keeps ticking meanwhile.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(displayName());
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tr("Print “%1”").arg(displayName()));
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        if (printerFor(*this).print(*printer))
+            return;
+        prompts().showError(this, tr("“%1” could not be printed.").arg(displayName()),
+                            tr("The printer did not accept the document."));
+    });
+    dialog->open();
+}
+
 void NoteWindow::closeEvent(QCloseEvent *event)
 {
     if (closeGuard && !closeGuard()) {
         event->ignore();
         return;
     }
+    WindowPlacement::save(*this);
     event->accept();
 }
 
@@ -321,6 +484,7 @@ void NoteWindow::showEvent(QShowEvent *event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    WindowPlacement::stepAside(*this);
     applyContentWidth(width());
     document_->session().editor().focus();
 }

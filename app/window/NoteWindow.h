@@ -1,5 +1,5 @@
-// NoteWindow: the window of one note: editor, status bar, toolbar and the File, Edit and Timer
-// menus.
+// NoteWindow: the window of one note: editor, find bar, status bar, toolbar and the File, Edit,
+// View, Timer and Help menus.
 #pragma once
 
 #include "TimedExportChoice.h"
@@ -17,11 +17,15 @@ namespace tavrinol {
 
 class CopyStampsButton;
 class DocumentPrompts;
+class FindBar;
+class GoToLineDialog;
+class GoToTimeDialog;
 class StampClock;
 class StampModePicker;
 class StatusBar;
 class TimedNoteDocument;
 class TimerMenu;
+class ZoomController;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
 /// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
@@ -75,6 +79,13 @@ public:
     /// or of every line when nothing is selected, as one undo step. Tells the user when those
     /// lines have no stamp to move. Returns the number of stamps moved.
     std::int64_t shiftStamps();
+    /// "Export as PDF…" without its question: writes the note as printed to \a path, replacing
+    /// the file there only once the whole PDF is written. A failure is shown. Returns true when
+    /// the file was written.
+    bool exportAsPdf(const QString &path);
+    /// "Print…": opens the print dialog over the window (without blocking it); once accepted,
+    /// prints the note, and shows a failure.
+    void print();
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
@@ -85,6 +96,13 @@ public:
     StatusBar *noteStatusBar() const { return statusBar_; }
     /// The Timer menu, for tests.
     TimerMenu *timerMenu() const { return timerMenu_; }
+    /// The find and replace bar under the text, for tests.
+    FindBar *findBar() const { return findBar_; }
+    /// The zoom of the text, for tests.
+    ZoomController *zoom() const { return zoom_; }
+    /// The dialogs of "Go to Line…" and "Go to Time…", made on first use.
+    GoToLineDialog *goToLineDialog();
+    GoToTimeDialog *goToTimeDialog();
 
     /// No menu of toolbars: the one toolbar cannot be hidden, so the menu would hold only a
     /// disabled, checked item.
@@ -97,6 +115,8 @@ signals:
     void saveRequested();
     void saveAsRequested();
     void quitRequested();
+    /// File → Open Recent chose the note at \a path.
+    void openRecentRequested(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -125,6 +145,10 @@ private:
     CopyStampsButton *copyButton_ = nullptr;
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
+    FindBar *findBar_ = nullptr;
+    ZoomController *zoom_ = nullptr;
+    GoToLineDialog *goToLineDialog_ = nullptr;
+    GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
     TimedExportChoice timedExport_;
     QString filePath_;

@@ -17,6 +17,12 @@
 namespace tavrinol {
 namespace {
 
+// An element by a signed index, as the line and text positions here are signed.
+template <class Container> decltype(auto) item(Container &container, std::int64_t index)
+{
+    return container[static_cast<std::size_t>(index)];
+}
+
 using Stamps = std::vector<std::optional<LineStamp>>;
 
 /// The bookkeeping rules over plain lists, written for clarity rather than speed.
@@ -55,7 +61,9 @@ struct ReferenceKeeper {
         const auto size = std::int64_t(text.size());
         auto loc = std::clamp<std::int64_t>(range.location, 0, size);
         auto len = std::clamp<std::int64_t>(range.length, 0, size - loc);
-        auto at = [&](std::int64_t p) -> char16_t { return p >= 0 && p < size ? text[p] : 0; };
+        auto at = [&](std::int64_t p) -> char16_t {
+            return p >= 0 && p < size ? item(text, p) : 0;
+        };
         // Widen the edit so neither border splits or forms a CR LF pair.
         const char16_t first = replacement.empty() ? at(loc + len) : replacement.front();
         if (at(loc - 1) == u'\r' && (at(loc) == u'\n' || first == u'\n')) {
@@ -69,14 +77,15 @@ struct ReferenceKeeper {
             ++len;
         }
         const auto a = index(loc);
-        const auto removed = ParagraphIndex::lineBreakCount(text.substr(loc, len));
+        const auto removed =
+            ParagraphIndex::lineBreakCount(text.substr(std::size_t(loc), std::size_t(len)));
         // An edit that inserts no text and only joins an empty, unstamped start line with the
         // line after it leaves the joined line the stamp it had.
         const bool onlyJoins = replacement.empty() && a + 1 < std::ssize(ranges) &&
-                               ranges[a].length == 0 && loc == ranges[a].location &&
-                               loc + len == ranges[a + 1].location && !table[a];
-        const auto joinedStamp = onlyJoins ? table[a + 1] : std::nullopt;
-        const auto tailLine = ranges[index(loc + len)];
+                               item(ranges, a).length == 0 && loc == item(ranges, a).location &&
+                               loc + len == item(ranges, a + 1).location && !item(table, a);
+        const auto joinedStamp = onlyJoins ? item(table, a + 1) : std::nullopt;
+        const auto tailLine = item(ranges, index(loc + len));
         const bool tailHasText = std::min(tailLine.end(), size) > loc + len;
         const auto pieces = ParagraphIndex::paragraphs(replacement);
         Stamps inserted;
@@ -90,10 +99,11 @@ struct ReferenceKeeper {
         table.erase(table.begin() + lower, table.begin() + upper);
         table.insert(table.begin() + lower, inserted.begin(), inserted.end());
         if (onlyJoins)
-            table[a] = joinedStamp;
-        const bool emptyLine = a >= std::int64_t(ranges.size()) || ranges[a].length == 0;
-        if (!pieces[0].empty() && stamp && emptyLine && a < std::int64_t(table.size()) && !table[a])
-            table[a] = stamp;
+            item(table, a) = joinedStamp;
+        const bool emptyLine = a >= std::int64_t(ranges.size()) || item(ranges, a).length == 0;
+        if (!pieces[0].empty() && stamp && emptyLine && a < std::int64_t(table.size()) &&
+            !item(table, a))
+            item(table, a) = stamp;
     }
 
     void commit(const std::u16string &text)
@@ -127,7 +137,7 @@ struct Random {
 /// A position that is often a line start or end, sometimes anywhere.
 std::int64_t somePosition(Random &random, const std::vector<TextRange> &ranges, std::int64_t size)
 {
-    const auto &line = ranges[random.below(std::ssize(ranges))];
+    const auto &line = item(ranges, random.below(std::ssize(ranges)));
     switch (random.below(4)) {
     case 0:
         return line.location;
@@ -184,7 +194,8 @@ void runModel(std::uint64_t seed, int steps)
             const auto line = reference.index(location);
             const auto lastLine =
                 std::min<std::int64_t>(line + random.below(4), std::ssize(oldRanges) - 1);
-            length = oldRanges[lastLine].end() + random.below(3) - oldRanges[line].location;
+            length =
+                item(oldRanges, lastLine).end() + random.below(3) - item(oldRanges, line).location;
             break;
         }
         }
@@ -224,7 +235,7 @@ void runModel(std::uint64_t seed, int steps)
 
         const auto loc = std::clamp<std::int64_t>(location, 0, size);
         const auto len = std::clamp<std::int64_t>(length, 0, size - loc);
-        text.replace(loc, len, replacement);
+        text.replace(std::size_t(loc), std::size_t(len), replacement);
         whole.commitEdit(text);
         incremental.commitEdit(StringTextSource(text), {loc, std::ssize(replacement)}, len);
         reference.commit(text);
@@ -261,9 +272,9 @@ void runModel(std::uint64_t seed, int steps)
             }
         const auto shift = std::ssize(stamps) - std::ssize(oldRanges);
         for (std::int64_t i = 0; i + 1 < firstTouched; ++i)
-            ASSERT_EQ(stamps[i], oldStamps[i]) << "line before the edit " << i;
+            ASSERT_EQ(item(stamps, i), item(oldStamps, i)) << "line before the edit " << i;
         for (auto i = lastTouched + 2; i < std::ssize(oldRanges); ++i)
-            ASSERT_EQ(stamps[i + shift], oldStamps[i]) << "line after the edit " << i;
+            ASSERT_EQ(item(stamps, i + shift), item(oldStamps, i)) << "line after the edit " << i;
     }
 }
 

@@ -45,9 +45,10 @@ void DocumentMirror::Piece::appendTo(std::u16string &out, std::int64_t from,
     }
     const std::size_t at = out.size();
     out.resize(at + units);
-    std::transform(
-        narrow.begin() + from, narrow.begin() + from + count, out.begin() + at,
-        [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
+    std::transform(narrow.begin() + from, narrow.begin() + from + count,
+                   out.begin() + static_cast<std::ptrdiff_t>(at), [](char byte) {
+                       return static_cast<char16_t>(static_cast<unsigned char>(byte));
+                   });
 }
 
 void DocumentMirror::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)

@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavrinol {
@@ -47,6 +48,18 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     const std::optional<TextEdit> edit = m_tracker->translate(position, removed, added);
     if (!edit) {
         resynchronise();
+        return;
+    }
+    if (m_isReplacingAll) {
+        // Replace All changes no line's break: the stamps stay, the index follows the text, and
+        // replaceAll() records the one undo step for all of it and tells the journal.
+        if (m_onEditCommitted) {
+            m_historyEditUnknown = m_historyEditUnknown || m_historyEdit.has_value();
+            m_historyEdit = beginNoteEdit(*edit);
+        }
+        m_tracker->commit(*edit);
+        m_bookkeeper.commitEdit(m_tracker->currentText(), {edit->position, edit->insertedLength()},
+                                edit->removedLength());
         return;
     }
     if (m_isApplyingHistory) {
@@ -93,7 +106,8 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
         m_recordedState = after;
         undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
-                                                 !m_isAppending && !m_pasteStamps && !m_isCutting));
+                                                 !m_isAppending && !m_pasteStamps && !m_isCutting &&
+                                                     !m_isReplacing));
         if (journal)
             reportNoteEdit(std::move(*journal));
     }

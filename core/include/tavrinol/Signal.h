@@ -110,7 +110,7 @@ public:
     {
         std::size_t count = 0;
         for (const auto &entry : state_->entries)
-            count += entry->active ? 1 : 0;
+            count += entry->active ? 1u : 0u;
         return count;
     }
 

@@ -8,6 +8,8 @@
 #include "tavrinol/StampBookkeeper.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
+#include "tavrinol/TextRange.h"
+#include "tavrinol/TextSource.h"
 
 #include <QFont>
 #include <QObject>
@@ -177,6 +179,25 @@ public:
     /// The plain text with stamps for copying and export, in the current format: of the lines
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
+    /// The note's text as it is now, for reading parts of it (searching). Valid until the next
+    /// edit; positions are those of the document.
+    const TextSource &text() const;
+
+    /// Puts the caret at the start of line \a line (clamped to the note's lines), scrolls it into
+    /// view and focuses the text view.
+    void moveCaretToLine(std::int64_t line);
+
+    /// Replaces \a range with \a replacement as one user edit, stamped by the usual rules (a
+    /// replacement inside a line keeps that line's stamp) and never merged with typing; the
+    /// replacement is selected afterwards. False (and nothing changes) when \a range does not lie
+    /// within the text.
+    bool replace(TextRange range, std::u16string_view replacement);
+    /// Replaces every range of \a ranges (in text order, not overlapping) with \a replacement,
+    /// each as an edit stamped by the usual rules, all together one undo step named \a stepName:
+    /// one Undo puts back every text and every touched line's stamp. Ranges outside the text are
+    /// skipped. Returns the number of replacements made.
+    std::int64_t replaceAll(const std::vector<TextRange> &ranges, std::u16string_view replacement,
+                            const QString &stepName);
 
     /// Moves the value each stamp shows by \a seconds (StampShift::shifted): on the lines the
     /// selection touches, or on every line when nothing is selected. One undo step; onChange runs
@@ -194,6 +215,8 @@ public:
 
     /// The stamp of line \a forLine; nothing outside the note.
     std::optional<LineStamp> stamp(std::int64_t forLine) const;
+    /// Every line's stamp, in line order (linear in the line count).
+    std::vector<std::optional<LineStamp>> stamps() const { return m_bookkeeper.table().stamps(); }
     /// The line paragraphs of the text as of the last change.
     const ParagraphIndex &paragraphs() const { return m_bookkeeper.paragraphs(); }
     /// True when new text is stamped now: in clock mode always, in countdown mode while the
@@ -288,6 +311,8 @@ private:
     std::int64_t m_loadPieceSize = std::int64_t(1) << 18;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
+    bool m_isReplacing = false;
+    bool m_isReplacingAll = false;
     bool m_isCutting = false;
     // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
     std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;

@@ -1,0 +1,190 @@
+// Tests of the find bar in a note window: find as you type from the caret, next and previous
+// with wrapping, the count, Escape back to the text, Replace and Replace All.
+#include "FindBar.h"
+#include "AppTesting.h"
+
+#include "tavrinol/editor/NoteSearch.h"
+#include "tavrinol/editor/SearchHighlighter.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QUndoStack>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+
+class FindBarTest : public QObject {
+    Q_OBJECT
+
+    ManualEnvironment time_;
+
+    std::unique_ptr<NoteWindow> makeWindow(std::u16string_view text)
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->document().session().editor().appendText(text);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
+
+    static TimedTextView &viewOf(const NoteWindow &window)
+    {
+        return *window.document().session().editor().textView();
+    }
+
+    static void placeCaret(const NoteWindow &window, int position)
+    {
+        QTextCursor cursor = viewOf(window).textCursor();
+        cursor.setPosition(position);
+        viewOf(window).setTextCursor(cursor);
+    }
+
+    static int selectionStart(const NoteWindow &window)
+    {
+        return viewOf(window).textCursor().selectionStart();
+    }
+
+private slots:
+    // Typing searches from the caret; Return, Shift+Return, F3 and Shift+F3 move on and back,
+    // and going past either end wraps with a notice.
+    void findsAsYouTypeAndMovesWithWrapping()
+    {
+        const auto window = makeWindow(u"tea\nmore tea\ncoffee\ntea time");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        placeCaret(*window, 6);
+        QTest::keySequence(&viewOf(*window), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(bar.isVisible());
+        QCOMPARE(QApplication::focusWidget(), bar.phraseField());
+
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("tea"));
+        QCOMPARE(selectionStart(*window), 9);
+        QCOMPARE(viewOf(*window).textCursor().selectedText(), QStringLiteral("tea"));
+        QTRY_COMPARE(bar.countLabel()->text(), QStringLiteral("2 of 3"));
+
+        QTest::keyClick(bar.phraseField(), Qt::Key_Return);
+        QCOMPARE(selectionStart(*window), 20);
+        QCOMPARE(bar.countLabel()->text(), QStringLiteral("3 of 3"));
+        QTest::keyClick(bar.phraseField(), Qt::Key_F3);
+        QCOMPARE(selectionStart(*window), 0);
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Continued from the top"));
+        QTest::keyClick(bar.phraseField(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(selectionStart(*window), 20);
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Continued from the bottom"));
+        QTest::keyClick(bar.phraseField(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selectionStart(*window), 9);
+        QCOMPARE(bar.noticeLabel()->text(), QString());
+
+        // Escape: back in the text with the match selected.
+        QTest::keyClick(bar.phraseField(), Qt::Key_Escape);
+        QVERIFY(!bar.isVisible());
+        QCOMPARE(QApplication::focusWidget(), &viewOf(*window));
+        QCOMPARE(selectionStart(*window), 9);
+        QCOMPARE(viewOf(*window).textCursor().selectedText(), QStringLiteral("tea"));
+        QCOMPARE(bar.highlighter().shownCount(), 0);
+
+        // F3 from the text goes on with the same phrase.
+        QTest::keyClick(&viewOf(*window), Qt::Key_F3);
+        QCOMPARE(selectionStart(*window), 20);
+    }
+
+    void optionsNarrowTheMatches_data()
+    {
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("wholeWords");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("neither") << false << false << "1 of 4";
+        QTest::newRow("match case") << true << false << "1 of 2";
+        QTest::newRow("whole words") << false << true << "1 of 2";
+        QTest::newRow("both") << true << true << "1 of 1";
+    }
+
+    void optionsNarrowTheMatches()
+    {
+        QFETCH(bool, matchCase);
+        QFETCH(bool, wholeWords);
+        QFETCH(QString, count);
+        const auto window = makeWindow(u"Tea teapot tea TEAPOT");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        placeCaret(*window, 0);
+        bar.open(false);
+        bar.matchCaseBox()->setChecked(matchCase);
+        bar.wholeWordsBox()->setChecked(wholeWords);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("tea"));
+        QTRY_COMPARE(bar.countLabel()->text(), count);
+    }
+
+    void noMatchSaysSoAndKeepsTheCaret()
+    {
+        const auto window = makeWindow(u"one two");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        placeCaret(*window, 4);
+        bar.open(false);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("three"));
+        QTRY_COMPARE(bar.countLabel()->text(), QStringLiteral("No matches"));
+        QCOMPARE(selectionStart(*window), 4);
+        QVERIFY(!viewOf(*window).textCursor().hasSelection());
+    }
+
+    // Only the matches around the visible part are extra selections, however many there are.
+    void highlightsOnlyTheVisibleMatches()
+    {
+        std::u16string text;
+        for (int i = 0; i < 5000; ++i)
+            text += u"a line with a word\n";
+        const auto window = makeWindow(text);
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        placeCaret(*window, 0);
+        bar.open(false);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("word"));
+        QTRY_VERIFY(bar.search().isComplete());
+        QCOMPARE(bar.search().matches().size(), 5000u);
+        const int shown = bar.highlighter().shownCount();
+        QVERIFY(shown > 0);
+        QVERIFY(shown < 200);
+        QCOMPARE(viewOf(*window).extraSelections().size(), shown);
+    }
+
+    void replaceAndReplaceAll()
+    {
+        const auto window = makeWindow(u"red green red\nred");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        QUndoStack *undo = window->undoStack();
+        placeCaret(*window, 0);
+        QTest::keySequence(&viewOf(*window), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QVERIFY(bar.replacementField()->isVisible());
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("red"));
+        bar.replacementField()->setText(QStringLiteral("blue"));
+
+        // Replace: the selected match goes, the next one is selected.
+        const int steps = undo->count();
+        QTest::keyClick(bar.replacementField(), Qt::Key_Return);
+        QCOMPARE(viewOf(*window).document()->toRawText(),
+                 QStringLiteral("blue green red\u2029red"));
+        QCOMPARE(selectionStart(*window), 11);
+        QCOMPARE(undo->count(), steps + 1);
+
+        bar.replaceAll();
+        QCOMPARE(viewOf(*window).document()->toRawText(),
+                 QStringLiteral("blue green blue\u2029blue"));
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Replaced 2 matches"));
+        QCOMPARE(undo->count(), steps + 2);
+        undo->undo();
+        QCOMPARE(viewOf(*window).document()->toRawText(),
+                 QStringLiteral("blue green red\u2029red"));
+    }
+};
+
+TAVRINOL_TEST_MAIN(FindBarTest)
+#include "FindBarTest.moc"

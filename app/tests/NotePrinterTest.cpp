@@ -1,0 +1,136 @@
+// Tests of printing: a note exported as PDF and read back with pdftotext holds every line and
+// stamp in order, with the header; a PDF that cannot be written says why and leaves no file.
+#include "NotePrinter.h"
+#include "AppTesting.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace tavrinol;
+using tavrinol::testing::ManualEnvironment;
+using tavrinol::testing::ScriptedPrompts;
+
+namespace {
+
+NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
+{
+    std::optional<LineStamp> stamp;
+    if (remaining)
+        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
+    return NoteSnapshot::Line(std::move(text), stamp);
+}
+
+// The PDF's text as pdftotext lays it out, one string per row, blank rows dropped.
+QStringList pdfRows(const QString &path)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {QStringLiteral("pdftotext is missing (Debian package poppler-utils)")};
+    QProcess process;
+    process.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return {QStringLiteral("pdftotext did not finish")};
+    QStringList rows;
+    for (const QString &row : QString::fromUtf8(process.readAllStandardOutput()).split('\n'))
+        if (!row.trimmed().isEmpty())
+            rows << row.trimmed().replace(QRegularExpression(QStringLiteral("\\s+")), " ");
+    return rows;
+}
+
+} // namespace
+
+class NotePrinterTest : public QObject {
+    Q_OBJECT
+
+    ManualEnvironment time_;
+    ScriptedPrompts prompts_;
+    QTemporaryDir folder_;
+
+    std::unique_ptr<NoteWindow> makeWindow(const std::vector<NoteSnapshot::Line> &lines)
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setPrompts(&prompts_);
+        window->setFile(folder_.filePath(QStringLiteral("review.md")), true);
+        window->document().session().editor().load(lines);
+        return window;
+    }
+
+private slots:
+    void exportedPdfHoldsEveryLineAndStampInOrder_data()
+    {
+        QTest::addColumn<StampFormat>("format");
+        QTest::addColumn<QStringList>("stamps");
+        QTest::newRow("h:m:s") << StampFormat::clock
+                               << QStringList{"00:44:58", "00:39:47", "00:12:05"};
+        QTest::newRow("minutes only") << StampFormat::minutesOnly << QStringList{"44", "39", "12"};
+    }
+
+    void exportedPdfHoldsEveryLineAndStampInOrder()
+    {
+        QFETCH(StampFormat, format);
+        QFETCH(QStringList, stamps);
+        const auto window =
+            makeWindow({line(u"Design review, sprint 14", 2698.1),
+                        line(u"Search is slow\u2028Maria measured 2 s", 2387.2),
+                        line(u"no stamp here", std::nullopt), line(u"Questions", 725.4)});
+        window->document().session().editor().setFormat(format);
+        const QString path = folder_.filePath(QStringLiteral("review.pdf"));
+        QVERIFY(window->exportAsPdf(path));
+        QVERIFY(prompts_.errors.isEmpty());
+
+        const QStringList rows = pdfRows(path);
+        QCOMPARE(rows.value(0), QStringLiteral("review.md Page 1 of 1"));
+        QCOMPARE(rows.mid(1), (QStringList{stamps[0] + " Design review, sprint 14",
+                                           stamps[1] + " Search is slow", "Maria measured 2 s",
+                                           "no stamp here", stamps[2] + " Questions"}));
+    }
+
+    // A long note goes on over pages, each with its header; no line is lost or doubled.
+    void longNotesGoOnOverPages()
+    {
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 150; ++i)
+            lines.push_back(line(u"line " + QString::number(i).toStdU16String(), 3000 - i));
+        const auto window = makeWindow(lines);
+        const QString path = folder_.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(window->exportAsPdf(path));
+        const QStringList rows = pdfRows(path);
+        QStringList headers;
+        QStringList texts;
+        for (const QString &row : rows) {
+            if (row.startsWith(QStringLiteral("review.md Page")))
+                headers << row;
+            else
+                texts << row.section(QLatin1Char(' '), 1);
+        }
+        QVERIFY(headers.size() >= 3);
+        for (int page = 0; page < headers.size(); ++page)
+            QCOMPARE(headers[page],
+                     QStringLiteral("review.md Page %1 of %2").arg(page + 1).arg(headers.size()));
+        QCOMPARE(texts.size(), 150);
+        for (int i = 0; i < 150; ++i)
+            QCOMPARE(texts[i], QStringLiteral("line %1").arg(i));
+    }
+
+    void unwritablePdfSaysWhyAndLeavesNothing()
+    {
+        const auto window = makeWindow({line(u"text", 60)});
+        const QString existing = folder_.filePath(QStringLiteral("old.pdf"));
+        tavrinol::testing::writeFile(existing, "old bytes");
+        const QString path = folder_.filePath(QStringLiteral("missing/folder/note.pdf"));
+        QVERIFY(!window->exportAsPdf(path));
+        QCOMPARE(prompts_.errors.size(), 1);
+        QCOMPARE(prompts_.errors.first().message,
+                 "“" + QDir::toNativeSeparators(path) + "” could not be written.");
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(tavrinol::testing::readFile(existing), QByteArray("old bytes"));
+    }
+};
+
+TAVRINOL_TEST_MAIN(NotePrinterTest)
+#include "NotePrinterTest.moc"

@@ -1,0 +1,337 @@
+// FindBar: find as you type, next and previous with wrapping, the count, Replace and Replace All.
+#include "FindBar.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/NoteSearch.h"
+#include "tavrinol/editor/SearchHighlighter.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+
+namespace tavrinol {
+
+namespace {
+
+// \a usual first (the menus show the first key), then the platform's own keys for \a key.
+QList<QKeySequence> keysFor(QKeySequence::StandardKey key, const QKeySequence &usual)
+{
+    QList<QKeySequence> keys{usual};
+    for (const QKeySequence &platform : QKeySequence::keyBindings(key))
+        if (!platform.isEmpty() && !keys.contains(platform))
+            keys << platform;
+    return keys;
+}
+
+} // namespace
+
+FindBar::FindBar(NoteEditorController &editor, QWidget *parent)
+    : QWidget(parent), m_editor(editor), m_search(new NoteSearch(editor, this)),
+      m_highlighter(new SearchHighlighter(*m_search, editor.textView(), this))
+{
+    buildWidgets();
+    buildActions();
+    connect(m_search, &NoteSearch::matchesChanged, this, &FindBar::showCount);
+    hide();
+}
+
+FindBar::~FindBar() = default;
+
+void FindBar::buildWidgets()
+{
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setVerticalSpacing(4);
+
+    auto *findLabel = new QLabel(tr("&Find:"), this);
+    m_phrase = new QLineEdit(this);
+    m_phrase->setClearButtonEnabled(true);
+    m_phrase->setAccessibleName(tr("Find"));
+    findLabel->setBuddy(m_phrase);
+    auto *previous = new QToolButton(this);
+    previous->setArrowType(Qt::UpArrow);
+    previous->setToolTip(tr("Find the previous match (Shift+F3)"));
+    previous->setAccessibleName(tr("Previous match"));
+    auto *next = new QToolButton(this);
+    next->setArrowType(Qt::DownArrow);
+    next->setToolTip(tr("Find the next match (F3)"));
+    next->setAccessibleName(tr("Next match"));
+    m_matchCase = new QCheckBox(tr("Match &case"), this);
+    m_wholeWords = new QCheckBox(tr("&Whole words"), this);
+    m_count = new QLabel(this);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(tr("999999 of 999999")));
+    m_notice = new QLabel(this);
+    m_notice->setForegroundRole(QPalette::PlaceholderText);
+    auto *closeButton = new QToolButton(this);
+    closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    closeButton->setAutoRaise(true);
+    closeButton->setToolTip(tr("Close the find bar (Escape)"));
+    closeButton->setAccessibleName(tr("Close"));
+
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_phrase, 1);
+    findRow->addWidget(previous);
+    findRow->addWidget(next);
+    findRow->addWidget(m_matchCase);
+    findRow->addWidget(m_wholeWords);
+    findRow->addWidget(m_count);
+    findRow->addWidget(m_notice);
+    findRow->addWidget(closeButton);
+    layout->addLayout(findRow, 0, 0);
+
+    m_replaceRow = new QWidget(this);
+    auto *replaceRow = new QHBoxLayout(m_replaceRow);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    auto *replaceLabel = new QLabel(tr("Replace wit&h:"), m_replaceRow);
+    m_replacement = new QLineEdit(m_replaceRow);
+    m_replacement->setAccessibleName(tr("Replace with"));
+    replaceLabel->setBuddy(m_replacement);
+    auto *replaceButton = new QPushButton(tr("&Replace"), m_replaceRow);
+    auto *replaceAllButton = new QPushButton(tr("Replace &All"), m_replaceRow);
+    replaceRow->addWidget(replaceLabel);
+    replaceRow->addWidget(m_replacement, 1);
+    replaceRow->addWidget(replaceButton);
+    replaceRow->addWidget(replaceAllButton);
+    layout->addWidget(m_replaceRow, 1, 0);
+
+    m_phrase->installEventFilter(this);
+    m_replacement->installEventFilter(this);
+    connect(m_phrase, &QLineEdit::textEdited, this, &FindBar::searchAsTyped);
+    // A phrase set by open() counts too; only typing moves the selection.
+    connect(m_phrase, &QLineEdit::textChanged, this, &FindBar::queryChanged);
+    connect(m_matchCase, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
+    connect(m_wholeWords, &QCheckBox::toggled, this, &FindBar::searchAsTyped);
+    connect(previous, &QToolButton::clicked, this, [this] { findAgain(false); });
+    connect(next, &QToolButton::clicked, this, [this] { findAgain(true); });
+    connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
+    connect(replaceButton, &QPushButton::clicked, this, &FindBar::replaceOne);
+    connect(replaceAllButton, &QPushButton::clicked, this, &FindBar::replaceAll);
+    // Escape closes the bar from any of its parts (the check boxes and buttons too).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &FindBar::close);
+}
+
+void FindBar::buildActions()
+{
+    m_findAction = new QAction(tr("&Find…"), this);
+    m_findAction->setShortcuts(keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)));
+    connect(m_findAction, &QAction::triggered, this, [this] { open(false); });
+    m_findNextAction = new QAction(tr("Find Ne&xt"), this);
+    m_findNextAction->setShortcuts(keysFor(QKeySequence::FindNext, QKeySequence(Qt::Key_F3)));
+    connect(m_findNextAction, &QAction::triggered, this, [this] { findAgain(true); });
+    m_findPreviousAction = new QAction(tr("Find Pre&vious"), this);
+    m_findPreviousAction->setShortcuts(
+        keysFor(QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
+    connect(m_findPreviousAction, &QAction::triggered, this, [this] { findAgain(false); });
+    m_replaceAction = new QAction(tr("R&eplace…"), this);
+    m_replaceAction->setShortcuts(
+        keysFor(QKeySequence::Replace, QKeySequence(Qt::CTRL | Qt::Key_H)));
+    connect(m_replaceAction, &QAction::triggered, this, [this] { open(true); });
+}
+
+void FindBar::open(bool replacing)
+{
+    TimedTextView *view = m_editor.textView();
+    if (view) {
+        const QTextCursor cursor = view->textCursor();
+        m_origin = cursor.selectionStart();
+        QString selected = cursor.selectedText();
+        // A selection across lines is no phrase; QTextCursor gives U+2029 for its breaks.
+        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+            !selected.contains(QChar::LineSeparator))
+            m_phrase->setText(selected);
+    }
+    m_replaceRow->setVisible(replacing);
+    show();
+    m_highlighter->setEnabled(true);
+    m_phrase->selectAll();
+    m_phrase->setFocus(Qt::ShortcutFocusReason);
+    if (replacing && !m_phrase->text().isEmpty() && view && view->textCursor().hasSelection())
+        m_replacement->setFocus(Qt::ShortcutFocusReason);
+}
+
+void FindBar::close()
+{
+    m_highlighter->setEnabled(false);
+    // Nothing shows the count now; Find Next and Previous search from the caret without it.
+    m_search->setQuery(QString(), {});
+    hide();
+    m_notice->clear();
+    if (TimedTextView *view = m_editor.textView())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::queryChanged()
+{
+    m_search->setQuery(m_phrase->text(),
+                       SearchOptions{m_matchCase->isChecked(), m_wholeWords->isChecked()});
+}
+
+void FindBar::searchAsTyped()
+{
+    queryChanged();
+    m_notice->clear();
+    if (m_phrase->text().isEmpty()) {
+        m_current.reset();
+        showCount();
+        return;
+    }
+    bool wrapped = false;
+    const std::optional<TextRange> match = m_search->next(m_origin, &wrapped);
+    if (match) {
+        select(*match);
+    } else if (TimedTextView *view = m_editor.textView()) {
+        // Nothing found: the caret goes back to where the search began.
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(static_cast<int>(m_origin));
+        view->setTextCursor(cursor);
+        m_current.reset();
+    }
+    if (wrapped)
+        m_notice->setText(tr("Continued from the top"));
+    showCount();
+}
+
+void FindBar::findAgain(bool forward)
+{
+    if (m_phrase->text().isEmpty()) {
+        open(false);
+        return;
+    }
+    if (m_search->matcher().phrase() != m_phrase->text())
+        queryChanged();
+    TimedTextView *view = m_editor.textView();
+    if (!view)
+        return;
+    const QTextCursor cursor = view->textCursor();
+    bool wrapped = false;
+    const std::optional<TextRange> match =
+        forward ? m_search->next(cursor.selectionEnd(), &wrapped)
+                : m_search->previous(cursor.selectionStart(), &wrapped);
+    m_notice->clear();
+    if (!match) {
+        m_current.reset();
+        showCount();
+        QApplication::beep();
+        return;
+    }
+    select(*match);
+    m_origin = match->location;
+    if (wrapped)
+        m_notice->setText(forward ? tr("Continued from the top") : tr("Continued from the bottom"));
+    showCount();
+}
+
+void FindBar::select(TextRange match)
+{
+    m_current = match;
+    TimedTextView *view = m_editor.textView();
+    if (!view)
+        return;
+    QTextCursor cursor(view->document());
+    cursor.setPosition(static_cast<int>(match.location));
+    cursor.setPosition(static_cast<int>(match.end()), QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    view->ensureCursorVisible();
+}
+
+std::optional<TextRange> FindBar::selectedMatch() const
+{
+    TimedTextView *view = m_editor.textView();
+    if (!view || m_phrase->text().isEmpty())
+        return std::nullopt;
+    const QTextCursor cursor = view->textCursor();
+    const TextRange selection{cursor.selectionStart(),
+                              cursor.selectionEnd() - cursor.selectionStart()};
+    if (!m_search->matcher().matches(m_editor.text(), selection))
+        return std::nullopt;
+    return selection;
+}
+
+void FindBar::replaceOne()
+{
+    if (m_phrase->text().isEmpty())
+        return;
+    if (m_search->matcher().phrase() != m_phrase->text())
+        queryChanged();
+    if (const std::optional<TextRange> match = selectedMatch()) {
+        m_editor.replace(*match, m_replacement->text().toStdU16String());
+        m_origin = match->location + m_replacement->text().size();
+    }
+    findAgain(true);
+}
+
+void FindBar::replaceAll()
+{
+    if (m_phrase->text().isEmpty())
+        return;
+    queryChanged();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_search->completeNow();
+    const std::vector<TextRange> matches = m_search->matches();
+    const std::int64_t count =
+        m_editor.replaceAll(matches, m_replacement->text().toStdU16String(), tr("Replace All"));
+    QApplication::restoreOverrideCursor();
+    m_current.reset();
+    showCount();
+    m_notice->setText(count == 0   ? QString()
+                      : count == 1 ? tr("Replaced 1 match")
+                                   : tr("Replaced %1 matches").arg(count));
+    if (count == 0)
+        QApplication::beep();
+}
+
+void FindBar::showCount()
+{
+    const QString phrase = m_phrase->text();
+    if (phrase.isEmpty()) {
+        m_count->clear();
+        return;
+    }
+    const auto total = static_cast<qlonglong>(m_search->matchCount());
+    if (!m_search->isComplete()) {
+        m_count->setText(tr("%1 found…").arg(total));
+        return;
+    }
+    if (total == 0) {
+        m_count->setText(tr("No matches"));
+        return;
+    }
+    const std::optional<TextRange> current = selectedMatch();
+    const std::optional<std::int64_t> index = current ? m_search->indexOf(*current) : std::nullopt;
+    if (index)
+        m_count->setText(tr("%1 of %2").arg(*index + 1).arg(total));
+    else
+        m_count->setText(total == 1 ? tr("1 match") : tr("%1 matches").arg(total));
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (isReturn && (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+            const bool forward = !(key->modifiers() & Qt::ShiftModifier);
+            if (watched == m_replacement && forward)
+                replaceOne();
+            else
+                findAgain(forward);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tavrinol

@@ -1,0 +1,94 @@
+// FindBar: the find and replace bar under a note's text.
+#pragma once
+
+#include "tavrinol/TextRange.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tavrinol {
+
+class NoteEditorController;
+class NoteSearch;
+class SearchHighlighter;
+
+/// Find as you type, from the caret, with every match highlighted and counted ("3 of 17"); the
+/// next and previous match with Return / Shift+Return or F3 / Shift+F3, wrapping round the note
+/// with a notice; "Match case" and "Whole words"; and a second row for Replace and Replace All.
+/// Escape closes the bar and gives the focus back to the text, where the match stays selected.
+/// Its four actions (Find…, Find Next, Find Previous, Replace…) belong in the window's Edit menu.
+class FindBar final : public QWidget {
+    Q_OBJECT
+public:
+    /// A hidden bar searching \a editor's note, which must outlive it.
+    explicit FindBar(NoteEditorController &editor, QWidget *parent = nullptr);
+    ~FindBar() override;
+
+    /// Opens the bar with the find row only (\a replacing false) or both rows, takes the selected
+    /// text as the phrase when it lies within one line, and focuses the phrase.
+    void open(bool replacing);
+    /// Hides the bar and its highlights and focuses the text.
+    void close();
+    /// Selects the next (\a forward) or previous match; opens the bar when there is no phrase.
+    void findAgain(bool forward);
+    /// Replaces the selected match and selects the next one; only selects it when the selection
+    /// is not a match.
+    void replaceOne();
+    /// Replaces every match as one undo step.
+    void replaceAll();
+
+    QAction *findAction() const { return m_findAction; }
+    QAction *findNextAction() const { return m_findNextAction; }
+    QAction *findPreviousAction() const { return m_findPreviousAction; }
+    QAction *replaceAction() const { return m_replaceAction; }
+
+    /// The parts, for tests.
+    QLineEdit *phraseField() const { return m_phrase; }
+    QLineEdit *replacementField() const { return m_replacement; }
+    QCheckBox *matchCaseBox() const { return m_matchCase; }
+    QCheckBox *wholeWordsBox() const { return m_wholeWords; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *noticeLabel() const { return m_notice; }
+    NoteSearch &search() const { return *m_search; }
+    SearchHighlighter &highlighter() const { return *m_highlighter; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWidgets();
+    void buildActions();
+    void searchAsTyped();
+    void queryChanged();
+    void select(TextRange match);
+    void showCount();
+    std::optional<TextRange> selectedMatch() const;
+
+    NoteEditorController &m_editor;
+    NoteSearch *m_search;
+    SearchHighlighter *m_highlighter;
+    QLineEdit *m_phrase = nullptr;
+    QLineEdit *m_replacement = nullptr;
+    QCheckBox *m_matchCase = nullptr;
+    QCheckBox *m_wholeWords = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_notice = nullptr;
+    QWidget *m_replaceRow = nullptr;
+    QAction *m_findAction = nullptr;
+    QAction *m_findNextAction = nullptr;
+    QAction *m_findPreviousAction = nullptr;
+    QAction *m_replaceAction = nullptr;
+    // Where find-as-you-type starts: the caret when the bar opened or the user last moved on.
+    std::int64_t m_origin = 0;
+    std::optional<TextRange> m_current;
+};
+
+} // namespace tavrinol

@@ -1,0 +1,144 @@
+// NotePrinter: pagination and painting of the stamp column, the wrapped text and the header.
+#include "NotePrinter.h"
+
+#include "tavrinol/StampFormatter.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tavrinol {
+
+namespace {
+
+QString toQString(const std::u16string &text)
+{
+    return QString::fromStdU16String(text);
+}
+
+} // namespace
+
+NotePrinter::NotePrinter(QString name, std::vector<NoteSnapshot::Line> lines, StampFormat format,
+                         QFont font)
+    : m_name(std::move(name)), m_lines(std::move(lines)), m_format(format), m_font(std::move(font))
+{
+    // Sizes in pixels belong to a screen; a page is measured in points.
+    if (m_font.pixelSize() > 0)
+        m_font.setPointSizeF(m_font.pixelSize() * 72.0 / 96.0);
+}
+
+bool NotePrinter::print(QPagedPaintDevice &device) const
+{
+    // The first pass only counts pages (for "Page N of M"); it needs no painter.
+    const int pages = layOut(device, nullptr, 0);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    layOut(device, &painter, pages);
+    return painter.end();
+}
+
+int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCount) const
+{
+    const QRectF page(0, 0, device.width(), device.height());
+    const QFont stampFont = [this] {
+        QFont font(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+        font.setPointSizeF(m_font.pointSizeF() * 13.0 / 14.0);
+        return font;
+    }();
+    QFont headerFont = m_font;
+    headerFont.setBold(true);
+    const QFontMetricsF textMetrics(m_font, &device);
+    const QFontMetricsF stampMetrics(stampFont, &device);
+    const QFontMetricsF headerMetrics(headerFont, &device);
+
+    // The stamp column is as wide as the widest stamp of this note.
+    std::vector<QString> stamps;
+    stamps.reserve(m_lines.size());
+    qreal stampWidth = 0;
+    for (const NoteSnapshot::Line &line : m_lines) {
+        QString stamp;
+        if (line.stamp && !m_format.isEmpty())
+            stamp = toQString(StampFormatter::string(*line.stamp, m_format));
+        stampWidth = std::max(stampWidth, stampMetrics.horizontalAdvance(stamp));
+        stamps.push_back(stamp);
+    }
+    const qreal gap = stampWidth > 0 ? textMetrics.averageCharWidth() * 2 : 0;
+    const qreal textLeft = page.left() + stampWidth + gap;
+    const qreal textWidth = std::max<qreal>(page.width() - stampWidth - gap, page.width() / 3);
+    const qreal bodyTop = page.top() + headerMetrics.lineSpacing() * 1.8;
+
+    int pageNumber = 1;
+    qreal y = bodyTop;
+    const auto paintHeader = [&] {
+        if (!painter)
+            return;
+        painter->setFont(headerFont);
+        painter->setPen(Qt::black);
+        const qreal baseline = page.top() + headerMetrics.ascent();
+        painter->drawText(QPointF(page.left(), baseline), m_name);
+        const QString number =
+            QObject::tr("Page %1 of %2").arg(pageNumber).arg(std::max(pageCount, pageNumber));
+        painter->drawText(QPointF(page.right() - headerMetrics.horizontalAdvance(number), baseline),
+                          number);
+        const qreal rule = page.top() + headerMetrics.lineSpacing() * 1.3;
+        painter->drawLine(QPointF(page.left(), rule), QPointF(page.right(), rule));
+    };
+    const auto newPage = [&] {
+        if (painter)
+            device.newPage();
+        ++pageNumber;
+        y = bodyTop;
+        paintHeader();
+    };
+    paintHeader();
+
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        // Soft line breaks start a new row of the same line, as in the window.
+        const QStringList segments =
+            toQString(m_lines[i].text).split(QChar::LineSeparator, Qt::KeepEmptyParts);
+        bool firstRow = true;
+        for (const QString &segment : segments) {
+            QTextLayout layout(segment, m_font, &device);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            while (true) {
+                QTextLine row = layout.createLine();
+                if (!row.isValid())
+                    break;
+                row.setLineWidth(textWidth);
+            }
+            layout.endLayout();
+            for (int r = 0; r < layout.lineCount(); ++r) {
+                const QTextLine row = layout.lineAt(r);
+                const qreal height = std::max(row.height(), textMetrics.lineSpacing());
+                if (y + height > page.bottom() && y > bodyTop)
+                    newPage();
+                if (painter) {
+                    painter->setPen(Qt::black);
+                    row.draw(painter, QPointF(textLeft, y - row.y()));
+                    if (firstRow && !stamps[i].isEmpty()) {
+                        painter->setFont(stampFont);
+                        painter->setPen(Qt::darkGray);
+                        const qreal baseline = y + row.ascent();
+                        painter->drawText(QPointF(page.left() + stampWidth -
+                                                      stampMetrics.horizontalAdvance(stamps[i]),
+                                                  baseline),
+                                          stamps[i]);
+                    }
+                }
+                firstRow = false;
+                y += height;
+            }
+        }
+    }
+    return pageNumber;
+}
+
+} // namespace tavrinol

@@ -1,0 +1,41 @@
+// NotePrinter: lays a note out on pages, for File → Print… and File → Export as PDF….
+#pragma once
+
+#include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/StampFormat.h"
+
+#include <QFont>
+#include <QString>
+
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace tavrinol {
+
+/// Prints a note as its window shows it: each line's stamp in the note's detail, right-aligned in
+/// a column left of the text, the text wrapped to the page, soft line breaks as line breaks; a
+/// header on every page with the note's name and "Page N of M", and a rule under it. A line's
+/// rows may continue on the next page; a stamp stays with its line's first row.
+class NotePrinter {
+public:
+    /// Prints \a lines with stamps in \a format and text in \a font, headed \a name.
+    NotePrinter(QString name, std::vector<NoteSnapshot::Line> lines, StampFormat format,
+                QFont font);
+
+    /// Paints every page on \a device (a QPrinter or a QPdfWriter). False when painting could
+    /// not start (the printer or file refused).
+    bool print(QPagedPaintDevice &device) const;
+
+private:
+    // Lays out (and, when \a painter is given, paints) all pages; returns their number.
+    int layOut(QPagedPaintDevice &device, QPainter *painter, int pageCount) const;
+
+    QString m_name;
+    std::vector<NoteSnapshot::Line> m_lines;
+    StampFormat m_format;
+    QFont m_font;
+};
+
+} // namespace tavrinol

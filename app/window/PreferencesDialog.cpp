@@ -1,0 +1,146 @@
+// PreferencesDialog: the settings' controls, each stored as soon as it changes.
+#include "PreferencesDialog.h"
+
+#include "Preferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tavrinol {
+
+namespace {
+
+QString describe(const QFont &font)
+{
+    const QString size = font.pixelSize() > 0 ? QObject::tr("%1 px").arg(font.pixelSize())
+                                              : QObject::tr("%1 pt").arg(font.pointSizeF());
+    return font.family() + QStringLiteral(", ") + size;
+}
+
+} // namespace
+
+PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(tr("Tavrinol Preferences"));
+
+    auto *textGroup = new QGroupBox(tr("Text"), this);
+    m_desktopFont = new QCheckBox(tr("Use the &desktop's font"), textGroup);
+    m_fontName = new QLabel(textGroup);
+    m_chooseFont = new QPushButton(tr("&Font…"), textGroup);
+    auto *fontRow = new QHBoxLayout;
+    fontRow->addWidget(m_fontName, 1);
+    fontRow->addWidget(m_chooseFont);
+    auto *textLayout = new QVBoxLayout(textGroup);
+    textLayout->addWidget(m_desktopFont);
+    textLayout->addLayout(fontRow);
+
+    auto *notesGroup = new QGroupBox(tr("New Notes"), this);
+    m_duration = new QTimeEdit(notesGroup);
+    m_duration->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    m_duration->setMinimumTime(QTime(0, 0, 1));
+    m_stampMode = new QComboBox(notesGroup);
+    m_stampMode->addItem(tr("Countdown"));
+    m_stampMode->addItem(tr("Time of Day"));
+    const QString fieldTitles[4] = {tr("&Hours"), tr("&Minutes"), tr("&Seconds"), tr("&Tenths")};
+    auto *detailRow = new QHBoxLayout;
+    for (int field = 0; field < 4; ++field) {
+        m_detail[field] = new QCheckBox(fieldTitles[field], notesGroup);
+        detailRow->addWidget(m_detail[field]);
+    }
+    auto *notesLayout = new QFormLayout(notesGroup);
+    notesLayout->addRow(tr("Timer d&uration:"), m_duration);
+    notesLayout->addRow(tr("St&amps:"), m_stampMode);
+    notesLayout->addRow(tr("Stamps show:"), detailRow);
+
+    m_reopen = new QCheckBox(tr("&Reopen the notes that were open when Tavrinol quit"), this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(textGroup);
+    layout->addWidget(notesGroup);
+    layout->addWidget(m_reopen);
+    layout->addWidget(buttons);
+
+    Preferences &preferences = Preferences::shared();
+    connect(m_desktopFont, &QCheckBox::toggled, this, [this, &preferences](bool desktop) {
+        if (m_loading)
+            return;
+        preferences.setTextFont(desktop ? std::nullopt
+                                        : std::optional(preferences.effectiveTextFont()));
+        load();
+    });
+    connect(m_chooseFont, &QPushButton::clicked, this, [this, &preferences] {
+        bool chosen = false;
+        const QFont font =
+            QFontDialog::getFont(&chosen, preferences.effectiveTextFont(), this, tr("Text Font"));
+        if (chosen) {
+            preferences.setTextFont(font);
+            load();
+        }
+    });
+    connect(m_duration, &QTimeEdit::timeChanged, this, [this, &preferences](QTime time) {
+        if (!m_loading)
+            preferences.setDefaultDuration(QTime(0, 0).secsTo(time));
+    });
+    connect(m_stampMode, &QComboBox::currentIndexChanged, this, [this, &preferences](int index) {
+        if (!m_loading)
+            preferences.setDefaultStampMode(index == 1 ? StampMode::clock : StampMode::countdown);
+    });
+    for (QCheckBox *box : m_detail)
+        connect(box, &QCheckBox::toggled, this, &PreferencesDialog::storeFormat);
+    connect(m_reopen, &QCheckBox::toggled, this, [this, &preferences](bool reopen) {
+        if (!m_loading)
+            preferences.setReopensNotes(reopen);
+    });
+    load();
+}
+
+void PreferencesDialog::present()
+{
+    load();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreferencesDialog::load()
+{
+    const Preferences &preferences = Preferences::shared();
+    m_loading = true;
+    m_desktopFont->setChecked(!preferences.textFont().has_value());
+    m_fontName->setText(describe(preferences.effectiveTextFont()));
+    m_chooseFont->setEnabled(preferences.textFont().has_value());
+    m_duration->setTime(QTime(0, 0).addSecs(static_cast<int>(preferences.defaultDuration())));
+    m_stampMode->setCurrentIndex(preferences.defaultStampMode() == StampMode::clock ? 1 : 0);
+    const StampFormat format = preferences.defaultFormat();
+    m_detail[0]->setChecked(format.hours);
+    m_detail[1]->setChecked(format.minutes);
+    m_detail[2]->setChecked(format.seconds);
+    m_detail[3]->setChecked(format.subseconds);
+    // Tenths need seconds, as in the Timer menu.
+    m_detail[3]->setEnabled(format.seconds);
+    m_reopen->setChecked(preferences.reopensNotes());
+    m_loading = false;
+}
+
+void PreferencesDialog::storeFormat()
+{
+    if (m_loading)
+        return;
+    Preferences::shared().setDefaultFormat(
+        StampFormat(m_detail[0]->isChecked(), m_detail[1]->isChecked(), m_detail[2]->isChecked(),
+                    m_detail[3]->isChecked()));
+    m_detail[3]->setEnabled(m_detail[2]->isChecked());
+}
+
+} // namespace tavrinol
