@@ -123,15 +123,13 @@ void NoteEditorController::loadNextPiece()
     if (m_textView)
         m_textView->setReadOnly(m_loadWasReadOnly);
     // Someone who scrolled or moved the caret while the note arrived stays where they are.
-    const bool untouched =
-        !m_textView || (m_textView->textCursor().position() == 0 &&
-                        m_textView->verticalScrollBar()->value() == 0);
+    const bool untouched = !m_textView || (m_textView->textCursor().position() == 0 &&
+                                           m_textView->verticalScrollBar()->value() == 0);
     finishLoad(lines, untouched);
     emit loadFinished();
 }
 
-void NoteEditorController::finishLoad(const std::vector<NoteSnapshot::Line> &lines,
-                                      bool caretToEnd)
+void NoteEditorController::finishLoad(const std::vector<NoteSnapshot::Line> &lines, bool caretToEnd)
 {
     m_wrapGuard->finishLoad();
     m_tracker->resetFromLoad(lines);

@@ -92,6 +92,8 @@ private Q_SLOTS:
         QTest::newRow("shifting stamps") << "shift";
         QTest::newRow("paste") << "paste";
         QTest::newRow("cut") << "cut";
+        QTest::newRow("replace") << "replace";
+        QTest::newRow("replace all") << "replace all";
     }
 
     void editsWaitUntilALoadInPiecesIsDone()
@@ -123,6 +125,10 @@ private Q_SLOTS:
             QCOMPARE(editor->shiftStamps(10), 0);
         } else if (attempt == QLatin1String("paste")) {
             editor->pasteWithStamps();
+        } else if (attempt == QLatin1String("replace")) {
+            QVERIFY(!editor->replace({0, 5}, u"other"));
+        } else if (attempt == QLatin1String("replace all")) {
+            QCOMPARE(editor->replaceAll({{0, 5}, {6, 2}}, u"x", QStringLiteral("Replace All")), 0);
         } else {
             select(*editor, 0, 5);
             editor->cut();
