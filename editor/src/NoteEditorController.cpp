@@ -8,6 +8,7 @@
 #include "tavrinol/NormalText.h"
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/StringTextSource.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
@@ -229,9 +230,10 @@ void NoteEditorController::focus()
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 {
-    // Until a load in pieces is done the view holds only part of the note.
-    if (m_isLoading && !m_loadLines.empty())
-        return m_loadLines;
+    // Until a load in pieces is done the view holds only part of the note; the rest is read from
+    // the text being loaded, which the stamps were indexed from.
+    if (m_isLoading && !m_loadText.isEmpty())
+        return m_bookkeeper.lines(StringTextSource(CoreText::view(m_loadText)));
     // Outside an edit the committed text is the document's text, held in large pieces: reading
     // the lines from it is several times faster than finding each line's block in the document,
     // which matters because every save and every recovery copy asks for all lines. Should the two
@@ -246,18 +248,14 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
                                                             std::int64_t count) const
 {
-    if (m_isLoading && !m_loadLines.empty()) {
-        const auto size = static_cast<std::int64_t>(m_loadLines.size());
-        const std::int64_t from = std::clamp<std::int64_t>(first, 0, size);
-        const std::int64_t to =
-            std::clamp<std::int64_t>(from + std::max<std::int64_t>(count, 0), from, size);
-        return {m_loadLines.begin() + from, m_loadLines.begin() + to};
-    }
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
+    const StringTextSource loading(CoreText::view(m_loadText));
     const bool inStep = committed.length() == current.length() &&
                         m_document->blockCount() == m_bookkeeper.lineCount();
-    const TextSource &text = inStep ? committed : current;
+    const TextSource &text = m_isLoading && !m_loadText.isEmpty()
+                                 ? static_cast<const TextSource &>(loading)
+                                 : (inStep ? committed : current);
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     first = std::max<std::int64_t>(first, 0);
     const std::int64_t upper =

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -250,8 +251,8 @@ private:
     void buildWidgets();
     void applyStampFont();
     // Loading: what follows once the lines are in the document, at once or in pieces.
-    void finishLoad(const std::vector<NoteSnapshot::Line> &lines, bool caretToEnd);
-    void startLoadInPieces(std::vector<NoteSnapshot::Line> lines);
+    void finishLoad(bool caretToEnd);
+    void startLoadInPieces(QString text);
     void loadNextPiece();
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextEdit &edit);
@@ -302,10 +303,10 @@ private:
     // edit; publishing the same state again would refresh every listener twice per keystroke.
     std::optional<std::int64_t> m_caretPublishedByEdit;
     bool m_isLoading = false;
-    // The note a load in pieces puts into the view, the first line not yet in it, and whether
-    // the view was read-only before the load made it so.
-    std::vector<NoteSnapshot::Line> m_loadLines;
-    std::size_t m_loadNext = 0;
+    // The text a load in pieces puts into the view (its lines joined by LF), the first unit not
+    // yet in it, and whether the view was read-only before the load made it so.
+    QString m_loadText;
+    qsizetype m_loadNext = 0;
     bool m_loadWasReadOnly = false;
     QTimer *m_loadTimer = nullptr;
     std::int64_t m_loadPieceSize = std::int64_t(1) << 18;
