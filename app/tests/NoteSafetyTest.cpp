@@ -315,7 +315,7 @@ private slots:
     {
         QFETCH(bool, save);
         QByteArray note;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 40000; ++i)
             note += "line " + QByteArray::number(i) + " of a note long enough to load in pieces\n";
         writeFile(path("long.md"), note);
         NoteWindow *window = manager_->openFile(path("long.md"));

@@ -309,7 +309,7 @@ private:
     qsizetype m_loadNext = 0;
     bool m_loadWasReadOnly = false;
     QTimer *m_loadTimer = nullptr;
-    std::int64_t m_loadPieceSize = std::int64_t(1) << 18;
+    std::int64_t m_loadPieceSize = std::int64_t(1) << 20;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
     bool m_isReplacing = false;
