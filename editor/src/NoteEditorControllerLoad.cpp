@@ -43,6 +43,7 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
+    m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
     // marks, which the document would cut into blocks of their own: the stamps would then sit
@@ -119,7 +120,6 @@ void NoteEditorController::loadNextPiece()
     // Someone who scrolled or moved the caret while the note arrived stays where they are.
     const bool untouched = !m_textView || (m_textView->textCursor().position() == 0 &&
                                            m_textView->verticalScrollBar()->value() == 0);
-    m_tracker->reset();
     finishLoad(untouched);
     emit loadFinished();
 }
