@@ -186,6 +186,23 @@ void DialogPrompts::showNotice(QWidget *window, const QString &message)
     box->show();
 }
 
+bool DialogPrompts::askToReplaceRecording(QWidget *window, const QString &recordingName)
+{
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Tavrinol"),
+        QStringLiteral("This note already has the recording “%1”. Record anew?").arg(recordingName),
+        QMessageBox::NoButton, window);
+    box.setInformativeText(QStringLiteral("The note plays one recording. The file “%1” stays "
+                                          "where it is, but the note’s lines will no longer "
+                                          "play it.")
+                               .arg(recordingName));
+    QPushButton *record = box.addButton(QStringLiteral("Record Anew"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == record;
+}
+
 void DialogPrompts::showWarning(QWidget *window, const QString &message, const QString &detail)
 {
     // Neither application- nor window-modal: it comes while the user types, and typing goes on.

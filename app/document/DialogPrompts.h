@@ -26,6 +26,7 @@ public:
     DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) override;
     bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) override;
     void showNotice(QWidget *window, const QString &message) override;
+    bool askToReplaceRecording(QWidget *window, const QString &recordingName) override;
     void showWarning(QWidget *window, const QString &message, const QString &detail) override;
 };
 

@@ -195,6 +195,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     // The keeper takes what it needs of the bytes now, so they are freed before the window loads
     // the note into its editor, when memory peaks; addWindow() then uses this keeper.
     auto *keeper = new NoteKeeper(*document, recovery_);
+    keeper->setDelays(recoveryDelays_);
     keeper->bindToFile(absolute, *file.contents);
     file.contents.reset();
     auto *window = new NoteWindow(std::move(document));
@@ -232,6 +233,7 @@ bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
+    window->placeRecording(path);
     bool readsBack = false;
     const QByteArray contents = window->document().fileBytes(&readsBack);
     const QString error = NoteFile::write(path, contents);
@@ -393,8 +395,10 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     // Export questions and errors go through the same prompts as opening and saving.
     window->setPrompts(&prompts_);
     NoteKeeper *keeper = NoteKeeper::of(window->document());
-    if (!keeper)
+    if (!keeper) {
         keeper = new NoteKeeper(window->document(), recovery_, recoveryId);
+        keeper->setDelays(recoveryDelays_);
+    }
     // The copy is written later, from the document's mirror, which its writer brings up to date.
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
         window->setWindowModified(true);

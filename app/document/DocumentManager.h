@@ -1,6 +1,7 @@
 // DocumentManager: the one place that opens, saves and closes notes and asks the user about it.
 #pragma once
 
+#include "NoteKeeper.h"
 #include "SessionEnvironment.h"
 
 #include <QList>
@@ -37,6 +38,9 @@ public:
     /// Closes the windows still open without asking; the copies of their unsaved changes are
     /// written first and stay for the next start.
     ~DocumentManager() override;
+
+    /// The recovery delays of every note opened from now on (tests make them short).
+    void setRecoveryDelays(const NoteKeeper::Delays &delays) { recoveryDelays_ = delays; }
 
     /// Offers the recovery copies left behind, then opens each of \a paths (those that fail are
     /// reported one by one); with neither, a new note.
@@ -87,6 +91,7 @@ private:
     DocumentPrompts &prompts_;
     SessionEnvironment environment_;
     std::shared_ptr<RecoveryStore> recovery_;
+    NoteKeeper::Delays recoveryDelays_;
     // Removed when a window is destroyed, so every pointer here is alive.
     QList<NoteWindow *> windows_;
     bool closingAll_ = false;

@@ -81,6 +81,15 @@ public:
     virtual bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) = 0;
     /// Tells the user something happened that needs no answer (a note was reloaded).
     virtual void showNotice(QWidget *window, const QString &message) = 0;
+    /// Asks whether a new recording may take the place of the note's recording \a recordingName
+    /// (its file stays on disk, but the note's lines no longer play it). Prompts that never
+    /// record keep this answer: no.
+    virtual bool askToReplaceRecording(QWidget *window, const QString &recordingName)
+    {
+        (void)window;
+        (void)recordingName;
+        return false;
+    }
     /// Warns the user of a lasting problem that needs no answer now (recovery copies cannot be
     /// written): \a message says what, \a detail why and what to do. Must not block or be modal,
     /// since it comes while the user types. By default a notice.

@@ -17,10 +17,6 @@ namespace tavrinol {
 
 namespace {
 
-// Under steady typing a copy is written at least this often, so a crash loses at most about a
-// second of it (the writer's own default lets a long burst wait five seconds).
-constexpr std::chrono::milliseconds longestWait{1000};
-
 // A journal is replaced by a full copy once it is larger than this share of the note (and than
 // the floor), so replaying it at recovery never costs much more than reading the note.
 constexpr qint64 journalShare = 4;
@@ -29,7 +25,7 @@ constexpr qint64 journalFloor = 256 * 1024;
 bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 {
     return a.duration == b.duration && a.heldRemaining == b.heldRemaining && a.format == b.format &&
-           a.stampMode == b.stampMode;
+           a.stampMode == b.stampMode && a.recording == b.recording;
 }
 
 } // namespace
@@ -53,7 +49,9 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
         return RecoveryWriter::SnapshotProvider([state] { return std::move(*state); });
     });
     recovery_->setPrepare([this] { prepareWrite(); });
-    recovery_->setDelays(RecoveryWriter::defaultDebounce, longestWait);
+    // Under steady typing a copy is written at least every second, so a crash loses at most
+    // about a second of it (the writer's own default lets a long burst wait five seconds).
+    setDelays(Delays());
     retry_.setSingleShot(true);
     retry_.setInterval(defaultRetryDelay);
     connect(&retry_, &QTimer::timeout, this, [this] {
@@ -75,6 +73,13 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
 }
 
 NoteKeeper::~NoteKeeper() = default;
+
+void NoteKeeper::setDelays(const Delays &delays)
+{
+    retry_.setInterval(delays.retry);
+    if (recovery_)
+        recovery_->setDelays(delays.debounce, delays.longestWait);
+}
 
 void NoteKeeper::copyWritten(bool ok)
 {

@@ -68,6 +68,17 @@ public:
 
     /// How long a failed copy waits before it is tried again.
     static constexpr std::chrono::milliseconds defaultRetryDelay{5000};
+
+    /// When copies are written: \a debounce after the last change, and at least every
+    /// \a longestWait while changes keep coming (so a crash loses at most about that much); a
+    /// failed copy is tried again after \a retry. Tests make them short.
+    struct Delays {
+        std::chrono::milliseconds debounce{1000};
+        std::chrono::milliseconds longestWait{1000};
+        std::chrono::milliseconds retry = defaultRetryDelay;
+    };
+    /// Takes \a delays from the next change on.
+    void setDelays(const Delays &delays);
     /// Changes the wait before a failed copy is tried again (tests make it short).
     void setRetryDelay(std::chrono::milliseconds delay) { retry_.setInterval(delay); }
 

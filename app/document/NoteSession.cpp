@@ -81,7 +81,16 @@ void NoteSession::apply(const NoteSnapshot &snapshot)
     editor_->setStampMode(snapshot.stampMode);
     timer_->restore(snapshot.duration, snapshot.heldRemaining);
     editor_->load(snapshot.lines);
+    recording_ = snapshot.recording;
     isApplyingFile_ = false;
+}
+
+void NoteSession::setRecording(std::optional<RecordingTimeline> recording)
+{
+    if (recording == recording_)
+        return;
+    recording_ = std::move(recording);
+    notifyChanged();
 }
 
 void NoteSession::notifyChanged()

@@ -21,8 +21,8 @@ class NoteEditorController;
 
 /// Creates a note's TimerEngine and NoteEditorController, connects them, applies the snapshot
 /// read from the note's file, and calls `changed` once for every change of the note: every edit,
-/// and every change to a different phase, duration, stamp format or stamp mode. Loading reports
-/// nothing, and neither do the timer's ticks. Owned by its document; main thread only.
+/// and every change to a different phase, duration, stamp format, stamp mode or recording. Loading
+/// reports nothing, and neither do the timer's ticks. Owned by its document; main thread only.
 class NoteSession final : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,11 @@ public:
     /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
     void load(const NoteSnapshot &snapshot) { apply(snapshot); }
 
+    /// The audio recorded beside the note, as its file's header names it; nothing without one.
+    const std::optional<RecordingTimeline> &recording() const { return recording_; }
+    /// Binds the note to \a recording (or to none) and reports the change when it differs.
+    void setRecording(std::optional<RecordingTimeline> recording);
+
     /// Raised by one for every reported change that came from the editor (an edit, undo or
     /// redo), the only changes that can alter the lines; timer, format and mode leave it alone.
     std::uint64_t editCount() const { return editCount_; }
@@ -62,6 +67,7 @@ private:
     std::vector<Connection> cancellables_;
     bool isApplyingFile_ = false;
     std::uint64_t editCount_ = 0;
+    std::optional<RecordingTimeline> recording_;
 };
 
 } // namespace tavrinol

@@ -246,6 +246,7 @@ NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session) const
     // exactRemaining() is the time left at this moment, so a running timer saves as paused.
     NoteSnapshot header(1, timer.duration(), timer.exactRemaining(), editor.format(),
                         editor.stampMode(), {});
+    header.recording = session.recording();
     header.extraHeaderLines = extraHeaderLines_;
     return header;
 }

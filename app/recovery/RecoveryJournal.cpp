@@ -131,6 +131,17 @@ QByteArray RecoveryJournal::header(const NoteSnapshot &header)
     out << header.duration << quint8(header.heldRemaining ? 1 : 0)
         << header.heldRemaining.value_or(0.0) << formatBits
         << quint8(header.stampMode == StampMode::clock ? 1 : 0);
+    // The recording the note is bound to follows; records written before it existed end here.
+    if (const std::optional<RecordingTimeline> &recording = header.recording) {
+        out << quint8(1) << toQString(recording->file) << quint32(recording->segments.size());
+        for (const RecordingSegment &segment : recording->segments)
+            out << qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              segment.start.time_since_epoch())
+                              .count())
+                << segment.offset;
+    } else {
+        out << quint8(0);
+    }
     return body.record();
 }
 
@@ -214,12 +225,37 @@ std::optional<NoteSnapshot> readHeader(QDataStream &in)
     double duration = 0, held = 0;
     quint8 hasHeld = 0, formatBits = 0, clock = 0;
     in >> duration >> hasHeld >> held >> formatBits >> clock;
+    std::optional<RecordingTimeline> recording;
+    quint8 hasRecording = 0;
+    if (!in.atEnd())
+        in >> hasRecording;
+    if (hasRecording) {
+        QString file;
+        quint32 count = 0;
+        in >> file >> count;
+        recording.emplace();
+        recording->file = file.toStdU16String();
+        // Each segment takes 16 bytes: a count beyond what is left is damage.
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok && !in.atEnd(); ++i) {
+            qint64 start = 0;
+            double offset = 0;
+            in >> start >> offset;
+            recording->segments.push_back(
+                RecordingSegment{Instant(std::chrono::duration_cast<Instant::duration>(
+                                     std::chrono::nanoseconds(start))),
+                                 offset});
+        }
+        if (recording->segments.size() != count)
+            return std::nullopt;
+    }
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     const StampFormat format((formatBits & 1) != 0, (formatBits & 2) != 0, (formatBits & 4) != 0,
                              (formatBits & 8) != 0);
-    return NoteSnapshot(1, duration, hasHeld ? std::optional<double>(held) : std::nullopt, format,
+    NoteSnapshot header(1, duration, hasHeld ? std::optional<double>(held) : std::nullopt, format,
                         clock ? StampMode::clock : StampMode::countdown, {});
+    header.recording = std::move(recording);
+    return header;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
     static QByteArray start(const QString &generation);
     /// The record of one edit.
     static QByteArray edit(const NoteEdit &edit);
-    /// The record of the timer, format and mode of \a header (its lines are ignored).
+    /// The record of the timer, format, mode and recording of \a header (its lines are ignored).
     static QByteArray header(const NoteSnapshot &header);
 
     /// The generation named by the journal \a bytes, or nothing when they do not start like a

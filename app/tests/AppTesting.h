@@ -45,11 +45,13 @@ public:
     QList<RecoveryChoice> recoveryChoices;
     QList<DiskChoice> diskChoices;
     QList<bool> overwriteAnswers;
+    QList<bool> replaceRecordingAnswers;
 
     QStringList savePrompts;     ///< document names asked about
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
+    QStringList recordingPrompts;    ///< recordings a new one was to replace
     QList<Error> warnings;           ///< what showWarning() said, detail as the reason
     QStringList proposedPaths;       ///< proposals of the save dialogs
     QStringList proposedExportPaths; ///< proposals of the export dialogs
@@ -150,6 +152,15 @@ public:
         return overwriteAnswers.takeFirst();
     }
     void showNotice(QWidget *, const QString &message) override { notices << message; }
+    bool askToReplaceRecording(QWidget *, const QString &recordingName) override
+    {
+        recordingPrompts << recordingName;
+        if (replaceRecordingAnswers.isEmpty()) {
+            QTest::qFail("unexpected question: replace the recording?", __FILE__, __LINE__);
+            return false;
+        }
+        return replaceRecordingAnswers.takeFirst();
+    }
     void showWarning(QWidget *, const QString &message, const QString &detail) override
     {
         warnings.append({message, detail});

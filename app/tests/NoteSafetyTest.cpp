@@ -82,6 +82,9 @@ private slots:
         prompts_ = ScriptedPrompts();
         store_ = std::make_shared<RecoveryStore>(path("recovery"));
         manager_ = std::make_unique<DocumentManager>(prompts_, time_.environment(), store_);
+        // Copies follow within a tenth of a second rather than the user's second.
+        manager_->setRecoveryDelays({std::chrono::milliseconds(100), std::chrono::milliseconds(100),
+                                     std::chrono::milliseconds(100)});
     }
     void cleanup()
     {

@@ -46,6 +46,10 @@ public:
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.
     static QKeySequence exportAsText() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
+    /// Start or stop recording the note's sound: Ctrl+R (no text or standard key uses it here).
+    static QKeySequence toggleRecording() { return QKeySequence(Qt::CTRL | Qt::Key_R); }
+    /// Play the recording from the caret line: Ctrl+Shift+H ("hear"; Ctrl+Shift+L is Go to Time).
+    static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H); }
 
     /// \a usual, the key the README promises and the menu shows, followed by whatever else the
     /// platform binds to \a key. Without a desktop platform theme (plain X11, a virtual display)

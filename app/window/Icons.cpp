@@ -120,4 +120,14 @@ QIcon Icons::copy()
     });
 }
 
+QIcon Icons::record()
+{
+    return themed("media-record", [](QPainter &p) {
+        // Red is the sign of recording on every transport control, whatever the palette.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xd0, 0x2b, 0x2b));
+        p.drawEllipse(QPointF(16, 16), 10, 10);
+    });
+}
+
 } // namespace tavrinol

@@ -22,6 +22,8 @@ struct Icons {
     static QIcon checkmark();
     /// Two stacked sheets: copy.
     static QIcon copy();
+    /// Record: a filled red circle.
+    static QIcon record();
     /// The program's own icon: the theme's "tavrinol" (installed with the program), else the
     /// SVG built into the program. Drawing it needs Qt's SVG plugins (libqt6svg6).
     static QIcon application();

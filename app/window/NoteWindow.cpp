@@ -12,10 +12,15 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "NotePrinter.h"
+#include "NoteRecording.h"
 #include "PlayPauseButton.h"
+#include "PlayerBar.h"
 #include "Preferences.h"
 #include "PreferencesDialog.h"
 #include "RecentNotes.h"
+#include "RecordingControls.h"
+#include "RecordingPlayback.h"
+#include "RecordingPlayer.h"
 #include "ResetButton.h"
 #include "ShortcutsDialog.h"
 #include "StampClock.h"
@@ -32,6 +37,7 @@
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
@@ -71,9 +77,11 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     editor.setOnFileDrop([this](const QUrl &url) {
         QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
     });
+    buildRecording();
     buildContent();
     buildToolBar();
     buildMenus();
+    addRecordingActions();
     orderFocus();
     setFile(QString(), true);
     resize(720, 520);
@@ -85,6 +93,10 @@ NoteWindow::~NoteWindow()
     // The widgets refer to the session's editor and timer: they go first, then the document.
     delete toolBar_;
     delete takeCentralWidget();
+    // They hold the session too; the recording stops and closes its file here.
+    delete playback_;
+    delete recording_;
+    delete player_;
     document_.reset();
 }
 
@@ -97,6 +109,8 @@ void NoteWindow::buildContent()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(session.editor().editorView(), 1);
+    playerBar_ = new PlayerBar(*player_, content);
+    layout->addWidget(playerBar_);
     if (TimedTextView *text = session.editor().textView())
         text->setAccessibleName(tr("Note text"));
     zoom_ = new ZoomController(session.editor(), this);
@@ -133,6 +147,17 @@ void NoteWindow::buildToolBar()
     toolBar_->addWidget(picker_);
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(stampClock_);
+    recordingControls_ = new RecordingControls(*recording_, toolBar_);
+    recordingControls_->confirmStart = [this] {
+        // A note plays one recording: a new one replaces the binding, so ask first.
+        const std::optional<RecordingTimeline> &bound = document_->session().recording();
+        if (!bound)
+            return true;
+        static DialogPrompts dialogs;
+        const QString name = QFileInfo(QString::fromStdU16String(bound->file)).fileName();
+        return (prompts_ ? *prompts_ : dialogs).askToReplaceRecording(this, name);
+    };
+    toolBar_->addWidget(recordingControls_);
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(copyButton_);
 }
@@ -322,6 +347,70 @@ void NoteWindow::orderFocus()
     }
 }
 
+void NoteWindow::buildRecording()
+{
+    NoteSession &session = document_->session();
+    recording_ = new NoteRecording(
+        session, [this] { return filePath_; }, this);
+    player_ = new RecordingPlayer(this);
+    playback_ = new RecordingPlayback(session, *recording_, *player_, this);
+    connect(recording_, &NoteRecording::recordingChanged, this, &NoteWindow::showRecordingState);
+    connect(recording_, &NoteRecording::bindingChanged, this, &NoteWindow::showRecordingState);
+    connect(player_, &RecordingPlayer::failed, this,
+            [this](const QString &message) { statusBar_->showNotice(message); });
+    // A reloaded file may name another recording, or none.
+    connect(document_.get(), &TimedNoteDocument::revisionChanged, this,
+            &NoteWindow::showRecordingState);
+    if (StampGutterView *gutter = session.editor().gutter())
+        connect(gutter, &StampGutterView::stampClicked, this, &NoteWindow::playLine);
+}
+
+void NoteWindow::addRecordingActions()
+{
+    timerMenu_->addSeparator();
+    recordAction_ = timerMenu_->addAction(tr("Start Recordin&g"));
+    recordAction_->setShortcut(CommandShortcuts::toggleRecording());
+    connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
+    playFromHereAction_ = timerMenu_->addAction(tr("P&lay from Here"));
+    playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());
+    connect(playFromHereAction_, &QAction::triggered, this,
+            [this] { playLine(document_->session().editor().caretLine()); });
+    connect(recordingControls_, &RecordingControls::problem, this,
+            [this](const QString &message) { statusBar_->showNotice(message); });
+    showRecordingState();
+}
+
+void NoteWindow::showRecordingState()
+{
+    if (!recordAction_)
+        return;
+    const bool recording = recording_->isRecording();
+    recordAction_->setText(recording ? tr("Stop Recordin&g") : tr("Start Recordin&g"));
+    // A note bound to a recording that is missing still takes clicks, to say so.
+    const bool bound = document_->session().recording().has_value() && !recording;
+    const bool playable = bound && playback_->hasRecording();
+    playFromHereAction_->setEnabled(bound);
+    playerBar_->setVisible(playable);
+    if (player_->file() != recording_->boundFile())
+        player_->setFile(playable ? recording_->boundFile() : QString());
+    if (StampGutterView *gutter = document_->session().editor().gutter())
+        gutter->setStampsClickable(bound);
+}
+
+void NoteWindow::placeRecording(const QString &path)
+{
+    QString error;
+    if (!recording_->placeFor(path, &error))
+        statusBar_->showNotice(error);
+}
+
+void NoteWindow::playLine(std::int64_t line)
+{
+    const QString problem = playback_->playLine(line);
+    if (!problem.isEmpty())
+        statusBar_->showNotice(problem);
+}
+
 GoToLineDialog *NoteWindow::goToLineDialog()
 {
     if (!goToLineDialog_)
@@ -343,6 +432,7 @@ void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
     setWindowFilePath(path);
     //: The window title: the note's name, Qt's modified marker, the program's name.
     setWindowTitle(tr("%1[*] — Tavrinol").arg(displayName()));
+    showRecordingState();
 }
 
 void NoteWindow::setUntitledNumber(int number)

@@ -17,6 +17,11 @@ namespace tavrinol {
 
 class CopyStampsButton;
 class DocumentPrompts;
+class NoteRecording;
+class PlayerBar;
+class RecordingControls;
+class RecordingPlayback;
+class RecordingPlayer;
 class FindBar;
 class GoToLineDialog;
 class GoToTimeDialog;
@@ -89,6 +94,20 @@ public:
     /// The prompts the export asks through (it must outlive the window); until set, dialogs.
     void setPrompts(DocumentPrompts *prompts) { prompts_ = prompts; }
 
+    /// Called before the note is written to \a path: moves a recording kept for an unsaved note
+    /// beside it and binds it relative to the note. A recording that cannot move is reported
+    /// and stays bound where it is.
+    void placeRecording(const QString &path);
+    /// Plays the recording from line \a line, or says in the status bar why it cannot.
+    void playLine(std::int64_t line);
+
+    /// The recording, its controls, the player bar and the playback, for tests.
+    NoteRecording *recording() const { return recording_; }
+    RecordingControls *recordingControls() const { return recordingControls_; }
+    PlayerBar *playerBar() const { return playerBar_; }
+    RecordingPlayer *player() const { return player_; }
+    RecordingPlayback *playback() const { return playback_; }
+
     /// The toolbar and status bar parts, for tests.
     StampModePicker *stampModePicker() const { return picker_; }
     StampClock *stampClock() const { return stampClock_; }
@@ -135,6 +154,9 @@ private:
     void buildMenus();
     void orderFocus();
     void applyContentWidth(int width);
+    void buildRecording();
+    void addRecordingActions();
+    void showRecordingState();
     DocumentPrompts &prompts();
 
     std::unique_ptr<TimedNoteDocument> document_;
@@ -150,6 +172,13 @@ private:
     GoToLineDialog *goToLineDialog_ = nullptr;
     GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;
+    NoteRecording *recording_ = nullptr;
+    RecordingPlayer *player_ = nullptr;
+    RecordingPlayback *playback_ = nullptr;
+    RecordingControls *recordingControls_ = nullptr;
+    PlayerBar *playerBar_ = nullptr;
+    QAction *recordAction_ = nullptr;
+    QAction *playFromHereAction_ = nullptr;
     TimedExportChoice timedExport_;
     QString filePath_;
     bool writesNoteFormat_ = true;

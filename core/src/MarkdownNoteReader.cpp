@@ -17,6 +17,10 @@
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
 //              beginning with "s" seconds, exactly "s.1" tenths; other tokens are ignored
 //   stamps     "clock" or "journal" in any letter case: clock mode; anything else countdown
+//   recording  the audio file recorded with the note; an empty value names none
+//   recording-segment  a segment of that recording (RecordingSegment::parse), appended in order;
+//              one that does not parse is kept as another program's line (below). Segments
+//              without a recording are dropped.
 //   escapes    exactly "\": escaped lines in the body (below); anything else none
 // Every other header line (another program's front matter, a comment, a blank line) is kept as
 // it is, in order, for the writer to put back. A first "---" that no later line closes is not a
@@ -413,6 +417,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
+    RecordingTimeline recording;
     bool escapes = false;
 
     std::optional<View> piece = pieces.next();
@@ -433,6 +438,11 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                 const bool clock =
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
                 note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+            } else if (key == u"recording") {
+                recording.file = value;
+            } else if (auto segment = key == u"recording-segment" ? RecordingSegment::parse(value)
+                                                                  : std::nullopt) {
+                recording.segments.push_back(*segment);
             } else if (key == noteLine::escapesKey) {
                 escapes = value == noteLine::escapesValue;
             } else {
@@ -443,6 +453,8 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
         }
         piece = pieces.next(); // the first piece after the closing line, if any
     }
+    if (!recording.file.empty())
+        note.recording = std::move(recording);
 
     const std::size_t floor = knownKey ? 2 : 0;
     std::size_t lastIndent = 0;

@@ -9,6 +9,11 @@
 //   remaining: [-]HH:MM:SS.mmm       only when the timer starts out paused with that time left
 //   detail: h:m:s.1                  the shown fields: tokens h, m, s or s.1, joined by ":"; "none"
 //   stamps: clock                    only when new lines are stamped with the time of day
+//   recording: meeting.opus          only with a recording: its file, relative to the note's
+//                                    folder or absolute; a name with a line break is left out
+//   recording-segment: yyyy-MM-ddTHH:mm:ss.SSSZ HH:MM:SS.mmm
+//                                    one per recorded segment, in order: the UTC instant of its
+//                                    first sample and that sample's position in the audio file
 //   escapes: \                       only when some line of the text is escaped (below)
 //   other lines                      kept as read: another program's front matter, comments
 //   ---
@@ -48,6 +53,7 @@
 #include "DecimalDigits.h"
 #include "NoteLineSyntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -304,6 +310,20 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
+    // A name with a line break cannot be one header line: such a binding is left out rather than
+    // let its rest be read as other keys or as the end of the header.
+    const auto breaksLine = [](char16_t c) { return c == u'\n' || c == u'\r'; };
+    if (snapshot.recording && std::none_of(snapshot.recording->file.begin(),
+                                           snapshot.recording->file.end(), breaksLine)) {
+        out += u"recording: ";
+        out += snapshot.recording->file;
+        out += u'\n';
+        for (const RecordingSegment &segment : snapshot.recording->segments) {
+            out += u"recording-segment: ";
+            out += segment.text();
+            out += u'\n';
+        }
+    }
     if (m_state->escapes) {
         out += noteLine::escapesKey;
         out += u": ";

@@ -103,6 +103,7 @@ void NoteReplay::applyHeader(const NoteSnapshot &header)
     m_note.heldRemaining = header.heldRemaining;
     m_note.format = header.format;
     m_note.stampMode = header.stampMode;
+    m_note.recording = header.recording;
 }
 
 } // namespace tavrinol

@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -226,14 +227,23 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         // On the baseline of the block's first visual row, even when the line wraps: the stamp
         // font differs from the text's, and centring would set the two apart at most sizes.
         qreal baseline = geometry.top() + fallbackAscent;
+        qreal rowTop = geometry.top();
+        qreal rowHeight = geometry.height();
         if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
             const QTextLine first = layout->lineAt(0);
             baseline = geometry.top() + first.y() + first.ascent();
+            rowTop += first.y();
+            rowHeight = first.height();
         }
         const qreal y = baseline + viewportTop - metrics.ascent();
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             return true;
         const qreal x = width() - horizontalPadding - text.size().width();
+        if (m_markedLine == line) {
+            QColor band = palette().color(QPalette::Highlight);
+            band.setAlphaF(0.35f);
+            painter.fillRect(QRectF(0, rowTop + viewportTop, width() - 1, rowHeight), band);
+        }
         painter.setPen(stampColor(line, stamp.has_value()));
         if (stamp)
             painter.drawStaticText(QPointF(x, y), text);
@@ -242,6 +252,70 @@ void StampGutterView::paintEvent(QPaintEvent *event)
                             !m_showsSeparators);
         return true;
     });
+}
+
+void StampGutterView::setMarkedLine(std::optional<std::int64_t> line)
+{
+    if (line == m_markedLine)
+        return;
+    const std::optional<std::int64_t> old = m_markedLine;
+    m_markedLine = line;
+    if (old)
+        updateLine(*old);
+    if (line)
+        updateLine(*line);
+}
+
+void StampGutterView::setStampsClickable(bool clickable)
+{
+    m_stampsClickable = clickable;
+    setMouseTracking(clickable);
+    if (!clickable)
+        unsetCursor();
+}
+
+std::optional<std::int64_t> StampGutterView::stampedLineAt(qreal y) const
+{
+    TimedTextView *view = m_controller ? m_controller->textView() : nullptr;
+    if (!view)
+        return std::nullopt;
+    const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
+    std::optional<std::int64_t> found;
+    forEachBlockInView(*view, [&](const QTextBlock &block, const QRectF &geometry) {
+        const qreal top = geometry.top() + viewportTop;
+        if (y < top)
+            return false;
+        if (y < top + geometry.height() && block.isVisible()) {
+            if (m_controller->stamp(block.blockNumber()))
+                found = block.blockNumber();
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+void StampGutterView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_stampsClickable && event->button() == Qt::LeftButton) {
+        if (const std::optional<std::int64_t> line = stampedLineAt(event->position().y())) {
+            event->accept();
+            emit stampClicked(*line);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void StampGutterView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_stampsClickable) {
+        if (stampedLineAt(event->position().y()))
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void StampGutterView::updateLine(std::int64_t line)

@@ -41,7 +41,9 @@ struct Journal {
         added.textLength = 5 + std::int64_t(added.inserted.size());
         add(RecoveryJournal::edit(added), replay, &added, nullptr);
 
-        const NoteSnapshot header(1, 1500, 750.5, StampFormat::exact, StampMode::clock, {});
+        NoteSnapshot header(1, 1500, 750.5, StampFormat::exact, StampMode::clock, {});
+        header.recording =
+            RecordingTimeline{u"meeting 2.opus", {{at, 0}, {at + minutes(2), 61.25}}};
         add(RecoveryJournal::header(header), replay, nullptr, &header);
 
         NoteEdit removed;
@@ -83,6 +85,8 @@ private slots:
         QCOMPARE(replay.note(), journal.after.back());
         QCOMPARE(replay.note().lines.front().text, u"fi\u2028line");
         QCOMPARE(replay.note().duration, 1500.0);
+        QVERIFY(replay.note().recording);
+        QCOMPARE(replay.note().recording->segments.size(), 2u);
     }
 
     // A crash in the middle of an append leaves a record cut anywhere: every cut gives back the

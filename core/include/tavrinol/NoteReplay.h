@@ -25,7 +25,7 @@ public:
 
     /// Applies \a edit; returns false, changing nothing, when it does not fit.
     bool apply(const NoteEdit &edit);
-    /// Takes over the timer, format and mode of \a header (its lines are ignored).
+    /// Takes over the timer, format, mode and recording of \a header (its lines are ignored).
     void applyHeader(const NoteSnapshot &header);
 
     /// The note as replayed so far.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/RecordingTimeline.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
 
@@ -41,6 +42,8 @@ struct NoteSnapshot {
     StampFormat format;
     StampMode stampMode;
     std::vector<Line> lines;
+    /// The audio recorded beside the note, when there is one.
+    std::optional<RecordingTimeline> recording;
     /// The lines of the file's header that are not this program's settings (another program's
     /// front matter: its keys, comments, blank lines), in file order and exactly as read. The
     /// writer puts them back after the settings, so a note opened and saved keeps them. Each

@@ -58,10 +58,27 @@ public:
     /// only this gutter shows (the caret's emphasis), so the text view does not repaint it.
     void updateLine(std::int64_t line);
 
+    /// Marks line \a line (the line being played from a recording) with a band in the palette's
+    /// highlight colour behind its stamp; nothing clears the mark.
+    void setMarkedLine(std::optional<std::int64_t> line);
+    std::optional<std::int64_t> markedLine() const { return m_markedLine; }
+    /// When true, stamps are links: the pointer becomes a hand over a stamped line and a left
+    /// click on one sends stampClicked().
+    void setStampsClickable(bool clickable);
+    /// The line whose stamp (or its row) lies under \a y, a gutter coordinate; nothing for a row
+    /// without a stamp or below the last line.
+    std::optional<std::int64_t> stampedLineAt(qreal y) const;
+
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    /// A stamp was clicked while stamps are clickable.
+    void stampClicked(std::int64_t line);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     QColor stampColor(std::int64_t line, bool stamped) const;
@@ -93,6 +110,8 @@ private:
     QHash<TextKey, QStaticText> m_texts;
     StampFormat m_textsFormat = StampFormat::clock;
     bool m_showsSeparators = true;
+    std::optional<std::int64_t> m_markedLine;
+    bool m_stampsClickable = false;
 };
 
 } // namespace tavrinol

@@ -1,0 +1,52 @@
+// OpusFileEncoder: 16-bit mono samples into a new Ogg Opus file, written so that a crash keeps
+// all but the last fraction of a second.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+struct OggOpusEnc;
+
+namespace tavrinol {
+
+/// Encodes 48 kHz mono samples with libopusenc (about 32 kbit/s, speech) and writes the pages
+/// straight to the file descriptor as they are made: Ogg pages at most 100 ms apart, no buffer of
+/// our own, so a killed process leaves a file that plays up to its last page. Not thread-safe.
+class OpusFileEncoder {
+public:
+    static constexpr int sampleRate = 48000;
+
+    /// A new file at \a path with the Opus header already written; never replaces an existing
+    /// file. Null with \a error set (a sentence for the user) when the file cannot be made.
+    static std::unique_ptr<OpusFileEncoder> create(const QString &path, QString *error);
+    ~OpusFileEncoder();
+    OpusFileEncoder(const OpusFileEncoder &) = delete;
+    OpusFileEncoder &operator=(const OpusFileEncoder &) = delete;
+
+    /// Encodes \a count samples. False once writing failed (a full disk, a removed device): the
+    /// file keeps what was written before, errorString() says why, and later calls do nothing.
+    bool write(const std::int16_t *samples, std::int64_t count);
+    /// Encodes what is still buffered and closes the file; false when that failed. Called by the
+    /// destructor when not called before.
+    bool finish();
+
+    /// Samples handed to write() so far.
+    std::int64_t samplesWritten() const { return samples_; }
+    QString errorString() const { return error_; }
+
+private:
+    OpusFileEncoder() = default;
+    static int writePage(void *self, const unsigned char *data, std::int32_t length);
+    static int closeFile(void *self);
+
+    OggOpusEnc *encoder_ = nullptr;
+    int fd_ = -1;
+    int writeErrno_ = 0;
+    std::int64_t samples_ = 0;
+    bool failed_ = false;
+    QString error_;
+};
+
+} // namespace tavrinol

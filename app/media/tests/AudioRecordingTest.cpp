@@ -1,0 +1,256 @@
+// Recording and playing real sound through a private PulseAudio server: the file keeps pace with
+// the wall clock, pauses leave their time out, playback starts where it is asked to, and a killed
+// recording still plays.
+#include "AudioRecorder.h"
+#include "OggOpusLength.h"
+#include "PulseAudioServer.h"
+#include "RecordingPlayer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+using namespace tavrinol;
+using testing::oggOpusLength;
+
+namespace {
+
+// Waits until \a recorder holds at least \a seconds of sound.
+bool recordUntil(AudioRecorder &recorder, double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (recorder.recordedSeconds() < seconds && timer.elapsed() < 20000 &&
+           recorder.isRecording())
+        QTest::qWait(10);
+    return recorder.recordedSeconds() >= seconds;
+}
+
+} // namespace
+
+class AudioRecordingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Recorders leave their sound sources to the event loop to delete.
+    void cleanup() { QTest::qWait(0); }
+
+    void recordingKeepsPaceWithTheClock();
+    void pausedTimeIsLeftOut();
+    void lostSoundStartsASegment();
+    void existingFileIsNeverReplaced();
+    void playsFromTheAskedPosition();
+    void killedRecordingStillPlays();
+    void missingServerIsReported();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void AudioRecordingTest::recordingKeepsPaceWithTheClock()
+{
+    const QString path = dir_.filePath("pace.opus");
+    AudioRecorder recorder;
+    QSignalSpy levels(&recorder, &AudioRecorder::levelChanged);
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.5));
+    const Instant stamp = std::chrono::system_clock::now();
+    const double stampRecorded = recorder.recordedSeconds();
+    QVERIFY(recordUntil(recorder, 3.0));
+    const Instant end = std::chrono::system_clock::now();
+    QVERIFY(recorder.stop());
+
+    QCOMPARE(recorder.segments().size(), 1u);
+    RecordingTimeline timeline{u"pace.opus", recorder.segments()};
+    const auto length = oggOpusLength(path);
+    QVERIFY(length);
+    // The instant the recording stopped is the end of the file, and a stamp taken on the way is
+    // where its sound lies, as the samples counted it.
+    QVERIFY2(std::abs(*timeline.position(end) - *length) <= 0.1,
+             qPrintable(QString("end maps to %1 s, file holds %2 s")
+                            .arg(*timeline.position(end))
+                            .arg(*length)));
+    QVERIFY2(std::abs(*timeline.position(stamp) - stampRecorded) <= 0.15,
+             qPrintable(QString("stamp maps to %1 s, %2 s recorded then")
+                            .arg(*timeline.position(stamp))
+                            .arg(stampRecorded)));
+
+    // The sine wave was heard, not silence.
+    QVERIFY(!levels.isEmpty());
+    double loudest = 0;
+    for (const QList<QVariant> &level : levels)
+        loudest = std::max(loudest, level[0].toDouble());
+    QVERIFY2(loudest > 0.05, qPrintable(QString::number(loudest)));
+}
+
+void AudioRecordingTest::pausedTimeIsLeftOut()
+{
+    const QString path = dir_.filePath("paused.opus");
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    recorder.pause();
+    QVERIFY(recorder.isPaused());
+    QTest::qWait(1000);
+    recorder.resume();
+    QVERIFY(recordUntil(recorder, 2.0));
+    const Instant end = std::chrono::system_clock::now();
+    QVERIFY(recorder.stop());
+
+    QCOMPARE(recorder.segments().size(), 2u);
+    const RecordingTimeline timeline{u"paused.opus", recorder.segments()};
+    const double resumedAt = timeline.segments[1].offset;
+    QVERIFY2(std::abs(resumedAt - 1.0) <= 0.15, qPrintable(QString::number(resumedAt)));
+    const double pause =
+        std::chrono::duration<double>(timeline.segments[1].start - timeline.segments[0].start)
+            .count() -
+        resumedAt;
+    QVERIFY2(pause >= 0.9, qPrintable(QString::number(pause)));
+    const auto length = oggOpusLength(path);
+    QVERIFY(length);
+    QVERIFY2(std::abs(*timeline.position(end) - *length) <= 0.1,
+             qPrintable(QString("%1 vs %2").arg(*timeline.position(end)).arg(*length)));
+}
+
+void AudioRecordingTest::lostSoundStartsASegment()
+{
+    // Sound that never reached the file (the clock ran two seconds on while nothing arrived) would
+    // put every later stamp two seconds too late: the recording starts a segment instead.
+    std::chrono::milliseconds skipped{0};
+    AudioRecorder recorder([&] { return std::chrono::system_clock::now() + skipped; });
+    QVERIFY2(recorder.start(dir_.filePath("gap.opus")), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    QCOMPARE(recorder.segments().size(), 1u);
+    skipped = std::chrono::seconds(2);
+    const double before = recorder.recordedSeconds();
+    QVERIFY(recordUntil(recorder, before + 0.5));
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 2u);
+    const RecordingSegment &gap = recorder.segments()[1];
+    QVERIFY2(gap.offset >= before && gap.offset <= before + 0.3,
+             qPrintable(QString::number(gap.offset)));
+    const double jump =
+        std::chrono::duration<double>(gap.start - recorder.segments()[0].start).count() -
+        gap.offset;
+    QVERIFY2(std::abs(jump - 2.0) <= 0.1, qPrintable(QString::number(jump)));
+}
+
+void AudioRecordingTest::existingFileIsNeverReplaced()
+{
+    const QString path = dir_.filePath("taken.opus");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+
+    AudioRecorder recorder;
+    QVERIFY(!recorder.start(path));
+    QVERIFY2(recorder.errorString().contains("taken.opus"), qPrintable(recorder.errorString()));
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void AudioRecordingTest::playsFromTheAskedPosition()
+{
+    const QString path = dir_.filePath("play.opus");
+    {
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QVERIFY(recordUntil(recorder, 4.0));
+        QVERIFY(recorder.stop());
+    }
+    RecordingPlayer player;
+    QSignalSpy failures(&player, &RecordingPlayer::failed);
+    QSignalSpy positions(&player, &RecordingPlayer::positionChanged);
+    player.setFile(path);
+    player.playFrom(2.0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() > 2.2, 10000);
+    QVERIFY(failures.isEmpty());
+    // It jumped there: no position between the start and the asked one after the first report.
+    bool seekSeen = false;
+    for (const QList<QVariant> &reported : positions) {
+        const double position = reported[0].toDouble();
+        if (position >= 1.95)
+            seekSeen = true;
+        else
+            QVERIFY2(!seekSeen, qPrintable(QString("went back to %1").arg(position)));
+    }
+    QVERIFY(player.position() < 3.5);
+    QVERIFY2(std::abs(player.duration() - *oggOpusLength(path)) < 0.1,
+             qPrintable(QString::number(player.duration())));
+
+    // A second jump while it plays, backwards.
+    player.playFrom(0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() < 1.5 && player.position() >= 0.5, 5000);
+    player.togglePlaying();
+    QTRY_VERIFY(!player.isPlaying());
+}
+
+void AudioRecordingTest::killedRecordingStillPlays()
+{
+    const QString path = dir_.filePath("killed.opus");
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QStringLiteral(RECORDING_CRASH_DRIVER), {path});
+    QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 20000);
+    const QString reply = QString::fromUtf8(driver.readLine()).trimmed();
+    QCOMPARE(reply, QStringLiteral("recording"));
+    QElapsedTimer recording;
+    recording.start();
+    QTest::qWait(3000);
+    QSignalSpy finished(&driver, &QProcess::finished);
+    driver.kill(); // SIGKILL: no drain, no close
+    const double recorded = static_cast<double>(recording.elapsed()) / 1000.0;
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+
+    const auto length = oggOpusLength(path);
+    QVERIFY(length);
+    QVERIFY2(*length >= recorded - 1.0 && *length <= recorded + 0.5,
+             qPrintable(QString("%1 s kept of %2 s").arg(*length).arg(recorded)));
+
+    RecordingPlayer player;
+    QSignalSpy failures(&player, &RecordingPlayer::failed);
+    player.setFile(path);
+    player.playFrom(*length - 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > *length - 0.8, 10000);
+    QVERIFY(failures.isEmpty());
+}
+
+void AudioRecordingTest::missingServerIsReported()
+{
+    const QString path = dir_.filePath("nowhere.opus");
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", "unix:" + dir_.filePath("no-such-socket"));
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(RECORDING_CRASH_DRIVER), {path});
+    QVERIFY(driver.waitForFinished(20000));
+    QCOMPARE(driver.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()).trimmed(),
+             QStringLiteral("There is no sound input to record from."));
+    QVERIFY(!QFile::exists(path));
+}
+
+int main(int argc, char **argv)
+{
+    // The server first: Qt connects to the sound server once, when the application starts.
+    testing::PulseAudioServer server;
+    if (!server.error().isEmpty()) {
+        std::fprintf(stderr, "FAIL: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    AudioRecordingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "AudioRecordingTest.moc"

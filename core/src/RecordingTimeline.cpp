@@ -1,0 +1,134 @@
+// RecordingTimeline: instants to file positions and back, and the header text of a segment.
+#include "tavrinol/RecordingTimeline.h"
+
+#include "tavrinol/InternetDateTime.h"
+
+#include "CivilTime.h"
+#include "DecimalDigits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace tavrinol {
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+// Digits, then an optional point and digits; the value of the whole text, else nothing.
+std::optional<double> parsedDecimal(std::u16string_view text)
+{
+    std::string ascii;
+    for (const char16_t c : text) {
+        if (c != u'.' && (c < u'0' || c > u'9'))
+            return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    double value = 0;
+    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ascii.empty() || ascii.front() == '.' || result.ec != std::errc() ||
+        result.ptr != ascii.data() + ascii.size())
+        return std::nullopt;
+    return value;
+}
+
+// "H:MM:SS[.fff]": hours any number of digits, minutes and seconds two, below 60.
+std::optional<double> parsedOffset(std::u16string_view text)
+{
+    const std::size_t first = text.find(u':');
+    const std::size_t second =
+        first == std::u16string_view::npos ? first : text.find(u':', first + 1);
+    if (second == std::u16string_view::npos || second - first != 3 || text.size() < second + 3 ||
+        (text.size() > second + 3 && text[second + 3] != u'.'))
+        return std::nullopt;
+    const auto hours = parsedDecimal(text.substr(0, first));
+    const auto minutes = parsedDecimal(text.substr(first + 1, 2));
+    const auto seconds = parsedDecimal(text.substr(second + 1));
+    if (!hours || !minutes || !seconds ||
+        text.substr(0, first).find(u'.') != std::u16string_view::npos || *minutes >= 60 ||
+        *seconds >= 60)
+        return std::nullopt;
+    return *hours * 3600 + *minutes * 60 + *seconds;
+}
+
+} // namespace
+
+std::u16string RecordingSegment::text() const
+{
+    using namespace std::chrono;
+    std::u16string out;
+    const std::int64_t ms = floor<milliseconds>(start.time_since_epoch()).count();
+    const std::int64_t seconds = civil::floorDiv(ms, 1000);
+    const std::int64_t days = civil::floorDiv(seconds, 86400);
+    const std::int64_t secondOfDay = seconds - days * 86400;
+    const civil::Date date = civil::civilFromDays(days);
+    decimal::append(out, date.year, 4);
+    out += u'-';
+    decimal::append(out, date.month, 2);
+    out += u'-';
+    decimal::append(out, date.day, 2);
+    out += u'T';
+    decimal::append(out, secondOfDay / 3600, 2);
+    out += u':';
+    decimal::append(out, secondOfDay / 60 % 60, 2);
+    out += u':';
+    decimal::append(out, secondOfDay % 60, 2);
+    out += u'.';
+    decimal::append(out, ms - seconds * 1000, 3);
+    out += u"Z ";
+
+    const auto offsetMs = static_cast<std::int64_t>(std::llround(std::max(offset, 0.0) * 1000));
+    decimal::append(out, offsetMs / 3'600'000, 2);
+    out += u':';
+    decimal::append(out, offsetMs / 60'000 % 60, 2);
+    out += u':';
+    decimal::append(out, offsetMs % 60'000 / 1000, 2);
+    out += u'.';
+    decimal::append(out, offsetMs % 1000, 3);
+    return out;
+}
+
+std::optional<RecordingSegment> RecordingSegment::parse(std::u16string_view text)
+{
+    const std::size_t space = text.find(u' ');
+    if (space == std::u16string_view::npos)
+        return std::nullopt;
+    const auto start = InternetDateTime::parse(text.substr(0, space));
+    std::u16string_view rest = text.substr(space + 1);
+    while (!rest.empty() && rest.front() == u' ')
+        rest.remove_prefix(1);
+    const auto offset = parsedOffset(rest);
+    if (!start || !offset)
+        return std::nullopt;
+    return RecordingSegment{*start, *offset};
+}
+
+std::optional<double> RecordingTimeline::position(Instant instant) const
+{
+    if (segments.empty() || instant < segments.front().start)
+        return std::nullopt;
+    const auto after = std::upper_bound(
+        segments.begin(), segments.end(), instant,
+        [](Instant value, const RecordingSegment &segment) { return value < segment.start; });
+    const RecordingSegment &segment = *(after - 1);
+    const double position =
+        segment.offset + std::chrono::duration_cast<Seconds>(instant - segment.start).count();
+    return after == segments.end() ? position : std::min(position, after->offset);
+}
+
+std::optional<Instant> RecordingTimeline::instant(double position) const
+{
+    if (segments.empty() || !(position >= 0))
+        return std::nullopt;
+    const auto after = std::upper_bound(
+        segments.begin(), segments.end(), position,
+        [](double value, const RecordingSegment &segment) { return value < segment.offset; });
+    const RecordingSegment &segment = after == segments.begin() ? segments.front() : *(after - 1);
+    const auto since = std::chrono::duration_cast<Instant::duration>(
+        Seconds(std::max(position - segment.offset, 0.0)));
+    return segment.start + since;
+}
+
+} // namespace tavrinol
