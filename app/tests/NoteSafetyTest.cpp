@@ -281,6 +281,7 @@ private slots:
             note += "a line of the note that is long enough to count\n";
         writeFile(path("big.md"), note);
         NoteWindow *window = manager_->openFile(path("big.md"));
+        QTRY_VERIFY(!editorOf(window).isLoading());
         TimedTextView *view = editorOf(window).textView();
         view->setTextCursor(QTextCursor(editorOf(window).document()->findBlockByNumber(10000)));
         RecoveryWriter &writer = writerOf(window);
@@ -303,6 +304,42 @@ private slots:
         QVERIFY2(added > 0 && added < changes * 100, qPrintable(QString::number(added)));
         QCOMPARE(store_->read(writer.id())->text,
                  QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
+    }
+
+    // A long note shows while it loads: what is done with its window meanwhile may not write
+    // part of it anywhere, nor ask about changes nobody made.
+    void aNoteStillLoadingIsSavedWholeAndClosesUnasked_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed") << false;
+    }
+    void aNoteStillLoadingIsSavedWholeAndClosesUnasked()
+    {
+        QFETCH(bool, save);
+        QByteArray note;
+        for (int i = 0; i < 40000; ++i)
+            note += "line " + QByteArray::number(i) + " of a note long enough to load in pieces\n";
+        writeFile(path("long.md"), note);
+        NoteWindow *window = manager_->openFile(path("long.md"));
+        QVERIFY(editorOf(window).isLoading());
+        QTest::keyClicks(editorOf(window).textView(), QStringLiteral("typed"));
+        if (save) {
+            QVERIFY(manager_->save(window));
+            // The note's header goes before the text; every line is there, and only those.
+            const QByteArray saved = readFile(path("long.md"));
+            QVERIFY(saved.endsWith(note));
+            QCOMPARE(saved.count('\n'), note.count('\n') + 5);
+            QTRY_VERIFY(!editorOf(window).isLoading());
+            QVERIFY(!window->isWindowModified());
+            QCOMPARE(copies().size(), 0);
+        } else {
+            window->close();
+            QTRY_COMPARE(manager_->windows().size(), 0);
+            QCOMPARE(prompts_.savePrompts, QStringList());
+            QCOMPARE(copies().size(), 0);
+            QCOMPARE(readFile(path("long.md")), note);
+        }
     }
 
     // Hostile files open (or are refused with a message) without crashing or hanging.

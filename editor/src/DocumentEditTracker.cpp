@@ -19,6 +19,11 @@ void DocumentEditTracker::resetFromLoad(const std::vector<NoteSnapshot::Line> &l
     m_mirror.reset(m_document, lines);
 }
 
+void DocumentEditTracker::resetFromLoad(std::u16string_view text)
+{
+    m_mirror.reset(m_document, text);
+}
+
 std::optional<TextEdit> DocumentEditTracker::translate(int position, int removed, int added) const
 {
     const std::int64_t oldLength = m_mirror.length();

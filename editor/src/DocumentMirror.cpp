@@ -135,6 +135,18 @@ void DocumentMirror::reset(const QTextDocument &document)
     refreshEnds(0);
 }
 
+void DocumentMirror::reset(const QTextDocument &document, std::u16string_view text)
+{
+    if (static_cast<std::int64_t>(text.size()) != document.characterCount() - 1) {
+        reset(document);
+        return;
+    }
+    Builder builder;
+    builder.append(text);
+    m_pieces = builder.finish();
+    refreshEnds(0);
+}
+
 void DocumentMirror::reset(const QTextDocument &document,
                            const std::vector<NoteSnapshot::Line> &lines)
 {

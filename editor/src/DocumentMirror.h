@@ -28,6 +28,10 @@ public:
     /// document breaks it into blocks, without reading the blocks back. Reads the blocks after
     /// all if the result does not fit the document.
     void reset(const QTextDocument &document, const std::vector<NoteSnapshot::Line> &lines);
+    /// Takes \a text, which \a document was just given piece by piece and in which LF is the only
+    /// unit that ends a block, without reading the blocks back. Reads the blocks after all if its
+    /// length does not fit the document.
+    void reset(const QTextDocument &document, std::u16string_view text);
     /// Follows one edit: the \a removed units at \a position become \a inserted.
     void replace(std::int64_t position, std::int64_t removed, std::u16string_view inserted);
 

@@ -1,4 +1,4 @@
-// NoteEditorController: construction, published state, loading, reading and the gutter refresh.
+// NoteEditorController: construction, published state, reading and the gutter refresh.
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
@@ -8,6 +8,7 @@
 #include "tavrinol/NormalText.h"
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/StringTextSource.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
@@ -229,6 +230,10 @@ void NoteEditorController::focus()
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 {
+    // Until a load in pieces is done the view holds only part of the note; the rest is read from
+    // the text being loaded, which the stamps were indexed from.
+    if (m_isLoading && !m_loadText.isEmpty())
+        return m_bookkeeper.lines(StringTextSource(CoreText::view(m_loadText)));
     // Outside an edit the committed text is the document's text, held in large pieces: reading
     // the lines from it is several times faster than finding each line's block in the document,
     // which matters because every save and every recovery copy asks for all lines. Should the two
@@ -245,9 +250,12 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
 {
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
+    const StringTextSource loading(CoreText::view(m_loadText));
     const bool inStep = committed.length() == current.length() &&
                         m_document->blockCount() == m_bookkeeper.lineCount();
-    const TextSource &text = inStep ? committed : current;
+    const TextSource &text = m_isLoading && !m_loadText.isEmpty()
+                                 ? static_cast<const TextSource &>(loading)
+                                 : (inStep ? committed : current);
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     first = std::max<std::int64_t>(first, 0);
     const std::int64_t upper =
@@ -265,56 +273,10 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
     return result;
 }
 
-void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
-{
-    if (given.empty())
-        return;
-    // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
-    // marks, which the document would cut into blocks of their own: the stamps would then sit
-    // beside the wrong lines.
-    std::vector<NoteSnapshot::Line> normalised;
-    if (!NormalText::areNormal(given))
-        normalised = NormalText::lines(given);
-    const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
-    m_isLoading = true;
-    m_wrapGuard->prepareLoad(lines);
-    {
-        // Sized exactly and dropped right after: on a large note this string is a large share of
-        // the memory that opening it needs.
-        qsizetype length = static_cast<qsizetype>(lines.size()) - 1;
-        for (const NoteSnapshot::Line &line : lines)
-            length += static_cast<qsizetype>(line.text.size());
-        QString text;
-        text.reserve(length);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                text += QLatin1Char('\n');
-            text += CoreText::toQString(lines[i].text);
-        }
-        m_document->setPlainText(text);
-    }
-    m_wrapGuard->finishLoad();
-    m_tracker->resetFromLoad(lines);
-    m_bookkeeper = StampBookkeeper(lines);
-    m_recordedState.reset();
-    // Should the document ever hold the text in another length than the lines, index the text as
-    // the document holds it (the lines and stamps stay the same).
-    if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
-        m_bookkeeper.commitEdit(
-            m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
-    m_isLoading = false;
-    undoStack()->clear();
-    if (m_textView) {
-        QTextCursor cursor(m_document);
-        cursor.movePosition(QTextCursor::End);
-        m_textView->setTextCursor(cursor);
-    }
-    updateCaretState();
-    refreshGutter(true);
-}
-
 void NoteEditorController::appendText(std::u16string_view text)
 {
+    if (m_isLoading)
+        return;
     std::u16string normalised = NormalText::of(text);
     if (normalised.empty())
         return;

@@ -28,7 +28,8 @@ const TextSource &NoteEditorController::text() const
     // As lines(): the committed text reads faster, and equals the document outside an edit.
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
-    return committed.length() == current.length() ? committed : current;
+    // While a note loads in pieces, what can be searched is what the view holds.
+    return !m_isLoading && committed.length() == current.length() ? committed : current;
 }
 
 void NoteEditorController::moveCaretToLine(std::int64_t line)
@@ -38,7 +39,9 @@ void NoteEditorController::moveCaretToLine(std::int64_t line)
     if (!m_textView)
         return;
     QTextCursor cursor(m_document);
-    cursor.setPosition(static_cast<int>(paragraphs.range(line).location));
+    // A note still loading may not hold that line yet: the caret goes as far as the text goes.
+    cursor.setPosition(static_cast<int>(
+        std::min<std::int64_t>(paragraphs.range(line).location, m_document->characterCount() - 1)));
     m_textView->setTextCursor(cursor);
     m_textView->centerCursor();
     focus();
@@ -46,6 +49,8 @@ void NoteEditorController::moveCaretToLine(std::int64_t line)
 
 bool NoteEditorController::replace(TextRange range, std::u16string_view replacement)
 {
+    if (m_isLoading)
+        return false;
     const std::int64_t length = m_tracker->currentText().length();
     if (range.location < 0 || range.length < 0 || range.end() > length)
         return false;
@@ -83,6 +88,8 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
                                               std::u16string_view replacement,
                                               const QString &stepName)
 {
+    if (m_isLoading)
+        return 0;
     const std::int64_t length = m_tracker->currentText().length();
     std::vector<TextRange> valid;
     valid.reserve(ranges.size());

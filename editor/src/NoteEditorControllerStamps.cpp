@@ -18,6 +18,8 @@ bool NoteEditorController::hasSelection() const
 
 std::int64_t NoteEditorController::shiftStamps(double seconds)
 {
+    if (m_isLoading)
+        return 0;
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     std::int64_t first = 0;
     std::int64_t last = m_bookkeeper.lineCount() - 1;

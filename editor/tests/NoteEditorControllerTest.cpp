@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -83,6 +84,120 @@ private:
     }
 
 private Q_SLOTS:
+    void editsWaitUntilALoadInPiecesIsDone_data()
+    {
+        QTest::addColumn<QString>("attempt");
+        QTest::newRow("typing") << "type";
+        QTest::newRow("a dropped file's text") << "append";
+        QTest::newRow("shifting stamps") << "shift";
+        QTest::newRow("paste") << "paste";
+        QTest::newRow("cut") << "cut";
+        QTest::newRow("replace") << "replace";
+        QTest::newRow("replace all") << "replace all";
+    }
+
+    void editsWaitUntilALoadInPiecesIsDone()
+    {
+        QFETCH(QString, attempt);
+        auto editor = makeEditor();
+        editor->setLoadPieceSize(8);
+        int changes = 0;
+        editor->setOnChange([&changes] { ++changes; });
+        int journaled = 0;
+        editor->setOnEditCommitted([&journaled](const NoteEdit *) { ++journaled; });
+        QSignalSpy finished(editor.get(), &NoteEditorController::loadFinished);
+        const std::vector<NoteSnapshot::Line> note = {
+            line(u"first line", 3600), line(u"second", {}), line(u"third line", 3500),
+            line(u"", {}), line(u"last", 3400)};
+        const QStringList expected = {"first line@3600", "second", "third line@3500", "",
+                                      "last@3400"};
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+        editor->load(note);
+        QVERIFY(editor->isLoading());
+        QVERIFY(editor->textView()->isReadOnly());
+        QVERIFY(editor->document()->toRawText().size() < 30);
+        if (attempt == QLatin1String("type")) {
+            QTest::keyClicks(editor->textView(), QStringLiteral("xy"));
+        } else if (attempt == QLatin1String("append")) {
+            editor->appendText(u"dropped");
+        } else if (attempt == QLatin1String("shift")) {
+            QCOMPARE(editor->shiftStamps(10), 0);
+        } else if (attempt == QLatin1String("paste")) {
+            editor->pasteWithStamps();
+        } else if (attempt == QLatin1String("replace")) {
+            QVERIFY(!editor->replace({0, 5}, u"other"));
+        } else if (attempt == QLatin1String("replace all")) {
+            QCOMPARE(editor->replaceAll({{0, 5}, {6, 2}}, u"x", QStringLiteral("Replace All")), 0);
+        } else {
+            select(*editor, 0, 5);
+            editor->cut();
+        }
+        // What a save or a recovery copy reads is the whole note, not what the view holds yet.
+        QCOMPARE(summary(*editor), expected);
+        QCOMPARE(editor->lineCount(), 5);
+        QCOMPARE(editor->lines(3, 5).size(), 2u);
+
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!editor->isLoading());
+        QVERIFY(!editor->textView()->isReadOnly());
+        QCOMPARE(editor->document()->toRawText(),
+                 QStringLiteral("first line\u2029second\u2029third line\u2029\u2029last"));
+        QCOMPARE(summary(*editor), expected);
+        // The caret goes to the end as after any load, unless the user placed it meanwhile.
+        QCOMPARE(editor->caretLine(), attempt == QLatin1String("cut") ? 0 : 4);
+        QCOMPARE(changes, 0);
+        QCOMPARE(journaled, 0);
+        QCOMPARE(editor->undoStack()->count(), 0);
+
+        // Once loaded, the note takes edits as any other.
+        editor->appendText(u"more");
+        QCOMPARE(summary(*editor).last(), QStringLiteral("more"));
+        QCOMPARE(changes, 1);
+    }
+
+    void aLoadInPiecesEndsWithItsController_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a short note loaded over it") << "short";
+        QTest::newRow("another long note loaded over it") << "long";
+        QTest::newRow("the controller destroyed") << "destroy";
+    }
+
+    void aLoadInPiecesEndsWithItsController()
+    {
+        QFETCH(QString, then);
+        auto editor = makeEditor();
+        editor->setLoadPieceSize(4);
+        editor->load({line(u"one", 10), line(u"two", {}), line(u"three", {}), line(u"four", 7)});
+        QVERIFY(editor->isLoading());
+        if (then == QLatin1String("destroy")) {
+            editor.reset();
+            // Pieces still due would reach a freed controller.
+            QTest::qWait(50);
+            return;
+        }
+        QSignalSpy finished(editor.get(), &NoteEditorController::loadFinished);
+        QStringList expected;
+        if (then == QLatin1String("short")) {
+            editor->setLoadPieceSize(1000);
+            editor->load({line(u"short", 5)});
+            expected = {"short@5"};
+            QVERIFY(!editor->isLoading());
+        } else {
+            editor->load({line(u"alpha", {}), line(u"beta", 2), line(u"gamma", {})});
+            expected = {"alpha", "beta@2", "gamma"};
+            QVERIFY(finished.wait(5000));
+        }
+        QTest::qWait(50);
+        QCOMPARE(summary(*editor), expected);
+        QCOMPARE(editor->document()->toRawText(),
+                 expected.join(QChar(0x2029)).remove(QRegularExpression(QStringLiteral("@\\d+"))));
+        QVERIFY(!editor->textView()->isReadOnly());
+        QVERIFY(finished.count() <= 1);
+    }
+
     void typedLinesAreStampedWhileStampingIsLive_data()
     {
         QTest::addColumn<StampMode>("mode");

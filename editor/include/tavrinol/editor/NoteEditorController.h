@@ -14,9 +14,11 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUndoStack>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include <vector>
 
 class QMimeData;
+class QTimer;
 class QTextDocument;
 class QWidget;
 
@@ -142,7 +145,20 @@ public:
     /// joined by line feeds), puts the caret at the
     /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.
     /// An empty list changes nothing, history included.
+    /// A note longer than loadPieceSize() units goes into the view in pieces, one per turn of the
+    /// event loop, so its window shows and answers while the rest arrives. Until loadFinished(),
+    /// isLoading() is true, the view is read-only, edits (appendText(), shiftStamps(), cut and
+    /// paste) do nothing, and lines() already returns the whole note. A later load() or the
+    /// controller's destruction cancels the pieces not yet shown.
     void load(const std::vector<NoteSnapshot::Line> &lines);
+    /// True while a load() is still putting its text into the view.
+    bool isLoading() const { return m_isLoading; }
+    /// Notes longer than this many UTF-16 units load in pieces of about this size.
+    std::int64_t loadPieceSize() const { return m_loadPieceSize; }
+    void setLoadPieceSize(std::int64_t units)
+    {
+        m_loadPieceSize = std::max<std::int64_t>(units, 1);
+    }
     /// Appends \a text (in the note's normal form, NormalText::of) at the end as a user edit, on a
     /// new line when the text does not end with one: stamped like typing, undoable. Scrolls to the
     /// end and focuses the text view. An empty \a text changes nothing.
@@ -216,6 +232,8 @@ Q_SIGNALS:
     void formatChanged(tavrinol::StampFormat format);
     /// After every assignment of `stampMode`.
     void stampModeChanged(tavrinol::StampMode mode);
+    /// When a load() that went in pieces has all its text in the view and accepts edits.
+    void loadFinished();
     /// After every caret update (each edit, undo, redo, selection change and load).
     void caretLineChanged(std::int64_t line);
     /// After every caret update, with the caret line's stamp.
@@ -232,6 +250,10 @@ private:
 
     void buildWidgets();
     void applyStampFont();
+    // Loading: what follows once the lines are in the document, at once or in pieces.
+    void finishLoad(bool caretToEnd);
+    void startLoadInPieces(QString text);
+    void loadNextPiece();
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextEdit &edit);
     void resynchronise();
@@ -281,6 +303,13 @@ private:
     // edit; publishing the same state again would refresh every listener twice per keystroke.
     std::optional<std::int64_t> m_caretPublishedByEdit;
     bool m_isLoading = false;
+    // The text a load in pieces puts into the view (its lines joined by LF), the first unit not
+    // yet in it, and whether the view was read-only before the load made it so.
+    QString m_loadText;
+    qsizetype m_loadNext = 0;
+    bool m_loadWasReadOnly = false;
+    QTimer *m_loadTimer = nullptr;
+    std::int64_t m_loadPieceSize = std::int64_t(1) << 20;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
     bool m_isReplacing = false;

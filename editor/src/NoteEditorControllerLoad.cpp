@@ -1,0 +1,146 @@
+// NoteEditorController: loading a note into the view, at once or, for a long note, in pieces.
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include "DocumentEditTracker.h"
+#include "LineWrapGuard.h"
+
+#include "tavrinol/NormalText.h"
+#include "tavrinol/editor/CoreText.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace tavrinol {
+
+namespace {
+
+// The lines joined by LF, sized exactly: on a large note this string is a large share of the
+// memory that opening it needs, so it lives only while the text goes into the document.
+QString joinedText(const std::vector<NoteSnapshot::Line> &lines)
+{
+    qsizetype length = static_cast<qsizetype>(lines.size()) - 1;
+    for (const NoteSnapshot::Line &line : lines)
+        length += static_cast<qsizetype>(line.text.size());
+    QString text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += CoreText::toQString(lines[i].text);
+    }
+    return text;
+}
+
+} // namespace
+
+void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
+{
+    if (given.empty())
+        return;
+    // A later load replaces one still arriving.
+    if (m_loadTimer)
+        m_loadTimer->stop();
+    m_tracker->resetFromLoad(CoreText::view(m_loadText));
+    m_loadText = QString();
+    // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
+    // marks, which the document would cut into blocks of their own: the stamps would then sit
+    // beside the wrong lines.
+    std::vector<NoteSnapshot::Line> normalised;
+    if (!NormalText::areNormal(given))
+        normalised = NormalText::lines(given);
+    const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
+    if (m_textView) {
+        if (!m_isLoading)
+            m_loadWasReadOnly = m_textView->isReadOnly();
+        m_textView->setReadOnly(m_loadWasReadOnly);
+    }
+    m_isLoading = true;
+    m_wrapGuard->prepareLoad(lines);
+    m_bookkeeper = StampBookkeeper(lines);
+    m_recordedState.reset();
+    QString text = joinedText(lines);
+    if (text.size() > m_loadPieceSize && m_textView) {
+        startLoadInPieces(std::move(text));
+        return;
+    }
+    m_document->setPlainText(text);
+    text = QString();
+    m_tracker->resetFromLoad(lines);
+    finishLoad(true);
+}
+
+void NoteEditorController::startLoadInPieces(QString text)
+{
+    // Nothing may be typed, stamped or pasted into a note the view holds only part of.
+    m_textView->setReadOnly(true);
+    // Saves read the note line by line up to lineCount(): it counts the whole note at once.
+    if (m_lineCount != m_bookkeeper.lineCount()) {
+        m_lineCount = m_bookkeeper.lineCount();
+        Q_EMIT lineCountChanged(m_lineCount);
+    }
+    undoStack()->clear();
+    m_document->clear();
+    m_loadText = std::move(text);
+    m_loadNext = 0;
+    if (!m_loadTimer) {
+        m_loadTimer = new QTimer(this);
+        m_loadTimer->setInterval(0);
+        connect(m_loadTimer, &QTimer::timeout, this, &NoteEditorController::loadNextPiece);
+    }
+    // The first piece goes in now, so the window shows text as soon as it is painted. The caret
+    // stays at the start: Qt would carry it along with the first piece.
+    loadNextPiece();
+    if (!m_isLoading)
+        return;
+    m_textView->setTextCursor(QTextCursor(m_document));
+    refreshGutter(true);
+    m_loadTimer->start();
+}
+
+void NoteEditorController::loadNextPiece()
+{
+    // Whole lines, so no block is laid out twice; a line longer than a piece is one piece.
+    const qsizetype from = m_loadNext;
+    qsizetype to = m_loadText.indexOf(
+        QLatin1Char('\n'), std::min(from + qsizetype(m_loadPieceSize), m_loadText.size()));
+    to = to < 0 ? m_loadText.size() : to + 1;
+    QTextCursor cursor(m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_loadText.sliced(from, to - from));
+    m_loadNext = to;
+    if (m_loadNext < m_loadText.size())
+        return;
+    m_loadTimer->stop();
+    m_loadText = QString();
+    if (m_textView)
+        m_textView->setReadOnly(m_loadWasReadOnly);
+    // Someone who scrolled or moved the caret while the note arrived stays where they are.
+    const bool untouched = !m_textView || (m_textView->textCursor().position() == 0 &&
+                                           m_textView->verticalScrollBar()->value() == 0);
+    finishLoad(untouched);
+    emit loadFinished();
+}
+
+void NoteEditorController::finishLoad(bool caretToEnd)
+{
+    m_wrapGuard->finishLoad();
+    // Should the document ever hold the text in another length than the lines, index the text as
+    // the document holds it (the lines and stamps stay the same).
+    if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
+        m_bookkeeper.commitEdit(
+            m_tracker->currentText().copy({0, m_tracker->currentText().length()}));
+    m_isLoading = false;
+    undoStack()->clear();
+    if (m_textView && caretToEnd) {
+        QTextCursor cursor(m_document);
+        cursor.movePosition(QTextCursor::End);
+        m_textView->setTextCursor(cursor);
+    }
+    updateCaretState();
+    refreshGutter(true);
+}
+
+} // namespace tavrinol
