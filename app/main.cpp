@@ -6,8 +6,8 @@
 #include "FileSizeSignal.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
+#include "NoteEnvironment.h"
 #include "RecoveryStore.h"
-#include "SessionEnvironment.h"
 #include "TerminationHandler.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
 
     tavrinol::DialogPrompts prompts;
     // Unsaved changes are copied here, so a crash or a kill loses at most the last second.
-    tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system(),
+    tavrinol::DocumentManager documents(prompts, tavrinol::NoteEnvironment::system(),
                                         std::make_shared<tavrinol::RecoveryStore>());
     // Logging out or `kill` ends the program only once what waits to be copied is written.
     tavrinol::TerminationHandler termination(documents);

@@ -46,7 +46,7 @@ NoteKeeper &keeperOf(const NoteWindow *window)
 
 } // namespace
 
-DocumentManager::DocumentManager(DocumentPrompts &prompts, SessionEnvironment environment,
+DocumentManager::DocumentManager(DocumentPrompts &prompts, NoteEnvironment environment,
                                  std::shared_ptr<RecoveryStore> recovery, QObject *parent)
     : QObject(parent), prompts_(prompts), environment_(std::move(environment)),
       recovery_(std::move(recovery))

@@ -1,8 +1,8 @@
 // DocumentManager: the one place that opens, saves and closes notes and asks the user about it.
 #pragma once
 
+#include "NoteEnvironment.h"
 #include "NoteKeeper.h"
-#include "SessionEnvironment.h"
 
 #include <QList>
 #include <QObject>
@@ -33,7 +33,7 @@ class DocumentManager final : public QObject {
 public:
     /// A manager that asks through \a prompts (which must outlive it), gives every new session
     /// \a environment and keeps recovery copies in \a recovery (none when null).
-    DocumentManager(DocumentPrompts &prompts, SessionEnvironment environment,
+    DocumentManager(DocumentPrompts &prompts, NoteEnvironment environment,
                     std::shared_ptr<RecoveryStore> recovery = nullptr, QObject *parent = nullptr);
     /// Closes the windows still open without asking; the copies of their unsaved changes are
     /// written first and stay for the next start.
@@ -89,7 +89,7 @@ private:
     QString proposedSavePath(const NoteWindow *window) const;
 
     DocumentPrompts &prompts_;
-    SessionEnvironment environment_;
+    NoteEnvironment environment_;
     std::shared_ptr<RecoveryStore> recovery_;
     NoteKeeper::Delays recoveryDelays_;
     // Removed when a window is destroyed, so every pointer here is alive.

@@ -6,7 +6,7 @@
 namespace tavrinol {
 
 NoteSession::NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed changed,
-                         const SessionEnvironment &environment)
+                         const NoteEnvironment &environment)
     : timer_(TimerEngine::create(NoteSnapshot::defaultDuration, environment.clock,
                                  environment.scheduler)),
       editor_(std::make_unique<NoteEditorController>()), changed_(std::move(changed)),

@@ -1,7 +1,7 @@
 // NoteSession: the live timer and editor of one open note, and the report of its changes.
 #pragma once
 
-#include "SessionEnvironment.h"
+#include "NoteEnvironment.h"
 
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/Signal.h"
@@ -32,7 +32,7 @@ public:
     /// A session with an idle timer of 3600 seconds and an empty editor; \a snapshot, when given,
     /// is applied (format, stamp mode, timer restored idle or paused, lines) without a report.
     NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed changed,
-                const SessionEnvironment &environment);
+                const NoteEnvironment &environment);
     ~NoteSession() override;
 
     /// The note's countdown timer.

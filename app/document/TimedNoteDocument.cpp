@@ -34,7 +34,7 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
 
 } // namespace
 
-TimedNoteDocument::TimedNoteDocument(SessionEnvironment environment)
+TimedNoteDocument::TimedNoteDocument(NoteEnvironment environment)
     : environment_(std::move(environment))
 {}
 
@@ -53,7 +53,7 @@ NoteSnapshot TimedNoteDocument::read(std::u16string_view text, FileKind kind)
 
 std::unique_ptr<TimedNoteDocument>
 TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
-                                SessionEnvironment environment, FileKind kind)
+                                NoteEnvironment environment, FileKind kind)
 {
     if (!contents)
         return nullptr;

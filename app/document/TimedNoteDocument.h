@@ -2,8 +2,8 @@
 // copy of its state that a save on another thread reads.
 #pragma once
 
+#include "NoteEnvironment.h"
 #include "NoteSession.h"
-#include "SessionEnvironment.h"
 
 #include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
@@ -39,7 +39,7 @@ class TimedNoteDocument final : public QObject {
     Q_OBJECT
 public:
     /// A new, empty note.
-    explicit TimedNoteDocument(SessionEnvironment environment = SessionEnvironment::system());
+    explicit TimedNoteDocument(NoteEnvironment environment = NoteEnvironment::system());
     ~TimedNoteDocument() override;
 
     /// How the bytes of a file are read.
@@ -55,7 +55,7 @@ public:
     /// a regular file) or they are not valid UTF-8.
     static std::unique_ptr<TimedNoteDocument>
     fromContents(const std::optional<QByteArray> &contents,
-                 SessionEnvironment environment = SessionEnvironment::system(),
+                 NoteEnvironment environment = NoteEnvironment::system(),
                  FileKind kind = FileKind::note);
 
     /// How the note's file was read (a note until it is saved in the note format).
@@ -83,7 +83,7 @@ public:
     static const NoteSnapshot &blankSnapshot();
 
     /// Where this document's sessions get their time, ticks and beep.
-    const SessionEnvironment &environment() const { return environment_; }
+    const NoteEnvironment &environment() const { return environment_; }
 
     /// Raised by one for every change the session reports; starts at 0.
     int revision() const { return revision_; }
@@ -142,7 +142,7 @@ private:
     void setMirror(std::optional<NoteSnapshot> header, std::shared_ptr<const Lines> lines);
     bool mirrorHasLines() const { return mirrorLines_ || !openedBytes_.isNull(); }
 
-    SessionEnvironment environment_;
+    NoteEnvironment environment_;
     // How the opened bytes are read again on another thread; set once, before any thread asks.
     FileKind kind_ = FileKind::note;
     // Header lines of the file that the session has no place for, saved back with the note (GUI

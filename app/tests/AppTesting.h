@@ -3,9 +3,9 @@
 
 #include "DocumentPrompts.h"
 #include "ManualTime.h"
+#include "NoteEnvironment.h"
 #include "NoteSession.h"
 #include "NoteWindow.h"
-#include "SessionEnvironment.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -173,7 +173,7 @@ struct ManualEnvironment {
     std::shared_ptr<ManualTickScheduler> scheduler = std::make_shared<ManualTickScheduler>();
     std::shared_ptr<int> beeps = std::make_shared<int>(0);
 
-    SessionEnvironment environment() const
+    NoteEnvironment environment() const
     {
         return {clock, scheduler, [beeps = beeps] { ++*beeps; }};
     }

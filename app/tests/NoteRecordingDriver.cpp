@@ -58,8 +58,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     SilentPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system(),
-                            std::make_shared<RecoveryStore>());
+    DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     // The note named on the command line, else a new one.
     NoteWindow *window =
         argc > 1 ? manager.openFile(QString::fromLocal8Bit(argv[1])) : manager.newDocument();

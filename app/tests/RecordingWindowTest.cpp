@@ -80,7 +80,7 @@ private slots:
         prompts_ = ScriptedPrompts();
         QVERIFY(data_.isValid() && notes_.isValid());
         qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
-        manager_ = std::make_unique<DocumentManager>(prompts_, SessionEnvironment::system());
+        manager_ = std::make_unique<DocumentManager>(prompts_, NoteEnvironment::system());
     }
     void cleanup()
     {
@@ -292,7 +292,7 @@ void RecordingWindowTest::killedRecordingComesBackBound()
     // The next start offers the copy, and the recovered note is bound to the recording.
     prompts_.recoveryChoices = {DocumentPrompts::RecoveryChoice::recover};
     auto store = std::make_shared<RecoveryStore>(state.filePath("tavrinol/recovery"));
-    DocumentManager manager(prompts_, SessionEnvironment::system(), store);
+    DocumentManager manager(prompts_, NoteEnvironment::system(), store);
     QCOMPARE(manager.offerRecovery(), 1);
     NoteWindow *window = manager.windows().constFirst();
     const NoteSession &session = window->document().session();
@@ -327,7 +327,7 @@ void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
                     .arg(30 + i / 60)
                     .arg(i % 60, 2, 10, QLatin1Char('0'))
                     .arg(i);
-    auto document = TimedNoteDocument::fromContents(text.toUtf8(), SessionEnvironment::system());
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), NoteEnvironment::system());
     QVERIFY(document);
     NoteWindow window(std::move(document));
     QFile audio(notes_.filePath("long.opus"));
@@ -408,7 +408,7 @@ void RecordingWindowTest::unplayableLinesSayWhy()
                          "[00:59:00.000] time left only\n"
                          "[00:58:00.000 @ 2026-12-22T09:31:00.000Z] during the recording\n"
                          "[@ 2026-12-22T09:29:00.000Z] before it\n";
-    auto document = TimedNoteDocument::fromContents(text.toUtf8(), SessionEnvironment::system());
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), NoteEnvironment::system());
     QVERIFY(document);
     NoteWindow window(std::move(document));
     window.setFile(notes_.filePath("talk.md"), true);

@@ -106,8 +106,7 @@ void typeText(QWidget *view, const QString &text)
 int type(const QString &note, const QString &expected)
 {
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system(),
-                            std::make_shared<RecoveryStore>());
+    DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     NoteWindow *window = manager.openFile(note);
     if (!window)
         return 3;
@@ -139,8 +138,7 @@ int type(const QString &note, const QString &expected)
 int term(const QString &note)
 {
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system(),
-                            std::make_shared<RecoveryStore>());
+    DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     TerminationHandler termination(manager);
     NoteWindow *window = manager.openFile(note);
     if (!window)
@@ -160,8 +158,7 @@ int term(const QString &note)
 int copy(const QString &note)
 {
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system(),
-                            std::make_shared<RecoveryStore>());
+    DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     // A note never saved: its copy holds the whole text (an opened file's holds only the edits).
     QFile file(note);
     if (!file.open(QIODevice::ReadOnly))
@@ -189,7 +186,7 @@ int copy(const QString &note)
 int save(const QString &note)
 {
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system());
+    DocumentManager manager(prompts, NoteEnvironment::system());
     NoteWindow *window = manager.openFile(note);
     if (!window)
         return 3;
@@ -206,7 +203,7 @@ int save(const QString &note)
 int open(const QStringList &notes)
 {
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system());
+    DocumentManager manager(prompts, NoteEnvironment::system());
     for (const QString &note : notes) {
         QElapsedTimer clock;
         clock.start();
@@ -280,8 +277,7 @@ int keys(const QString &note, int count)
     if (count < 1)
         return 2;
     PrintedPrompts prompts;
-    DocumentManager manager(prompts, SessionEnvironment::system(),
-                            std::make_shared<RecoveryStore>());
+    DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     NoteWindow *window = manager.openFile(note);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 3;
@@ -340,7 +336,7 @@ int memory(const QString &note, int count)
         return 2;
     PrintedPrompts prompts;
     auto store = std::make_shared<RecoveryStore>();
-    DocumentManager manager(prompts, SessionEnvironment::system(), store);
+    DocumentManager manager(prompts, NoteEnvironment::system(), store);
     NoteWindow *window = manager.openFile(note);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 3;

@@ -4,9 +4,9 @@
 #include "DesktopPalettes.h"
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
+#include "NoteEnvironment.h"
 #include "NoteSession.h"
 #include "NoteWindow.h"
-#include "SessionEnvironment.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
                                  : tavrinol::tools::lightPalette());
 
     tavrinol::DialogPrompts prompts;
-    tavrinol::DocumentManager documents(prompts, tavrinol::SessionEnvironment::system());
+    tavrinol::DocumentManager documents(prompts, tavrinol::NoteEnvironment::system());
     tavrinol::NoteWindow *window = documents.openFile(arguments[2]);
     if (!window)
         return 1;

@@ -6,27 +6,27 @@
 namespace tavrinol {
 
 DocumentEditTracker::DocumentEditTracker(const QTextDocument &document)
-    : m_document(document), m_mirror(document), m_current(document)
+    : m_document(document), m_committed(document), m_current(document)
 {}
 
 void DocumentEditTracker::reset()
 {
-    m_mirror.reset(m_document);
+    m_committed.reset(m_document);
 }
 
 void DocumentEditTracker::resetFromLoad(const std::vector<NoteSnapshot::Line> &lines)
 {
-    m_mirror.reset(m_document, lines);
+    m_committed.reset(m_document, lines);
 }
 
 void DocumentEditTracker::resetFromLoad(std::u16string_view text)
 {
-    m_mirror.reset(m_document, text);
+    m_committed.reset(m_document, text);
 }
 
-std::optional<TextEdit> DocumentEditTracker::translate(int position, int removed, int added) const
+std::optional<TextChange> DocumentEditTracker::translate(int position, int removed, int added) const
 {
-    const std::int64_t oldLength = m_mirror.length();
+    const std::int64_t oldLength = m_committed.length();
     const std::int64_t newLength = m_current.length();
     if (position < 0 || position > oldLength || removed < 0 || added < 0)
         return std::nullopt;
@@ -35,18 +35,18 @@ std::optional<TextEdit> DocumentEditTracker::translate(int position, int removed
     const std::int64_t insertedLength = newLength - (oldLength - removedLength);
     if (insertedLength < 0 || insertedLength > added)
         return std::nullopt;
-    TextEdit edit;
+    TextChange edit;
     edit.position = position;
-    edit.removed = m_mirror.copy({position, removedLength});
+    edit.removed = m_committed.copy({position, removedLength});
     edit.inserted = m_current.copy({position, insertedLength});
     return edit;
 }
 
-void DocumentEditTracker::commit(const TextEdit &edit)
+void DocumentEditTracker::commit(const TextChange &edit)
 {
     if (edit.removed == edit.inserted)
         return;
-    m_mirror.replace(edit.position, edit.removedLength(), edit.inserted);
+    m_committed.replace(edit.position, edit.removedLength(), edit.inserted);
 }
 
 } // namespace tavrinol

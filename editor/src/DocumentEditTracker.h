@@ -1,9 +1,9 @@
 // DocumentEditTracker: turns Qt's after-the-fact change reports into the edits the user made.
 #pragma once
 
-#include "DocumentMirror.h"
+#include "CommittedText.h"
 #include "DocumentTextSource.h"
-#include "TextEdit.h"
+#include "TextChange.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@ class QTextDocument;
 namespace tavrinol {
 
 /// Keeps the text as of the last commit beside the live document. A report of
-/// QTextDocument::contentsChange(position, removed, added) becomes the TextEdit it stands for:
+/// QTextDocument::contentsChange(position, removed, added) becomes the TextChange it stands for:
 /// the counts may include the document's final block separator, so `removed` is clamped to the
 /// previous text and the inserted length is derived from the new length. The reported range is
 /// kept as it is (a paste over a selection replaces the whole selection, even where the texts
@@ -31,18 +31,18 @@ public:
     void resetFromLoad(std::u16string_view text);
     /// The edit behind one report, read against the committed text; nothing when the report
     /// cannot describe a change from the committed text to the document's text.
-    std::optional<TextEdit> translate(int position, int removed, int added) const;
+    std::optional<TextChange> translate(int position, int removed, int added) const;
     /// Makes \a edit (from translate) part of the committed text.
-    void commit(const TextEdit &edit);
+    void commit(const TextChange &edit);
 
     /// The text as of the last commit (before the reported change).
-    const TextSource &committedText() const { return m_mirror; }
+    const TextSource &committedText() const { return m_committed; }
     /// The document's text now.
     const TextSource &currentText() const { return m_current; }
 
 private:
     const QTextDocument &m_document;
-    DocumentMirror m_mirror;
+    CommittedText m_committed;
     DocumentTextSource m_current;
 };
 

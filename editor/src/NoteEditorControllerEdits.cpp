@@ -45,7 +45,7 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     // Before Qt lays out the changed blocks, so a long one is never wrapped.
     if (m_wrapGuard)
         m_wrapGuard->noteChange(position, removed, added);
-    const std::optional<TextEdit> edit = m_tracker->translate(position, removed, added);
+    const std::optional<TextChange> edit = m_tracker->translate(position, removed, added);
     if (!edit) {
         resynchronise();
         return;
@@ -74,7 +74,7 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     recordEdit(*edit);
 }
 
-void NoteEditorController::recordEdit(const TextEdit &edit)
+void NoteEditorController::recordEdit(const TextChange &edit)
 {
     if (edit.removed == edit.inserted) {
         // An identical replacement (or a format-only change): nothing to stamp or to undo.
@@ -118,7 +118,7 @@ void NoteEditorController::recordEdit(const TextEdit &edit)
         m_onChange();
 }
 
-NoteEdit NoteEditorController::beginNoteEdit(const TextEdit &edit) const
+NoteEdit NoteEditorController::beginNoteEdit(const TextChange &edit) const
 {
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     NoteEdit note;

@@ -160,7 +160,7 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
     auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
     m_recordedState = after;
     auto *step =
-        new StampedEditCommand(this, TextEdit{first, std::move(removed), std::move(inserted)},
+        new StampedEditCommand(this, TextChange{first, std::move(removed), std::move(inserted)},
                                std::move(before), std::move(after), false);
     step->setText(stepName);
     undoStack()->push(step);

@@ -24,7 +24,7 @@ bool endsWithLineBreak(const std::u16string &text)
 
 } // namespace
 
-StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextEdit edit,
+StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextChange edit,
                                        std::shared_ptr<const StampBookkeeper> before,
                                        std::shared_ptr<const StampBookkeeper> after, bool mergeable)
     : m_controller(controller), m_edit(std::move(edit)), m_before(std::move(before)),
@@ -43,7 +43,7 @@ StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextEdi
     }
 }
 
-StampedEditCommand::Kind StampedEditCommand::kindOf(const TextEdit &edit, bool mergeable)
+StampedEditCommand::Kind StampedEditCommand::kindOf(const TextChange &edit, bool mergeable)
 {
     if (!mergeable)
         return Kind::other;
@@ -90,7 +90,7 @@ bool StampedEditCommand::mergeWith(const QUndoCommand *other)
     const auto *next = static_cast<const StampedEditCommand *>(other);
     if (next->m_controller != m_controller)
         return false;
-    const TextEdit &edit = next->m_edit;
+    const TextChange &edit = next->m_edit;
     if (m_kind == Kind::typing) {
         // A typed line break ends the run; the next character starts a new step.
         const bool continues =

@@ -1,7 +1,7 @@
 // StampedEditCommand: one undo step that puts back a text edit together with the stamps.
 #pragma once
 
-#include "TextEdit.h"
+#include "TextChange.h"
 
 #include "tavrinol/StampBookkeeper.h"
 
@@ -26,7 +26,7 @@ public:
     /// therefore does nothing. \a mergeable false keeps the step apart from typing runs.
     /// Consecutive steps may hold the same \a before and \a after objects: one step's end state is
     /// the next one's start.
-    StampedEditCommand(NoteEditorController *controller, TextEdit edit,
+    StampedEditCommand(NoteEditorController *controller, TextChange edit,
                        std::shared_ptr<const StampBookkeeper> before,
                        std::shared_ptr<const StampBookkeeper> after, bool mergeable);
 
@@ -37,10 +37,10 @@ public:
 
 private:
     enum class Kind { typing, deletion, other };
-    static Kind kindOf(const TextEdit &edit, bool mergeable);
+    static Kind kindOf(const TextChange &edit, bool mergeable);
 
     QPointer<NoteEditorController> m_controller;
-    TextEdit m_edit;
+    TextChange m_edit;
     std::shared_ptr<const StampBookkeeper> m_before;
     std::shared_ptr<const StampBookkeeper> m_after;
     Kind m_kind;

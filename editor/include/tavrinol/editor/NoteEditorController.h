@@ -40,7 +40,7 @@ class NoteEditorContainerView;
 class StampGutterView;
 class TimedTextView;
 class TimerEngine;
-struct TextEdit;
+struct TextChange;
 
 /// Owns a note's text system (a QTextDocument shown by a TimedTextView), its stamp gutter, the
 /// container placing both, an own undo stack and the StampBookkeeper that keeps the stamps on
@@ -255,12 +255,12 @@ private:
     void startLoadInPieces(QString text);
     void loadNextPiece();
     void handleContentsChange(int position, int removed, int added);
-    void recordEdit(const TextEdit &edit);
+    void recordEdit(const TextChange &edit);
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
     bool updateCaretState();
     // The part of a journal edit known before the change: where it starts in the old text.
-    NoteEdit beginNoteEdit(const TextEdit &edit) const;
+    NoteEdit beginNoteEdit(const TextChange &edit) const;
     // Completes \a edit with the stamps and the shape of the text after it, and reports it.
     void reportNoteEdit(NoteEdit edit);
     // Undo and redo of a recorded edit: puts the text back and then the whole bookkeeper value.

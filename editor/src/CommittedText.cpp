@@ -1,5 +1,5 @@
-// DocumentMirror: piecewise copy of the document's text, updated per edit.
-#include "DocumentMirror.h"
+// CommittedText: piecewise copy of the document's text, updated per edit.
+#include "CommittedText.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -27,13 +27,13 @@ bool breaksBlock(char16_t unit)
 
 } // namespace
 
-std::int64_t DocumentMirror::Piece::size() const
+std::int64_t CommittedText::Piece::size() const
 {
     return static_cast<std::int64_t>(isWide ? wide.size() : narrow.size());
 }
 
-void DocumentMirror::Piece::appendTo(std::u16string &out, std::int64_t from,
-                                     std::int64_t count) const
+void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
+                                    std::int64_t count) const
 {
     if (count <= 0)
         return;
@@ -51,7 +51,7 @@ void DocumentMirror::Piece::appendTo(std::u16string &out, std::int64_t from,
                    });
 }
 
-void DocumentMirror::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
+void CommittedText::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
 {
     const auto start = static_cast<std::size_t>(from);
     const auto units = static_cast<std::size_t>(count);
@@ -74,7 +74,7 @@ void DocumentMirror::Piece::replace(std::int64_t from, std::int64_t count, std::
 }
 
 // Cuts a stream of units into pieces of pieceTarget units.
-class DocumentMirror::Builder {
+class CommittedText::Builder {
 public:
     void append(std::u16string_view units)
     {
@@ -116,12 +116,12 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-DocumentMirror::DocumentMirror(const QTextDocument &document)
+CommittedText::CommittedText(const QTextDocument &document)
 {
     reset(document);
 }
 
-void DocumentMirror::reset(const QTextDocument &document)
+void CommittedText::reset(const QTextDocument &document)
 {
     Builder builder;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -135,7 +135,7 @@ void DocumentMirror::reset(const QTextDocument &document)
     refreshEnds(0);
 }
 
-void DocumentMirror::reset(const QTextDocument &document, std::u16string_view text)
+void CommittedText::reset(const QTextDocument &document, std::u16string_view text)
 {
     if (static_cast<std::int64_t>(text.size()) != document.characterCount() - 1) {
         reset(document);
@@ -147,8 +147,8 @@ void DocumentMirror::reset(const QTextDocument &document, std::u16string_view te
     refreshEnds(0);
 }
 
-void DocumentMirror::reset(const QTextDocument &document,
-                           const std::vector<NoteSnapshot::Line> &lines)
+void CommittedText::reset(const QTextDocument &document,
+                          const std::vector<NoteSnapshot::Line> &lines)
 {
     // The document made one block break of each LF, CR, CR LF, U+2029 and frame mark.
     Builder builder;
@@ -198,26 +198,26 @@ void DocumentMirror::reset(const QTextDocument &document,
         reset(document);
 }
 
-std::size_t DocumentMirror::pieceAt(std::int64_t position) const
+std::size_t CommittedText::pieceAt(std::int64_t position) const
 {
     const auto at = std::upper_bound(m_ends.begin(), m_ends.end(), position);
     return std::min(static_cast<std::size_t>(at - m_ends.begin()), m_ends.size() - 1);
 }
 
-std::int64_t DocumentMirror::pieceStart(std::size_t piece) const
+std::int64_t CommittedText::pieceStart(std::size_t piece) const
 {
     return piece == 0 ? 0 : m_ends[piece - 1];
 }
 
-void DocumentMirror::refreshEnds(std::size_t from)
+void CommittedText::refreshEnds(std::size_t from)
 {
     m_ends.resize(m_pieces.size());
     for (std::size_t i = from; i < m_pieces.size(); ++i)
         m_ends[i] = pieceStart(i) + m_pieces[i].size();
 }
 
-void DocumentMirror::replace(std::int64_t position, std::int64_t removed,
-                             std::u16string_view inserted)
+void CommittedText::replace(std::int64_t position, std::int64_t removed,
+                            std::u16string_view inserted)
 {
     if (m_pieces.empty()) {
         Builder builder;
@@ -254,7 +254,7 @@ void DocumentMirror::replace(std::int64_t position, std::int64_t removed,
     refreshEnds(first);
 }
 
-std::u16string DocumentMirror::copy(TextRange range) const
+std::u16string CommittedText::copy(TextRange range) const
 {
     const std::int64_t size = length();
     const std::int64_t location = std::clamp<std::int64_t>(range.location, 0, size);

@@ -1,5 +1,5 @@
-// SessionEnvironment: where a note session gets its time, its ticks and its beep.
-#include "SessionEnvironment.h"
+// NoteEnvironment: where a note session gets its time, its ticks and its beep.
+#include "NoteEnvironment.h"
 
 #include "tavrinol/SystemClock.h"
 #include "tavrinol/editor/QtTickScheduler.h"
@@ -8,7 +8,7 @@
 
 namespace tavrinol {
 
-SessionEnvironment SessionEnvironment::system()
+NoteEnvironment NoteEnvironment::system()
 {
     return {SystemClock::shared(), std::make_shared<QtTickScheduler>(),
             [] { QApplication::beep(); }};

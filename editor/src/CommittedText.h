@@ -1,4 +1,4 @@
-// DocumentMirror: the note's text as of the last committed edit, kept in compact pieces.
+// CommittedText: the note's text as of the last committed edit, kept in compact pieces.
 #pragma once
 
 #include "tavrinol/NoteSnapshot.h"
@@ -13,14 +13,14 @@ class QTextDocument;
 
 namespace tavrinol {
 
-/// Qt reports an edit only after the document has changed; the mirror still holds the text from
+/// Qt reports an edit only after the document has changed; this copy still holds the text from
 /// before, so the removed text and the text around the edit can be read. It holds the text with
 /// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has
 /// nothing above U+00FF, so a note costs about its length and an edit copies about one piece.
-class DocumentMirror final : public TextSource {
+class CommittedText final : public TextSource {
 public:
-    /// A mirror of \a document's current text.
-    explicit DocumentMirror(const QTextDocument &document);
+    /// A copy of \a document's current text.
+    explicit CommittedText(const QTextDocument &document);
 
     /// Takes \a document's current text, replacing everything.
     void reset(const QTextDocument &document);
@@ -36,7 +36,7 @@ public:
     void replace(std::int64_t position, std::int64_t removed, std::u16string_view inserted);
 
     std::int64_t length() const override { return m_ends.empty() ? 0 : m_ends.back(); }
-    /// The units of \a range of the mirrored text, clamped to it; line breaks read as LF.
+    /// The units of \a range of the copied text, clamped to it; line breaks read as LF.
     std::u16string copy(TextRange range) const override;
 
 private:

@@ -1,4 +1,4 @@
-// TextEdit: one change of the note's text as the user made it.
+// TextChange: one change of the note's text as the user made it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 namespace tavrinol {
 
 /// At `position`, the units `removed` were replaced by `inserted` (UTF-16, hard breaks as LF).
-struct TextEdit {
+struct TextChange {
     std::int64_t position = 0;
     std::u16string removed;
     std::u16string inserted;

@@ -1,4 +1,4 @@
-// SessionEnvironment: where a note session gets its time, its ticks and its beep.
+// NoteEnvironment: where a note session gets its time, its ticks and its beep.
 #pragma once
 
 #include "tavrinol/Clock.h"
@@ -11,7 +11,7 @@ namespace tavrinol {
 
 /// The outside world of a note session, injected so that tests drive time by hand and count
 /// beeps instead of hearing them.
-struct SessionEnvironment {
+struct NoteEnvironment {
     /// The clock the timer reads.
     std::shared_ptr<const Clock> clock;
     /// The scheduler that ticks the timer.
@@ -20,7 +20,7 @@ struct SessionEnvironment {
     std::function<void()> beep;
 
     /// The real world: the system clock, QTimer ticks on the GUI thread, QApplication::beep().
-    static SessionEnvironment system();
+    static NoteEnvironment system();
 };
 
 } // namespace tavrinol
