@@ -10,6 +10,7 @@
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -184,6 +185,16 @@ struct ManualEnvironment {
         clock->advance(seconds);
         scheduler->fire();
     }
+
+    /// A window on a new, empty note in this environment, owned by the test (not deleted when
+    /// it closes).
+    std::unique_ptr<NoteWindow> newWindow() const
+    {
+        auto window =
+            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(environment()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        return window;
+    }
 };
 
 /// Writes \a bytes to \a path, failing the test when that does not work.
@@ -208,6 +219,18 @@ inline NoteEditorController &editorOf(NoteWindow *window)
 }
 
 /// The document's snapshot as a thread other than the GUI thread reads it.
+/// Shows \a window active and gives its text the focus; false when that did not work.
+inline bool showWithTextFocused(NoteWindow &window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    TimedTextView *view = editorOf(&window).textView();
+    view->setFocus();
+    return QApplication::focusWidget() == view;
+}
+
 inline std::optional<NoteSnapshot> snapshotFromWorker(TimedNoteDocument &document)
 {
     std::optional<NoteSnapshot> result;

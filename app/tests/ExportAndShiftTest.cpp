@@ -61,9 +61,7 @@ class ExportAndShiftTest : public QObject {
     // A window on a 10-minute timer with "hello" stamped 9:50 left and "bye" 9:00 left.
     std::unique_ptr<NoteWindow> makeWindow()
     {
-        auto window =
-            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto window = time_.newWindow();
         window->setPrompts(&prompts_);
         NoteSession &session = window->document().session();
         session.timer().setDuration(600);

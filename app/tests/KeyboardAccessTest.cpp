@@ -33,25 +33,7 @@ class KeyboardAccessTest : public QObject {
 
     ManualEnvironment time_;
 
-    std::unique_ptr<NoteWindow> makeWindow()
-    {
-        auto window =
-            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return window;
-    }
-
-    // Shows \a window active and gives its text the focus; false when that did not work.
-    static bool showWithTextFocused(NoteWindow &window)
-    {
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            return false;
-        TimedTextView *view = testing::editorOf(&window).textView();
-        view->setFocus();
-        return QApplication::focusWidget() == view;
-    }
+    std::unique_ptr<NoteWindow> makeWindow() { return time_.newWindow(); }
 
 private slots:
     // Tab walks the toolbar from left to right into the text, which keeps Tab for a tab
@@ -62,7 +44,7 @@ private slots:
         auto window = makeWindow();
         window->resize(720, 520);
         window->document().session().timer().start(); // reset is enabled only then
-        QVERIFY(showWithTextFocused(*window));
+        QVERIFY(testing::showWithTextFocused(*window));
         TimedTextView *text = testing::editorOf(window.get()).textView();
         StampClock *clock = window->stampClock();
         const QList<QWidget *> order = {window->stampModePicker()->countdownSegment(),
@@ -104,7 +86,7 @@ private slots:
     void arrowKeysChooseTheStampMode()
     {
         auto window = makeWindow();
-        QVERIFY(showWithTextFocused(*window));
+        QVERIFY(testing::showWithTextFocused(*window));
         StampModePicker *picker = window->stampModePicker();
         picker->countdownSegment()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(picker->countdownSegment(), Qt::Key_Right);
@@ -131,7 +113,7 @@ private slots:
         auto window = makeWindow();
         if (timeOfDay)
             testing::editorOf(window.get()).setStampMode(StampMode::clock);
-        QVERIFY(showWithTextFocused(*window));
+        QVERIFY(testing::showWithTextFocused(*window));
         TimedTextView *text = testing::editorOf(window.get()).textView();
         TimerClock *clock = window->stampClock()->timerClock();
 
@@ -182,7 +164,7 @@ private slots:
     void contextMenuCopiesWithTimestamps()
     {
         auto window = makeWindow();
-        QVERIFY(showWithTextFocused(*window));
+        QVERIFY(testing::showWithTextFocused(*window));
         NoteEditorController &editor = testing::editorOf(window.get());
         window->document().session().timer().start();
         editor.appendText(u"said something");

@@ -70,9 +70,7 @@ class TimerMenuTest : public QObject {
 
     std::unique_ptr<NoteWindow> makeWindow()
     {
-        auto window =
-            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto window = time_.newWindow();
         window->setPrompts(&prompts_);
         return window;
     }

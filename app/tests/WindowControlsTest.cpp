@@ -51,13 +51,7 @@ class WindowControlsTest : public QObject {
 
     ManualEnvironment time_;
 
-    std::unique_ptr<NoteWindow> makeWindow()
-    {
-        auto window =
-            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return window;
-    }
+    std::unique_ptr<NoteWindow> makeWindow() { return time_.newWindow(); }
 
 private slots:
     void caretStampDescription_data()

@@ -19,32 +19,14 @@ class WindowDesktopTest : public QObject {
 
     ManualEnvironment time_;
 
-    std::unique_ptr<NoteWindow> makeWindow()
-    {
-        auto window =
-            std::make_unique<NoteWindow>(std::make_unique<TimedNoteDocument>(time_.environment()));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return window;
-    }
-
-    // Shows \a window active and gives its text the focus; false when that did not work.
-    static bool showWithTextFocused(NoteWindow &window)
-    {
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            return false;
-        TimedTextView *view = testing::editorOf(&window).textView();
-        view->setFocus();
-        return QApplication::focusWidget() == view;
-    }
+    std::unique_ptr<NoteWindow> makeWindow() { return time_.newWindow(); }
 
 private slots:
     // The notice that a note reloaded by itself opens nothing: the next key goes into the text.
     void reloadNoticeKeepsTheKeys()
     {
         auto window = makeWindow();
-        QVERIFY(showWithTextFocused(*window));
+        QVERIFY(testing::showWithTextFocused(*window));
         DialogPrompts dialogs;
         const QString message = QStringLiteral("“a.md” was changed by another program and has "
                                                "been reloaded.");

@@ -3,6 +3,7 @@
 #include "tavrinol/LocalDateTime.h"
 
 #include "CivilTime.h"
+#include "DateTimeText.h"
 #include "DecimalDigits.h"
 
 #include <ctime>
@@ -53,23 +54,7 @@ void LocalDateTime::append(Instant instant, std::u16string &out)
     const std::int64_t ms = floor<milliseconds>(instant.time_since_epoch()).count();
     const std::int64_t utcSeconds = floorDiv(ms, 1000);
     const std::int64_t local = utcSeconds + utcOffset(utcSeconds);
-    const std::int64_t days = floorDiv(local, 86400);
-    const std::int64_t secondOfDay = local - days * 86400;
-    const civil::Date date = civil::civilFromDays(days);
-
-    decimal::append(out, date.year, 4);
-    out += u'-';
-    decimal::append(out, date.month, 2);
-    out += u'-';
-    decimal::append(out, date.day, 2);
-    out += u'T';
-    decimal::append(out, secondOfDay / 3600, 2);
-    out += u':';
-    decimal::append(out, secondOfDay / 60 % 60, 2);
-    out += u':';
-    decimal::append(out, secondOfDay % 60, 2);
-    out += u'.';
-    decimal::append(out, ms - utcSeconds * 1000, 3);
+    civil::appendDateTime(out, local, ms - utcSeconds * 1000);
 }
 
 std::optional<Instant> LocalDateTime::parse(std::u16string_view text,

@@ -4,6 +4,7 @@
 #include "tavrinol/InternetDateTime.h"
 
 #include "CivilTime.h"
+#include "DateTimeText.h"
 #include "DecimalDigits.h"
 
 #include <algorithm>
@@ -61,22 +62,7 @@ std::u16string RecordingSegment::text() const
     std::u16string out;
     const std::int64_t ms = floor<milliseconds>(start.time_since_epoch()).count();
     const std::int64_t seconds = civil::floorDiv(ms, 1000);
-    const std::int64_t days = civil::floorDiv(seconds, 86400);
-    const std::int64_t secondOfDay = seconds - days * 86400;
-    const civil::Date date = civil::civilFromDays(days);
-    decimal::append(out, date.year, 4);
-    out += u'-';
-    decimal::append(out, date.month, 2);
-    out += u'-';
-    decimal::append(out, date.day, 2);
-    out += u'T';
-    decimal::append(out, secondOfDay / 3600, 2);
-    out += u':';
-    decimal::append(out, secondOfDay / 60 % 60, 2);
-    out += u':';
-    decimal::append(out, secondOfDay % 60, 2);
-    out += u'.';
-    decimal::append(out, ms - seconds * 1000, 3);
+    civil::appendDateTime(out, seconds, ms - seconds * 1000);
     out += u"Z ";
 
     const auto offsetMs = static_cast<std::int64_t>(std::llround(std::max(offset, 0.0) * 1000));
