@@ -20,6 +20,7 @@ constexpr QLatin1String detailOption("detail");
 constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
+constexpr QLatin1String timeBaseOption("time-base");
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -62,6 +63,12 @@ public:
                             "when the timer started), for example 12, -3.5 or -1:30."),
              QStringLiteral("SECONDS")});
         parser_.addOption(
+            {timeBaseOption,
+             QStringLiteral("With --export: count the times from BASE: timer (the note's timer, "
+                            "the default) or recording (positions in the note's recording, so "
+                            "subtitles line up with the audio file)."),
+             QStringLiteral("BASE")});
+        parser_.addOption(
             {normalizeOption,
              QStringLiteral("Print the note FILE as Tavrinol would save it, and exit."),
              QStringLiteral("FILE")});
@@ -95,6 +102,7 @@ public:
         const QStringList details = parser_.values(detailOption);
         const QStringList timedExports = parser_.values(timedExportOption);
         const QStringList offsets = parser_.values(offsetOption);
+        const QStringList timeBases = parser_.values(timeBaseOption);
         const QStringList positional = parser_.positionalArguments();
         if (exports.size() + normalizes.size() + timedExports.size() > 1)
             return bad(
@@ -105,6 +113,10 @@ public:
             return bad(QStringLiteral("--offset goes with --export."));
         if (offsets.size() > 1)
             return bad(QStringLiteral("Give --offset once."));
+        if (!timeBases.isEmpty() && timedExports.isEmpty())
+            return bad(QStringLiteral("--time-base goes with --export."));
+        if (timeBases.size() > 1)
+            return bad(QStringLiteral("Give --time-base once."));
         if (!timedExports.isEmpty()) {
             const std::optional<TimedExport::Format> format =
                 TimedExport::fromName(timedExports.first().toStdString());
@@ -128,6 +140,14 @@ public:
                                               "seconds, such as 12, -3.5 or -1:30.")
                                    .arg(offsets.first()));
                 request.offset = *offset;
+            }
+            if (!timeBases.isEmpty()) {
+                const std::optional<TimedExport::TimeBase> base =
+                    TimedExport::timeBaseFromName(timeBases.first().toStdString());
+                if (!base)
+                    return bad(QStringLiteral("Unknown time base '%1'; give timer or recording.")
+                                   .arg(timeBases.first()));
+                request.timeBase = *base;
             }
             return request;
         }
@@ -202,7 +222,8 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
     case Action::exportText:
         return HeadlessCommands::exportText(request.file, request.detail);
     case Action::exportTimed:
-        return HeadlessCommands::exportTimed(request.file, request.format, request.offset);
+        return HeadlessCommands::exportTimed(request.file, request.format, request.offset,
+                                             request.timeBase);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
     case Action::badArguments:

@@ -15,7 +15,8 @@ namespace tavrinol {
 ///
 ///     Tavrinol [FILE…]                               open the notes in windows
 ///     Tavrinol --export-text FILE [--detail DETAIL]  print the note as "Export as Text…" writes it
-///     Tavrinol --export FORMAT FILE [--offset SECONDS]  print the note's stamped lines in FORMAT
+///     Tavrinol --export FORMAT FILE [--offset SECONDS] [--time-base BASE]  print the note's
+///     stamped lines in FORMAT
 ///                                                    (srt, vtt, chapters, csv, labels)
 ///     Tavrinol --normalize FILE                      print the note as the program saves it
 ///     Tavrinol --help | --version
@@ -44,7 +45,9 @@ public:
         std::optional<StampFormat> detail; ///< exportText: the format asked for with --detail
         TimedExport::Format format = TimedExport::Format::subRip; ///< exportTimed: --export's
         double offset = 0; ///< exportTimed: seconds given with --offset, else 0
-        QString error;     ///< badArguments: what is wrong, one line
+        /// exportTimed: the time base given with --time-base, else the timer.
+        TimedExport::TimeBase timeBase = TimedExport::TimeBase::timer;
+        QString error; ///< badArguments: what is wrong, one line
     };
 
     /// Exit status for arguments that cannot be understood.

@@ -66,13 +66,21 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
 }
 
 HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
-                                                       TimedExport::Format format, double offset)
+                                                       TimedExport::Format format, double offset,
+                                                       TimedExport::TimeBase base)
 {
     const NoteText text = readNoteText(path);
     if (const auto *message = std::get_if<QString>(&text))
         return failure(*message);
     const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
-    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset)),
+    // Without a recording every line would land at the start: say so instead.
+    if (base == TimedExport::TimeBase::recording && !snapshot.recording)
+        return {badInput, QByteArray(),
+                QStringLiteral("Tavrinol: The note “%1” has no recording; export it with "
+                               "--time-base timer.\n")
+                    .arg(path)
+                    .toUtf8()};
+    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset, base)),
             QByteArray()};
 }
 

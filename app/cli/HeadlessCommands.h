@@ -29,8 +29,10 @@ public:
     static Output exportText(const QString &path, std::optional<StampFormat> detail);
 
     /// The stamped lines of the note at \a path in \a format, every time moved by \a offset
-    /// seconds, as UTF-8: the bytes File > Export… writes.
-    static Output exportTimed(const QString &path, TimedExport::Format format, double offset);
+    /// seconds on \a base, as UTF-8: the bytes File > Export… writes. On the recording's time
+    /// base a note without a recording fails with badInput.
+    static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
+                              TimedExport::TimeBase base = TimedExport::TimeBase::timer);
 
     /// The note at \a path as the program saves it, as UTF-8.
     static Output normalize(const QString &path);
@@ -38,6 +40,9 @@ public:
     /// The commands fail with exit status 1 and a one-line message on standard error naming the
     /// file when it cannot be read or is not valid UTF-8.
     static constexpr int fileError = 1;
+    /// A request the note cannot answer ends as arguments that make no sense do
+    /// (CommandLine::usageError).
+    static constexpr int badInput = 2;
 };
 
 } // namespace tavrinol

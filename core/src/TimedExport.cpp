@@ -36,6 +36,19 @@ std::optional<TimedExport::Format> TimedExport::fromName(std::string_view name)
     return std::nullopt;
 }
 
+std::string_view TimedExport::name(TimeBase base)
+{
+    return base == TimeBase::recording ? "recording" : "timer";
+}
+
+std::optional<TimedExport::TimeBase> TimedExport::timeBaseFromName(std::string_view name)
+{
+    for (const TimeBase base : {TimeBase::timer, TimeBase::recording})
+        if (TimedExport::name(base) == name)
+            return base;
+    return std::nullopt;
+}
+
 std::string_view TimedExport::fileSuffix(Format format)
 {
     switch (format) {
@@ -57,6 +70,16 @@ std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double
     return text(format, note.lines, StampTimeline::noteTimeBase(note.lines, note.duration), offset);
 }
 
+std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double offset,
+                                 TimeBase base)
+{
+    if (base == TimeBase::timer)
+        return text(format, note, offset);
+    return text(format, note.lines,
+                StampTimeline::recordingTimeBase(note.recording.value_or(RecordingTimeline{})),
+                offset);
+}
+
 std::u16string TimedExport::text(Format format, const std::vector<NoteSnapshot::Line> &lines,
                                  const StampTimeBase &base, double offset)
 {
@@ -76,9 +99,9 @@ std::u16string TimedExport::text(Format format, const std::vector<NoteSnapshot::
     return AudacityLabelExporter::text(timeline);
 }
 
-std::string TimedExport::utf8(Format format, const NoteSnapshot &note, double offset)
+std::string TimedExport::utf8(Format format, const NoteSnapshot &note, double offset, TimeBase base)
 {
-    return Utf8Text::fromUtf16(text(format, note, offset));
+    return Utf8Text::fromUtf16(text(format, note, offset, base));
 }
 
 } // namespace tavrinol

@@ -131,6 +131,41 @@ TEST(StampTimeline, AttachesUnstampedLinesToTheStampedLineBefore)
     EXPECT_TRUE(StampTimeline({}, StampTimeline::noteTimeBase({}, 1800), 0).entries().empty());
 }
 
+TEST(StampTimeline, PlacesStampsOnTheRecordingsTimeline)
+{
+    // Recorded 10:00:00 to 10:01:00 (file 0–60 s), paused, resumed 10:05:00 (file from 60 s).
+    const Instant ten = localInstant(2024, 3, 5, 10, 0, 0);
+    using std::chrono::seconds;
+    RecordingTimeline recording{u"rec.ogg", {{ten, 0}, {ten + seconds(300), 60}}};
+    const std::vector<Line> lines = {
+        Line(u"before the recording", clock(ten - seconds(5))),
+        Line(u"first", countdown(1790, ten + seconds(10))),
+        Line(u"in the pause", clock(ten + seconds(120))),
+        Line(u"no instant", countdown(1700)),
+        Line(u"at the resume", clock(ten + seconds(300))),
+        Line(u"after", clock(ten + std::chrono::milliseconds(330'500))),
+        Line(u"long after", clock(ten + std::chrono::hours(2))),
+    };
+    const StampTimeline timeline(lines, StampTimeline::recordingTimeBase(recording), 2);
+    using Entry = StampTimeline::Entry;
+    const std::vector<Entry> expected = {
+        Entry{2, {u"before the recording"}, false},
+        Entry{12, {u"first", u"in the pause", u"no instant"}, true},
+        Entry{62, {u"at the resume"}, true},
+        Entry{92.5, {u"after"}, true},
+        Entry{6962, {u"long after"}, true},
+    };
+    EXPECT_EQ(timeline.entries(), expected);
+
+    // The pause starts where the first segment's sound ends in the file.
+    const StampTimeBase base = StampTimeline::recordingTimeBase(recording);
+    EXPECT_EQ(base(clock(ten + std::chrono::milliseconds(59'999))), 59.999);
+    EXPECT_EQ(base(clock(ten + seconds(60))), std::nullopt);
+    // A note bound to a recording that has no segment yet places nothing.
+    recording.segments.clear();
+    EXPECT_EQ(StampTimeline::recordingTimeBase(recording)(clock(ten)), std::nullopt);
+}
+
 TEST(StampTimeline, CuesRunInTimeOrderUntilTheNextStamp)
 {
     using Cue = StampTimeline::Cue;

@@ -81,6 +81,7 @@ private slots:
     void reportsOutputCutShortByAFileSizeLimit();
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
+    void refusesRecordingTimeBaseWithoutRecording();
     void printsHelpAndVersion();
 
 private:
@@ -224,6 +225,10 @@ void CommandLineTest::refusesBadArguments_data()
         << QStringList{"--export", "srt", "a.md", "--offset", "99999999999999999999"};
     QTest::newRow("offset with a bad minutes field")
         << QStringList{"--export", "srt", "a.md", "--offset", "1:75"};
+    QTest::newRow("unknown time base")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "audio"};
+    QTest::newRow("time base with export-text")
+        << QStringList{"--export-text", "a.md", "--time-base", "recording"};
     QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
                                                 "1",        "--offset", "2"};
 }
@@ -297,6 +302,12 @@ void CommandLineTest::printsCommandOutput_data()
         << QByteArray("1\n00:00:00,000 --> 00:00:00,400\ncall\n\n"
                       "2\n00:00:00,400 --> 00:04:58,500\nhi\n\n"
                       "3\n00:04:58,500 --> 00:05:03,500\nsecond\nplain\n");
+    QTest::newRow("export on the recording's time base")
+        << QByteArray("---\ntimer: 00:30:00\nrecording: a.opus\n"
+                      "recording-segment: 2024-03-05T10:00:00Z 00:00:00.000\n---\n\n"
+                      "[00:29:00.000 @ 2024-03-05T10:00:07Z] hi\n[00:28:00.000] plain\n")
+        << QStringList{"--export", "labels", "--time-base", "recording"}
+        << QByteArray("7.000000\t7.000000\thi / plain\n");
     QTest::newRow("export as chapters")
         << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n[-00:01:00.000] Q & A\n")
         << QStringList{"--export", "chapters"} << QByteArray("0:00 Intro\n1:01:00 Q & A\n");
@@ -444,6 +455,16 @@ void CommandLineTest::printsUsageForBadArguments()
     QCOMPARE(result.exitStatus, 2);
     QCOMPARE(result.standardOutput, QByteArray());
     QVERIFY(result.standardError.contains(CommandLine::usage().toUtf8()));
+}
+
+void CommandLineTest::refusesRecordingTimeBaseWithoutRecording()
+{
+    const Run result =
+        run({QStringLiteral("--export"), QStringLiteral("srt"), QStringLiteral("--time-base"),
+             QStringLiteral("recording"), write(QStringLiteral("note.md"), meetingNote)});
+    QCOMPARE(result.exitStatus, 2);
+    QCOMPARE(result.standardOutput, QByteArray());
+    QVERIFY(result.standardError.contains("has no recording"));
 }
 
 void CommandLineTest::printsHelpAndVersion()

@@ -4,6 +4,7 @@
 
 #include "tavrinol/LineStamp.h"
 #include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/RecordingTimeline.h"
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,12 @@ public:
     /// or lie past momentLimit are not placed.
     static StampTimeBase noteTimeBase(const std::vector<NoteSnapshot::Line> &lines,
                                       double duration);
+    /// The time base of \a recording: a stamp with a wall-clock instant sits at the position in
+    /// the recording file of what was recorded at that instant. A stamp without an instant, or
+    /// one taken outside every segment (before the recording, or during a pause), is not placed,
+    /// so its line joins the placed line before it, as an unstamped line does. The last segment
+    /// has no known end: every instant after its start is inside it.
+    static StampTimeBase recordingTimeBase(const RecordingTimeline &recording);
 
     /// Groups \a lines by \a base, adding \a offset seconds to every moment (the entry of the
     /// lines before the first placed one sits at \a offset). An offset past momentLimit counts as

@@ -15,6 +15,14 @@ struct TimedExport {
     enum class Format { subRip, webVtt, chapters, csv, audacityLabels };
     static constexpr std::array<Format, 5> allFormats{
         Format::subRip, Format::webVtt, Format::chapters, Format::csv, Format::audacityLabels};
+    /// What the moments count from: the note's own timer (StampTimeline::noteTimeBase) or the
+    /// position in the note's recording file (StampTimeline::recordingTimeBase).
+    enum class TimeBase { timer, recording };
+
+    /// The command line's name of \a base: "timer", "recording".
+    static std::string_view name(TimeBase base);
+    /// The time base of a name as name() gives it; nothing for other texts.
+    static std::optional<TimeBase> timeBaseFromName(std::string_view name);
 
     /// The command line's name of \a format: "srt", "vtt", "chapters", "csv", "labels".
     static std::string_view name(Format format);
@@ -27,13 +35,18 @@ struct TimedExport {
     /// timer's duration), every moment moved by \a offset seconds: where the recording was when
     /// the time base started. A non-finite \a offset counts as 0. Never fails.
     static std::u16string text(Format format, const NoteSnapshot &note, double offset);
+    /// The note in \a format on \a base, moved by \a offset seconds. On the recording's time
+    /// base a note without a recording has no line placed.
+    static std::u16string text(Format format, const NoteSnapshot &note, double offset,
+                               TimeBase base);
     /// \a lines in \a format with their moments on \a base, moved by \a offset seconds: the same
     /// writers on another time base (such as a recording's own clock).
     static std::u16string text(Format format, const std::vector<NoteSnapshot::Line> &lines,
                                const StampTimeBase &base, double offset);
     /// text() as the UTF-8 bytes of the file, the CSV's byte-order mark included (Qt's UTF-8
     /// conversion drops it, so files and standard output are written from these bytes).
-    static std::string utf8(Format format, const NoteSnapshot &note, double offset);
+    static std::string utf8(Format format, const NoteSnapshot &note, double offset,
+                            TimeBase base = TimeBase::timer);
 };
 
 } // namespace tavrinol
