@@ -178,7 +178,13 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
                               5000);
     QCOMPARE(reopened->document().session().editor().gutter()->markedLine(),
              std::optional<std::int64_t>(2));
-    QVERIFY(reopened->playerBar()->positionText().endsWith(" / 0:00:04"));
+    // The bar shows the file's whole length: about the 4.5 s recorded, more on a slow machine
+    // where stopping comes later.
+    QVERIFY2(player.duration() >= 4.4 && player.duration() < 7,
+             qPrintable(QString::number(player.duration())));
+    QVERIFY2(reopened->playerBar()->positionText().endsWith(
+                 QStringLiteral(" / ") + RecordingControls::timeText(player.duration())),
+             qPrintable(reopened->playerBar()->positionText()));
 
     // The line written before the timer has no moment to play from.
     NoteEditorController &reopenedEditor = reopened->document().session().editor();
