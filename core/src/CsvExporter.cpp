@@ -3,6 +3,7 @@
 
 #include "tavrinol/Calendar.h"
 
+#include "DateTimeText.h"
 #include "ExportText.h"
 
 #include <cmath>
@@ -34,19 +35,8 @@ void appendField(std::u16string &out, std::u16string_view text)
 void appendDateTime(std::u16string &out, const Calendar &calendar, Instant instant)
 {
     const Calendar::Components c = calendar.components(instant);
-    decimal::append(out, c.year, 4);
-    out += u'-';
-    decimal::append(out, c.month, 2);
-    out += u'-';
-    decimal::append(out, c.day, 2);
-    out += u'T';
-    decimal::append(out, c.hour, 2);
-    out += u':';
-    decimal::append(out, c.minute, 2);
-    out += u':';
-    decimal::append(out, c.second, 2);
-    out += u'.';
-    decimal::append(out, c.nanosecond / 1000000, 3);
+    civil::appendDateTime(out, c.year, c.month, c.day, c.hour, c.minute, c.second,
+                          c.nanosecond / 1000000);
     out += c.utcOffsetSeconds < 0 ? u'-' : u'+';
     const std::int64_t minutes = std::llabs(c.utcOffsetSeconds) / 60;
     decimal::append(out, minutes / 60, 2);

@@ -1,7 +1,11 @@
 // Number and time texts shared by the time-coded exports.
 #pragma once
 
+#include "tavrinol/StampTimeline.h"
+
 #include "DecimalDigits.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cmath>
@@ -35,6 +39,16 @@ inline void appendClock(std::u16string &out, std::int64_t ms, char16_t separator
     decimal::append(out, ms / 1000 % 60, 2);
     out += separator;
     decimal::append(out, ms % 1000, 3);
+}
+
+/// A cue's timing line without its line end, "start --> end" as appendClock() writes times (with
+/// \a separator before the milliseconds); a cue never ends before it starts.
+inline void appendCueTiming(std::u16string &out, const StampTimeline::Cue &cue, char16_t separator)
+{
+    const std::int64_t start = milliseconds(cue.start);
+    appendClock(out, start, separator);
+    out += u" --> ";
+    appendClock(out, std::max(start, milliseconds(cue.end)), separator);
 }
 
 /// \a value with exactly \a decimals digits after the point ("-12.300").

@@ -3,8 +3,6 @@
 
 #include "ExportText.h"
 
-#include <algorithm>
-
 namespace tavrinol {
 
 namespace {
@@ -33,10 +31,7 @@ std::u16string SubRipExporter::text(const StampTimeline &timeline)
             out += u'\n';
         decimal::append(out, ++number, 1);
         out += u'\n';
-        const std::int64_t start = exporttext::milliseconds(cue.start);
-        exporttext::appendClock(out, start, u',');
-        out += u" --> ";
-        exporttext::appendClock(out, std::max(start, exporttext::milliseconds(cue.end)), u',');
+        exporttext::appendCueTiming(out, cue, u',');
         out += u'\n';
         for (const std::u16string &line : cue.lines)
             appendLine(out, line);

@@ -3,8 +3,6 @@
 
 #include "ExportText.h"
 
-#include <algorithm>
-
 namespace tavrinol {
 
 namespace {
@@ -31,10 +29,7 @@ std::u16string WebVttExporter::text(const StampTimeline &timeline)
     std::u16string out = u"WEBVTT\n";
     for (const StampTimeline::Cue &cue : timeline.cues()) {
         out += u'\n';
-        const std::int64_t start = exporttext::milliseconds(cue.start);
-        exporttext::appendClock(out, start, u'.');
-        out += u" --> ";
-        exporttext::appendClock(out, std::max(start, exporttext::milliseconds(cue.end)), u'.');
+        exporttext::appendCueTiming(out, cue, u'.');
         out += u'\n';
         for (const std::u16string &line : cue.lines)
             appendLine(out, line);
