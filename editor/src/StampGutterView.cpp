@@ -268,6 +268,9 @@ void StampGutterView::setMarkedLine(std::optional<std::int64_t> line)
 
 void StampGutterView::setStampsClickable(bool clickable)
 {
+    // Asked again after every key; unsetting the pointer's shape is not free.
+    if (clickable == m_stampsClickable)
+        return;
     m_stampsClickable = clickable;
     setMouseTracking(clickable);
     if (!clickable)
