@@ -3,9 +3,12 @@
 
 #include "tavrinol/StampFormatter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -39,6 +42,26 @@ bool NotePrinter::print(QPagedPaintDevice &device) const
         return false;
     layOut(device, &painter, pages);
     return painter.end();
+}
+
+std::optional<QByteArray> NotePrinter::pdf() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        // The writer finishes the file when it goes.
+        QPdfWriter writer(&buffer);
+        writer.setTitle(m_name);
+        writer.setCreator(QStringLiteral("Tavrinol"));
+        writer.setResolution(300);
+        // The paper of the user's locale, as the printer dialog would choose it.
+        writer.setPageLayout(QPrinter().pageLayout());
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        if (!print(writer))
+            return std::nullopt;
+    }
+    return bytes;
 }
 
 int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCount) const

@@ -4,9 +4,11 @@
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/StampFormat.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -27,6 +29,10 @@ public:
     /// Paints every page on \a device (a QPrinter or a QPdfWriter). False when painting could
     /// not start (the printer or file refused).
     bool print(QPagedPaintDevice &device) const;
+    /// The note as a PDF file's bytes, titled with its name, on the paper of the user's locale:
+    /// made in memory, so that the caller writes the file in one piece. Nothing when painting
+    /// could not start.
+    std::optional<QByteArray> pdf() const;
 
 private:
     // Lays out (and, when \a painter is given, paints) all pages; returns their number.

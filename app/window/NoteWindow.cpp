@@ -3,6 +3,7 @@
 #include "NoteWindow.h"
 
 #include "AboutDialog.h"
+#include "AtomicFileWriter.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
@@ -51,11 +52,9 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -474,8 +473,10 @@ bool NoteWindow::exportTimed()
 {
     NoteSession &session = document_->session();
     const NoteEditorController &editor = session.editor();
-    const NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
-                            editor.stampMode(), editor.lines());
+    NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
+                      editor.stampMode(), editor.lines());
+    // The recording's segments place each stamp in the audio file, on the recording's time base.
+    note.recording = session.recording();
     return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
 }
 
@@ -509,27 +510,15 @@ bool NoteWindow::exportAsPdf(const QString &path)
 {
     DocumentPrompts &prompts = this->prompts();
     const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        prompts.showError(this, message, file.errorString());
+    // Made in memory and written through the file layer, as every other file is: a full disk or
+    // a failed write leaves an older PDF as it was and says why.
+    const std::optional<QByteArray> pdf = printerFor(*this).pdf();
+    if (!pdf) {
+        prompts.showError(this, message, tr("The PDF could not be made."));
         return false;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(displayName());
-        writer.setCreator(QStringLiteral("Tavrinol"));
-        writer.setResolution(300);
-        // The paper of the user's locale, as the printer dialog would choose it.
-        writer.setPageLayout(QPrinter().pageLayout());
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        if (!printerFor(*this).print(writer)) {
-            file.cancelWriting();
-            prompts.showError(this, message, tr("The PDF could not be made."));
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        prompts.showError(this, message, file.errorString());
+    if (const QString reason = AtomicFileWriter::write(path, *pdf); !reason.isEmpty()) {
+        prompts.showError(this, message, reason);
         return false;
     }
     return true;
