@@ -18,7 +18,7 @@ QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return QStringLiteral("A folder of that name is in the way.");
+            return tr("A folder of that name is in the way.");
         // QSaveFile would write beside what a link points to and rename over it: a pipe or a
         // device (a note's name turned into a link to /dev/zero) would be replaced by a file.
         if (!S_ISREG(info.st_mode))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QString>
 
@@ -15,6 +16,8 @@ namespace tavrinol {
 /// disk and checked, and only then renamed over the target. A write that fails anywhere leaves the
 /// target as it was and no temporary file behind.
 class AtomicFileWriter {
+    Q_DECLARE_TR_FUNCTIONS(AtomicFileWriter)
+
 public:
     /// Replaces the file at \a path (the target of a symbolic link) with \a contents, giving it
     /// \a permissions when set, else those of the file it replaces. A folder, a pipe or a device
