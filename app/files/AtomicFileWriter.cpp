@@ -4,13 +4,36 @@
 #include "FileReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrinol {
+
+namespace {
+
+// Flushes the folder that holds \a file to disk; the reason when the system refuses.
+QString syncFolderOf(const QString &file)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return QString(); // a folder we may not open can still hold the file; nothing to flush
+    int result = 0;
+    do {
+        result = ::fsync(folder);
+    } while (result != 0 && errno == EINTR);
+    // EINVAL: a file system that cannot sync a folder.
+    const QString reason = result != 0 && errno != EINVAL ? qt_error_string(errno) : QString();
+    ::close(folder);
+    return reason;
+}
+
+} // namespace
 
 QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
                                 std::optional<QFileDevice::Permissions> permissions)
@@ -59,7 +82,9 @@ QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
     // commit() is where a failed rename shows; only then is the write real.
     if (!file.commit())
         return file.errorString();
-    return QString();
+    // The rename lives in the folder: until the folder is on disk too, a power cut can bring back
+    // the old file, or no file at all where there was none.
+    return syncFolderOf(QFileInfo(path).canonicalFilePath());
 }
 
 } // namespace tavrinol
