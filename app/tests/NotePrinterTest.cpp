@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -147,6 +148,48 @@ private slots:
         QCOMPARE(texts.size(), 150);
         for (int i = 0; i < 150; ++i)
             QCOMPARE(texts[i], QStringLiteral("line %1").arg(i));
+    }
+
+    // A long note tells how far it got, from the start to the end of both passes, and Cancel
+    // stops it with no PDF at all: partway through counting the pages or painting them.
+    void progressGoesToTheEndAndCancelStops_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("never") << -1;
+        QTest::newRow("while counting pages") << 300;
+        QTest::newRow("while painting") << 1300;
+    }
+
+    void progressGoesToTheEndAndCancelStops()
+    {
+        QFETCH(int, cancelAt);
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 1000; ++i)
+            lines.push_back(line(u"line " + QString::number(i).toStdU16String(), 3000 - i));
+        NotePrinter printer(QStringLiteral("long.md"), lines, StampFormat::clock, QFont());
+        QList<int> steps;
+        int total = 0;
+        printer.setProgress([&](int done, int of) {
+            steps << done;
+            total = of;
+            return cancelAt < 0 || done < cancelAt;
+        });
+        const std::optional<QByteArray> pdf = printer.pdf();
+        QCOMPARE(total, 2000);
+        QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+        if (cancelAt < 0) {
+            QVERIFY(pdf && pdf->startsWith("%PDF"));
+            QVERIFY(!printer.wasCancelled());
+            QCOMPARE(steps.constFirst(), 0);
+            QVERIFY(steps.constLast() > 1000);
+        } else {
+            QVERIFY(!pdf);
+            QVERIFY(printer.wasCancelled());
+            // Stopped at the first report past the cancel, in the pass it came in.
+            QVERIFY(steps.constLast() >= cancelAt);
+            QCOMPARE(steps.constLast() < 1000, cancelAt < 1000);
+            QCOMPARE(steps.count(steps.constLast()), 1);
+        }
     }
 
     void unwritablePdfSaysWhyAndLeavesNothing()

@@ -55,6 +55,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -504,6 +505,27 @@ NotePrinter printerFor(const NoteWindow &window)
                        Preferences::shared().effectiveTextFont());
 }
 
+// Laying out a long note takes seconds: past half a second a progress dialog over \a window says
+// so, with Cancel. It blocks the window (which keeps painting and ticking) while \a printer works
+// on its own copy of the lines.
+std::unique_ptr<QProgressDialog> showProgress(NotePrinter &printer, QWidget *window,
+                                              const QString &label)
+{
+    auto progress =
+        std::make_unique<QProgressDialog>(label, NoteWindow::tr("Cancel"), 0, 1, window);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    QProgressDialog *dialog = progress.get();
+    printer.setProgress([dialog](int done, int total) {
+        dialog->setMaximum(total);
+        dialog->setValue(done);
+        return !dialog->wasCanceled();
+    });
+    return progress;
+}
+
 } // namespace
 
 bool NoteWindow::exportAsPdf(const QString &path)
@@ -512,7 +534,13 @@ bool NoteWindow::exportAsPdf(const QString &path)
     const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
     // Made in memory and written through the file layer, as every other file is: a full disk or
     // a failed write leaves an older PDF as it was and says why.
-    const std::optional<QByteArray> pdf = printerFor(*this).pdf();
+    NotePrinter printer = printerFor(*this);
+    const std::unique_ptr<QProgressDialog> progress =
+        showProgress(printer, this, tr("Making the PDF of “%1”…").arg(displayName()));
+    const std::optional<QByteArray> pdf = printer.pdf();
+    progress->close();
+    if (printer.wasCancelled())
+        return false;
     if (!pdf) {
         prompts.showError(this, message, tr("The PDF could not be made."));
         return false;
@@ -533,7 +561,12 @@ void NoteWindow::print()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(tr("Print “%1”").arg(displayName()));
     connect(dialog, &QDialog::accepted, this, [this, printer] {
-        if (printerFor(*this).print(*printer))
+        NotePrinter note = printerFor(*this);
+        const std::unique_ptr<QProgressDialog> progress =
+            showProgress(note, this, tr("Printing “%1”…").arg(displayName()));
+        const bool printed = note.print(*printer);
+        progress->close();
+        if (printed || note.wasCancelled())
             return;
         prompts().showError(this, tr("“%1” could not be printed.").arg(displayName()),
                             tr("The printer did not accept the document."));
