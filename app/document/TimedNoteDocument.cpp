@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace tavrinol {
@@ -133,6 +134,10 @@ void TimedNoteDocument::takeRead()
     }
     // The editor holds the lines now; other threads read them again from the bytes.
     read.snapshot.reset();
+    // They were made on the reading's thread, whose malloc arena keeps what they took once freed
+    // (glibc returns memory of other threads' arenas only when asked); the text the view is
+    // about to take would otherwise come on top of it.
+    malloc_trim(0);
     {
         const std::lock_guard lock(mirrorLock_);
         openedBytes_ = read.bytes;
