@@ -37,7 +37,10 @@ public:
 
     /// Starts watching \a path, whose content the program has just read as \a bytesRead. Replaces
     /// any earlier path (a note saved under a new name).
-    void watch(const QString &path, const QByteArray &bytesRead) { watch(path, fingerprint(bytesRead)); }
+    void watch(const QString &path, const QByteArray &bytesRead)
+    {
+        watch(path, fingerprint(bytesRead));
+    }
     /// The same for content known by its fingerprint \a read (taken where the bytes were read).
     void watch(const QString &path, const Fingerprint &read);
     /// Stops watching; nothing is reported any more.

@@ -213,10 +213,8 @@ NoteWindow *DocumentManager::openFile(const QString &path)
 NoteWindow *DocumentManager::openWhileReading(const QString &path)
 {
     const TimedNoteDocument::FileKind kind = fileKind(isNoteFile(path));
-    std::unique_ptr<NoteFileReading> reading =
-        NoteFileReading::start(path, [kind](std::u16string_view text) {
-            return TimedNoteDocument::read(text, kind);
-        });
+    std::unique_ptr<NoteFileReading> reading = NoteFileReading::start(
+        path, [kind](std::u16string_view text) { return TimedNoteDocument::read(text, kind); });
     if (!reading)
         return nullptr;
     std::unique_ptr<TimedNoteDocument> document =
@@ -236,9 +234,9 @@ void DocumentManager::finishOpening(NoteWindow *window, const NoteFileRead &read
 {
     const QString path = window->filePath();
     if (read.failure != FileReader::Failure::none) {
-        prompts_.showError(
-            nullptr, tr("“%1” could not be opened.").arg(QDir::toNativeSeparators(path)),
-            openFailure(read.failure, read.reason));
+        prompts_.showError(nullptr,
+                           tr("“%1” could not be opened.").arg(QDir::toNativeSeparators(path)),
+                           openFailure(read.failure, read.reason));
         // The note holds nothing of the file and nothing was changed: the window goes unasked,
         // and is not counted among the notes open at quit.
         window->closeGuard = {};
