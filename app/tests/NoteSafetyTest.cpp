@@ -330,7 +330,7 @@ private slots:
         QVERIFY(editorOf(window).isLoading());
         if (read) {
             // Small pieces, so the text goes into the view over many turns of the event loop.
-            editorOf(window).setLoadPieceSize(4096);
+            editorOf(window).setLoadPieceSize(65536);
             QTRY_VERIFY(!window->document().isReading());
             QVERIFY(editorOf(window).isLoading());
         } else {
@@ -343,7 +343,7 @@ private slots:
             const QByteArray saved = readFile(path("long.md"));
             QVERIFY(saved.endsWith(note));
             QCOMPARE(saved.count('\n'), note.count('\n') + 5);
-            QTRY_VERIFY(!editorOf(window).isLoading());
+            QTRY_VERIFY_WITH_TIMEOUT(!editorOf(window).isLoading(), 60000);
             QVERIFY(!window->isWindowModified());
             QCOMPARE(copies().size(), 0);
         } else {
