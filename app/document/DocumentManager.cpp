@@ -246,6 +246,9 @@ void DocumentManager::finishOpening(NoteWindow *window, const NoteFileRead &read
     // The fingerprint is of the bytes the note was parsed from, taken where they were read.
     keeperOf(window).bindToFile(path, read.fingerprint);
     RecentNotes::shared().add(path);
+    // The whole file's header may name a recording its first bytes did not: the window shows
+    // the note's recording as it shows it for a file it is given.
+    window->setFile(path, window->writesNoteFormat());
 }
 
 QString DocumentManager::openFailure(FileReader::Failure failure, const QString &reason)

@@ -34,7 +34,7 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
     return true;
 }
 
-// True when \a a and \b b have the same settings and other header lines (their lines aside).
+// True when \a a and \a b have the same settings and other header lines (their lines aside).
 bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 {
     return a.version == b.version && a.duration == b.duration &&

@@ -107,7 +107,7 @@ public:
     /// Raised by one for every change the session reports; starts at 0.
     int revision() const { return revision_; }
     /// The snapshot read when the document was opened, until the session is made from it; absent
-    /// for a new note.
+    /// for a new note. For a note whose file is still read (fromReading()), its header alone.
     const std::optional<NoteSnapshot> &loaded() const { return loaded_; }
     /// True once the session exists.
     bool hasSession() const { return live_ != nullptr; }
