@@ -317,6 +317,8 @@ int keys(const QString &note, int count)
     NoteWindow *window = manager.openFile(note);
     if (!window || !QTest::qWaitForWindowExposed(window) || !waitUntilIn(window))
         return 3;
+    // waitUntilIn(): a long note is read, then arrives in pieces; until the last one is in, the
+    // view takes no keys.
     TimedTextView *view = window->document().session().editor().textView();
     caretToMiddle(view);
     QApplication::processEvents();
