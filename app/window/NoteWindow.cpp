@@ -451,8 +451,17 @@ QString NoteWindow::displayName() const
     return untitledNumber_ > 1 ? tr("Untitled %1").arg(untitledNumber_) : tr("Untitled");
 }
 
+bool NoteWindow::holdsWholeNote()
+{
+    // Copies, exports and prints are of the note, not of the empty view shown while its file is
+    // still read: they wait for the read, as a save does. A failed read leaves nothing to give.
+    return !document_->isReading() || document_->finishReading();
+}
+
 void NoteWindow::copyWithTimestamps()
 {
+    if (!holdsWholeNote())
+        return;
     const std::u16string text = document_->session().editor().stampedText(true);
     QApplication::clipboard()->setText(QString::fromStdU16String(text));
 }
@@ -461,6 +470,8 @@ bool NoteWindow::exportAsText()
 {
     // A window that was given no prompts asks the user through the usual dialogs.
     static DialogPrompts dialogs;
+    if (!holdsWholeNote())
+        return false;
     const std::u16string text = document_->session().editor().stampedText(false);
     return TextExport::run(this, prompts_ ? *prompts_ : dialogs, filePath_,
                            QString::fromStdU16String(text));
@@ -475,6 +486,8 @@ DocumentPrompts &NoteWindow::prompts()
 
 bool NoteWindow::exportTimed()
 {
+    if (!holdsWholeNote())
+        return false;
     NoteSession &session = document_->session();
     const NoteEditorController &editor = session.editor();
     NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
@@ -537,6 +550,8 @@ bool NoteWindow::exportAsPdf(const QString &path)
     const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
     // Made in memory and written through the file layer, as every other file is: a full disk or
     // a failed write leaves an older PDF as it was and says why.
+    if (!holdsWholeNote())
+        return false;
     NotePrinter printer = printerFor(*this);
     const std::unique_ptr<QProgressDialog> progress =
         showProgress(printer, this, tr("Making the PDF of “%1”…").arg(displayName()));
@@ -564,6 +579,8 @@ void NoteWindow::print()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(tr("Print “%1”").arg(displayName()));
     connect(dialog, &QDialog::accepted, this, [this, printer] {
+        if (!holdsWholeNote())
+            return;
         NotePrinter note = printerFor(*this);
         const std::unique_ptr<QProgressDialog> progress =
             showProgress(note, this, tr("Printing “%1”…").arg(displayName()));

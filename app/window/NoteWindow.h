@@ -161,6 +161,8 @@ private:
     void addRecordingActions();
     void showRecordingState();
     DocumentPrompts &prompts();
+    // Waits for a file still being read; false when reading it failed.
+    bool holdsWholeNote();
 
     std::unique_ptr<TimedNoteDocument> document_;
     QUndoStack *undoStack_;

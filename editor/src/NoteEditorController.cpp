@@ -298,7 +298,14 @@ void NoteEditorController::appendText(std::u16string_view text)
 
 std::u16string NoteEditorController::stampedText(bool selectionOnly) const
 {
-    const TextSource &text = m_tracker->currentText();
+    // While a load in pieces goes on, the view holds the start of the text being loaded, which
+    // the stamps were indexed from: that text is the note, and a selection lies within its start.
+    const std::optional<StringTextSource> loading =
+        m_isLoading && !m_loadText.isEmpty()
+            ? std::optional(StringTextSource(CoreText::view(m_loadText)))
+            : std::nullopt;
+    const TextSource &text =
+        loading ? static_cast<const TextSource &>(*loading) : m_tracker->currentText();
     std::vector<NoteSnapshot::Line> selected;
     if (selectionOnly && m_textView) {
         const QTextCursor cursor = m_textView->textCursor();
