@@ -43,7 +43,6 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
-    m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
     // marks, which the document would cut into blocks of their own: the stamps would then sit
@@ -114,6 +113,11 @@ void NoteEditorController::loadNextPiece()
     if (m_loadNext < m_loadText.size())
         return;
     m_loadTimer->stop();
+    // Changes are not followed while the pieces go in, so the committed text is still the one
+    // from before the load: the text the pieces came from is the document's now, and the first
+    // edit must be read against it (else it reads as a change it cannot describe, and the stamps
+    // stay on line numbers that the edit moved).
+    m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     if (m_textView)
         m_textView->setReadOnly(m_loadWasReadOnly);
