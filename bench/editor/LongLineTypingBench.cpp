@@ -40,7 +40,10 @@ QString longLine(qsizetype length)
 // Notes when the viewport starts to paint.
 class PaintWatch final : public QObject {
 public:
-    explicit PaintWatch(QWidget *viewport) : QObject(viewport) { viewport->installEventFilter(this); }
+    explicit PaintWatch(QWidget *viewport) : QObject(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
     bool painted = false;
 
 protected:
