@@ -10,11 +10,12 @@ namespace tavrinol {
 
 namespace {
 
-// A read of at most this many units from a block at least `longBlock` units long goes unit by
-// unit: QTextBlock::text() copies the whole block, megabytes for one long line, where an edit
-// reads one or two units of it.
-constexpr std::int64_t fewUnits = 4096;
-constexpr std::int64_t longBlock = 8 * fewUnits;
+// QTextBlock::text() copies the whole block, megabytes for one long line, where an edit reads one
+// or two units of it. QTextDocument::characterAt finds its unit in about 50 ns, a block copies at
+// about 0.1 ns a unit (twice: into the QString and out of it), so a read of a small share of a
+// long block goes unit by unit; ordinary lines keep the block copy.
+constexpr std::int64_t longBlock = 32768;
+constexpr std::int64_t shareOfBlock = 256;
 
 } // namespace
 
@@ -37,7 +38,7 @@ std::u16string DocumentTextSource::copy(TextRange range) const
         // The block's text, without the separator that length() counts.
         const std::int64_t blockLength = std::max(block.length() - 1, 0);
         const std::int64_t take = std::min<std::int64_t>(remaining, blockLength - offset);
-        if (take > 0 && take <= fewUnits && blockLength >= longBlock) {
+        if (take > 0 && blockLength >= longBlock && take * shareOfBlock <= blockLength) {
             const auto start = static_cast<int>(block.position() + offset);
             for (int at = start; at < start + static_cast<int>(take); ++at)
                 result.push_back(m_document.characterAt(at).unicode());

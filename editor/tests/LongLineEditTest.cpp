@@ -82,7 +82,8 @@ private Q_SLOTS:
         QTest::newRow("typing at the start") << 0 << 0 << 0 << "Z" << 0 << 0 << 0 << 0 << kept;
         QTest::newRow("typing in the middle")
             << middle << middle << 0 << "Z" << 0 << 0 << middle << middle << kept;
-        QTest::newRow("typing at the end") << end << end << 0 << "Z" << 0 << 0 << end << end << kept;
+        QTest::newRow("typing at the end")
+            << end << end << 0 << "Z" << 0 << 0 << end << end << kept;
         QTest::newRow("a wide letter in the middle")
             << middle << middle << 0 << "\u20ac" << 0 << 0 << middle << middle << kept;
         QTest::newRow("Backspace in the middle") << middle << middle << int(Qt::Key_Backspace) << ""
@@ -147,7 +148,8 @@ private Q_SLOTS:
                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
                 QApplication::sendEvent(editor.textView(), &press);
             }
-        const QString edited = note.left(start + removedFrom) + inserted + note.mid(start + removedTo);
+        const QString edited =
+            note.left(start + removedFrom) + inserted + note.mid(start + removedTo);
         const QStringList expected = summary(edited, stamps);
         QCOMPARE(summary(editor), expected);
         QCOMPARE(editor.document()->toRawText(), QString(edited).replace(u'\n', u'\u2029'));
