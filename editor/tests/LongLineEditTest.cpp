@@ -1,5 +1,7 @@
 // Tests of edits inside a line far longer than a view lays out comfortably: the note's text, its
 // stamps and the clipboard's text must come out exactly as on any other line.
+#include "NoteLines.h"
+
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -11,6 +13,7 @@
 #include <QUndoStack>
 
 using namespace tavrinol;
+using tavrinol::testing::summary;
 
 namespace {
 
@@ -26,19 +29,6 @@ QString longLine()
         text += pattern;
     text.truncate(longLength);
     return text;
-}
-
-// The note's lines as "text@seconds left".
-QStringList summary(const NoteEditorController &controller)
-{
-    QStringList result;
-    for (const NoteSnapshot::Line &line : controller.lines()) {
-        QString entry = QString::fromStdU16String(line.text);
-        if (line.stamp && line.stamp->remaining)
-            entry += QLatin1Char('@') + QString::number(*line.stamp->remaining);
-        result << entry;
-    }
-    return result;
 }
 
 QStringList summary(const QString &text, const QList<int> &stamps)
@@ -120,12 +110,9 @@ private Q_SLOTS:
         editor.editorView()->resize(480, 320);
         editor.editorView()->show();
         const QString line = longLine();
-        const auto stamped = [](const QString &text, double remaining) {
-            return NoteSnapshot::Line(text.toStdU16String(),
-                                      LineStamp(remaining, std::nullopt, StampMode::countdown));
-        };
-        editor.load({stamped(QStringLiteral("alpha"), 5), stamped(line, 6),
-                     stamped(QStringLiteral("omega"), 7)});
+        editor.load({testing::countdownLine(u"alpha", 5),
+                     testing::countdownLine(line.toStdU16String(), 6),
+                     testing::countdownLine(u"omega", 7)});
         const QString note = QStringLiteral("alpha\n") + line + QStringLiteral("\nomega");
         const QStringList loaded = summary(note, {5, 6, 7});
         QCOMPARE(summary(editor), loaded);

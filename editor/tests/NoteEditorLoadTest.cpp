@@ -1,4 +1,6 @@
 // Tests of a note's first edits once it is loaded, into the view at once or in pieces.
+#include "NoteLines.h"
+
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -7,23 +9,7 @@
 #include <QTextCursor>
 
 using namespace tavrinol;
-
-namespace {
-
-// The note's lines as "text@seconds left".
-QStringList summary(const NoteEditorController &controller)
-{
-    QStringList result;
-    for (const NoteSnapshot::Line &line : controller.lines()) {
-        QString entry = QString::fromStdU16String(line.text);
-        if (line.stamp && line.stamp->remaining)
-            entry += QLatin1Char('@') + QString::number(*line.stamp->remaining);
-        result << entry;
-    }
-    return result;
-}
-
-} // namespace
+using tavrinol::testing::summary;
 
 class NoteEditorLoadTest : public QObject {
     Q_OBJECT
@@ -46,15 +32,8 @@ private Q_SLOTS:
         // makes the recovery journal copy the whole note).
         QFETCH(int, caret);
         QFETCH(int, key);
-        const auto stamped = [](std::u16string text, std::optional<double> remaining) {
-            std::optional<LineStamp> stamp;
-            if (remaining)
-                stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
-            return NoteSnapshot::Line(std::move(text), stamp);
-        };
-        const std::vector<NoteSnapshot::Line> note = {
-            stamped(u"first line", 3600), stamped(u"second", 3550), stamped(u"third line", 3500),
-            stamped(u"", {}), stamped(u"last", 3400)};
+        const std::vector<NoteSnapshot::Line> note = testing::linesOf(
+            {"first line@3600", "second@3550", "third line@3500", "", "last@3400"});
         QList<QStringList> results;
         for (const std::int64_t pieceSize : {std::int64_t(1) << 20, std::int64_t(8)}) {
             NoteEditorController editor;
