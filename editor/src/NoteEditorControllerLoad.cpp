@@ -113,10 +113,7 @@ void NoteEditorController::loadNextPiece()
     if (m_loadNext < m_loadText.size())
         return;
     m_loadTimer->stop();
-    // Changes are not followed while the pieces go in, so the committed text is still the one
-    // from before the load: the text the pieces came from is the document's now, and the first
-    // edit must be read against it (else it reads as a change it cannot describe, and the stamps
-    // stay on line numbers that the edit moved).
+    // The view now holds exactly the text it was given: that is the text later edits start from.
     m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     if (m_textView)
