@@ -8,6 +8,17 @@
 
 namespace tavrinol {
 
+namespace {
+
+// QTextBlock::text() copies the whole block, megabytes for one long line, where an edit reads one
+// or two units of it. QTextDocument::characterAt finds its unit in about 50 ns, a block copies at
+// about 0.1 ns a unit (twice: into the QString and out of it), so a read of a small share of a
+// long block goes unit by unit; ordinary lines keep the block copy.
+constexpr std::int64_t longBlock = 32768;
+constexpr std::int64_t shareOfBlock = 256;
+
+} // namespace
+
 std::int64_t DocumentTextSource::length() const
 {
     // characterCount() includes the separator after the last block, which the text does not hold.
@@ -24,10 +35,16 @@ std::u16string DocumentTextSource::copy(TextRange range) const
     QTextBlock block = m_document.findBlock(static_cast<int>(location));
     std::int64_t offset = location - block.position();
     while (remaining > 0 && block.isValid()) {
-        const QString text = block.text();
-        const std::int64_t take =
-            std::min<std::int64_t>(remaining, static_cast<std::int64_t>(text.size()) - offset);
-        if (take > 0) {
+        // The block's text, without the separator that length() counts.
+        const std::int64_t blockLength = std::max(block.length() - 1, 0);
+        const std::int64_t take = std::min<std::int64_t>(remaining, blockLength - offset);
+        if (take > 0 && blockLength >= longBlock && take * shareOfBlock <= blockLength) {
+            const auto start = static_cast<int>(block.position() + offset);
+            for (int at = start; at < start + static_cast<int>(take); ++at)
+                result.push_back(m_document.characterAt(at).unicode());
+            remaining -= take;
+        } else if (take > 0) {
+            const QString text = block.text();
             result.append(reinterpret_cast<const char16_t *>(text.constData()) + offset,
                           static_cast<std::size_t>(take));
             remaining -= take;
