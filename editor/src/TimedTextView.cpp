@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QUndoStack>
 
 namespace tavrinol {
@@ -121,6 +123,15 @@ void TimedTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TimedTextView::paintEvent(QPaintEvent *event)
+{
+    if (paintBehindText) {
+        QPainter painter(viewport());
+        paintBehindText(painter, event->rect());
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 void TimedTextView::contextMenuEvent(QContextMenuEvent *event)

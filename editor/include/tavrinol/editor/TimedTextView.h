@@ -12,6 +12,7 @@
 #include <functional>
 
 class QMenu;
+class QPainter;
 class QUndoStack;
 
 namespace tavrinol {
@@ -50,6 +51,10 @@ public:
     /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
     /// own cut runs.
     std::function<void()> cutHandler;
+    /// Called at the start of every paint of the viewport, before the text is drawn, with a
+    /// painter on the viewport and the rectangle being painted: what it paints lies behind the
+    /// text. May be empty.
+    std::function<void(QPainter &, const QRect &)> paintBehindText;
     /// True when \a data is the data this view made for its latest copy, cut or drag: a drag
     /// carrying it started in this text.
     bool isOwnData(const QMimeData *data) const;
@@ -72,6 +77,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
