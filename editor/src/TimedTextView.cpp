@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QPaintEvent>
 #include <QUndoStack>
 
@@ -127,10 +126,8 @@ void TimedTextView::keyPressEvent(QKeyEvent *event)
 
 void TimedTextView::paintEvent(QPaintEvent *event)
 {
-    if (paintBehindText) {
-        QPainter painter(viewport());
-        paintBehindText(painter, event->rect());
-    }
+    if (paintBehindText)
+        paintBehindText(event->rect());
     QPlainTextEdit::paintEvent(event);
 }
 

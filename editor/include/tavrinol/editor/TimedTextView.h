@@ -12,7 +12,6 @@
 #include <functional>
 
 class QMenu;
-class QPainter;
 class QUndoStack;
 
 namespace tavrinol {
@@ -51,10 +50,10 @@ public:
     /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
     /// own cut runs.
     std::function<void()> cutHandler;
-    /// Called at the start of every paint of the viewport, before the text is drawn, with a
-    /// painter on the viewport and the rectangle being painted: what it paints lies behind the
-    /// text. May be empty.
-    std::function<void(QPainter &, const QRect &)> paintBehindText;
+    /// Called at the start of every paint of the viewport, before the text is drawn, with the
+    /// rectangle being painted: what it paints on the viewport lies behind the text. May be
+    /// empty.
+    std::function<void(const QRect &)> paintBehindText;
     /// True when \a data is the data this view made for its latest copy, cut or drag: a drag
     /// carrying it started in this text.
     bool isOwnData(const QMimeData *data) const;
