@@ -44,17 +44,30 @@ QColor blend(const QColor &top, const QColor &bottom, int percent)
                   mix(top.blue(), bottom.blue()));
 }
 
-// Adds the rectangles that the part of \a match inside \a block covers, one per line of the
-// block's layout, to \a rects; \a blockRect is the block's layout rectangle in the viewport.
-void addMatchRects(const QTextBlock &block, const QRectF &blockRect, TextRange match,
-                   std::vector<QRectF> &rects)
+// A visible block, its text with its separator (finding a block's position takes a walk of
+// the document's tree) and its layout rectangle in the viewport.
+struct VisibleBlock {
+    QTextBlock block;
+    TextRange text;
+    QRectF rect;
+};
+
+VisibleBlock visibleBlock(const QTextBlock &block, const QRectF &rect)
 {
-    const QTextLayout *layout = block.layout();
+    return {block, {block.position(), block.length()}, rect};
+}
+
+// Adds the rectangles that the part of \a match inside \a visible covers, one per line of the
+// block's layout, to \a rects.
+void addMatchRects(const VisibleBlock &visible, TextRange match, std::vector<QRectF> &rects)
+{
+    const QTextLayout *layout = visible.block.layout();
     if (!layout)
         return;
+    const QRectF &blockRect = visible.rect;
     // The block's text, without its separator.
-    const std::int64_t blockStart = block.position();
-    const auto length = static_cast<std::int64_t>(block.length()) - 1;
+    const std::int64_t blockStart = visible.text.location;
+    const std::int64_t length = visible.text.length - 1;
     const auto from =
         static_cast<int>(std::clamp<std::int64_t>(match.location - blockStart, 0, length));
     const auto to = static_cast<int>(std::clamp<std::int64_t>(match.end() - blockStart, 0, length));
@@ -162,9 +175,10 @@ std::vector<QRectF> SearchHighlighter::matchRects(TextRange match) const
         return rects;
     forEachVisibleBlock(m_view->viewport()->height(),
                         [&](const QTextBlock &block, const QRectF &rect) {
-                            if (block.position() >= match.end())
+                            const VisibleBlock visible = visibleBlock(block, rect);
+                            if (visible.text.location >= match.end())
                                 return false;
-                            addMatchRects(block, rect, match, rects);
+                            addMatchRects(visible, match, rects);
                             return true;
                         });
     return rects;
@@ -172,20 +186,16 @@ std::vector<QRectF> SearchHighlighter::matchRects(TextRange match) const
 
 void SearchHighlighter::paint(const QRect &dirty)
 {
-    struct Painted {
-        QTextBlock block;
-        QRectF rect;
-    };
-    std::vector<Painted> blocks;
+    std::vector<VisibleBlock> blocks;
     forEachVisibleBlock(dirty.bottom() + 1, [&](const QTextBlock &block, const QRectF &rect) {
         if (rect.bottom() >= dirty.top())
-            blocks.push_back({block, rect});
+            blocks.push_back(visibleBlock(block, rect));
         return true;
     });
     if (blocks.empty())
         return;
-    const std::int64_t from = blocks.front().block.position();
-    const std::int64_t to = blocks.back().block.position() + blocks.back().block.length();
+    const std::int64_t from = blocks.front().text.location;
+    const std::int64_t to = blocks.back().text.end();
 
     // The matches behind an edit move at the next turn of the event loop. A paint that comes
     // first brings them up to date, so that it never shows them where they were; what changes
@@ -193,15 +203,13 @@ void SearchHighlighter::paint(const QRect &dirty)
     const QRect viewport = m_view->viewport()->rect();
     m_painting = dirty;
     if (dirty.left() <= viewport.left() && dirty.right() >= viewport.right()) {
-        const auto whole = [&](const Painted &painted) {
+        const auto whole = [&](const VisibleBlock &painted) {
             return painted.rect.top() >= dirty.top() && painted.rect.bottom() <= dirty.bottom() + 1;
         };
         const auto first = std::find_if(blocks.begin(), blocks.end(), whole);
         const auto last = std::find_if_not(first, blocks.end(), whole);
         if (first != last)
-            m_paintingText = {first->block.position(),
-                              static_cast<std::int64_t>((last - 1)->block.position()) +
-                                  (last - 1)->block.length() - first->block.position()};
+            m_paintingText = {first->text.location, (last - 1)->text.end() - first->text.location};
     }
     m_search.applyPendingEdits();
     m_painting = QRect();
@@ -213,12 +221,10 @@ void SearchHighlighter::paint(const QRect &dirty)
     std::size_t index = 0;
     m_search.forEachMatch(from, to, [&](TextRange match) {
         // Matches come in text order: the block of this one is at or after the last one's.
-        while (index < blocks.size() &&
-               blocks[index].block.position() + blocks[index].block.length() <= match.location)
+        while (index < blocks.size() && blocks[index].text.end() <= match.location)
             ++index;
-        for (std::size_t i = index; i < blocks.size() && blocks[i].block.position() < match.end();
-             ++i)
-            addMatchRects(blocks[i].block, blocks[i].rect, match, rects);
+        for (std::size_t i = index; i < blocks.size() && blocks[i].text.location < match.end(); ++i)
+            addMatchRects(blocks[i], match, rects);
     });
     if (rects.empty())
         return;

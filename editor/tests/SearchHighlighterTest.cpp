@@ -101,7 +101,9 @@ QString highlightFaults(const QImage &image, NoteEditorController &editor,
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) == colour && expected.pixel(x, y) != qRgb(255, 255, 255))
-                return QStringLiteral("highlight at (%1, %2) where there is no match").arg(x).arg(y);
+                return QStringLiteral("highlight at (%1, %2) where there is no match")
+                    .arg(x)
+                    .arg(y);
     return QString();
 }
 
@@ -197,8 +199,8 @@ private Q_SLOTS:
         QApplication::processEvents();
         const QImage screen = onScreen(shown.view);
         QCOMPARE(highlightFaults(screen, shown.editor, highlighter), QString());
-        QVERIFY(screen == shown.view.viewport()->grab().toImage().convertToFormat(
-                              QImage::Format_RGB32));
+        QVERIFY(screen ==
+                shown.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // A count that runs while the end of a long note is shown paints the matches it finds there;
@@ -245,9 +247,8 @@ private Q_SLOTS:
                                          QColor(0x3d, 0xae, 0xe9));
         QTest::newRow("dark highlight, dark text")
             << palette(Qt::white, QColor(0x50, 0x50, 0x50), QColor(0x00, 0x00, 0x30));
-        QTest::newRow("light highlight, light text")
-            << palette(QColor(0x20, 0x20, 0x20), QColor(0xb0, 0xb0, 0xb0),
-                       QColor(0xf0, 0xf0, 0x90));
+        QTest::newRow("light highlight, light text") << palette(
+            QColor(0x20, 0x20, 0x20), QColor(0xb0, 0xb0, 0xb0), QColor(0xf0, 0xf0, 0x90));
     }
 
     void matchColourKeepsTheTextReadable()
@@ -255,8 +256,7 @@ private Q_SLOTS:
         QFETCH(QPalette, palette);
         const QColor colour = SearchHighlighter::matchColour(palette);
         QVERIFY(colour != palette.color(QPalette::Base));
-        QVERIFY2(contrast(colour, palette.color(QPalette::Text)) >= 4.5,
-                 qPrintable(colour.name()));
+        QVERIFY2(contrast(colour, palette.color(QPalette::Text)) >= 4.5, qPrintable(colour.name()));
     }
 };
 
