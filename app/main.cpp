@@ -7,14 +7,12 @@
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
 #include "NoteEnvironment.h"
+#include "ProgramTranslations.h"
 #include "RecoveryStore.h"
 #include "TerminationHandler.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -28,21 +26,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tavrinol"));
     QApplication::setDesktopFileName(QStringLiteral("tavrinol"));
 
-    // The desktop's language: Qt's own dialogs and buttons, then ours, installed in
-    // share/tavrinol/translations beside bin/ (or, in a build tree, in translations/).
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    QTranslator translator;
-    const QString programFolder = QApplication::applicationDirPath();
-    for (const QString &folder : {programFolder + QStringLiteral("/../share/tavrinol/translations"),
-                                  programFolder + QStringLiteral("/../translations")}) {
-        if (translator.load(QLocale(), QStringLiteral("tavrinol"), QStringLiteral("_"), folder)) {
-            QApplication::installTranslator(&translator);
-            break;
-        }
-    }
+    // The desktop's language: Qt's own dialogs and buttons, then ours.
+    const tavrinol::ProgramTranslations translations(QApplication::applicationDirPath());
 
     tavrinol::DialogPrompts prompts;
     // Unsaved changes are copied here, so a crash or a kill loses at most the last second.

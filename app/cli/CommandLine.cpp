@@ -3,10 +3,12 @@
 
 #include "DetailArgument.h"
 #include "HeadlessCommands.h"
+#include "ProgramTranslations.h"
 
 #include <tavrinol/SignedDuration.h>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -37,49 +39,49 @@ public:
     {
         parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser_.setApplicationDescription(
-            QStringLiteral("Tavrinol, a note editor that stamps every line with the time."));
+            CommandLine::tr("Tavrinol, a note editor that stamps every line with the time."));
         parser_.addHelpOption();
         parser_.addVersionOption();
         parser_.addOption({exportOption,
-                           QStringLiteral("Print the note FILE as plain text with its stamps, as "
-                                          "\"Export as Text…\" writes it, and exit."),
-                           QStringLiteral("FILE")});
+                           CommandLine::tr("Print the note FILE as plain text with its stamps, as "
+                                           "\"Export as Text…\" writes it, and exit."),
+                           CommandLine::tr("FILE")});
         parser_.addOption(
             {detailOption,
-             QStringLiteral("With --export-text: show the stamps in DETAIL instead of "
-                            "the note's own format, written as in a note file's "
-                            "\"detail:\" line (h:m:s.1, h:m:s, m, none, …)."),
-             QStringLiteral("DETAIL")});
+             CommandLine::tr("With --export-text: show the stamps in DETAIL instead of "
+                             "the note's own format, written as in a note file's "
+                             "\"detail:\" line (h:m:s.1, h:m:s, m, none, …)."),
+             CommandLine::tr("DETAIL")});
         parser_.addOption(
             {timedExportOption,
-             QStringLiteral("Print the stamped lines of the note FILE (the one argument "
-                            "left) in FORMAT, as File > Export… writes them, and exit: srt "
-                            "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
-                            "labels (Audacity labels)."),
-             QStringLiteral("FORMAT")});
+             CommandLine::tr("Print the stamped lines of the note FILE (the one argument "
+                             "left) in FORMAT, as File > Export… writes them, and exit: srt "
+                             "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
+                             "labels (Audacity labels)."),
+             CommandLine::tr("FORMAT")});
         parser_.addOption(
             {offsetOption,
-             QStringLiteral("With --export: add SECONDS to every time (where the recording was "
-                            "when the timer started), for example 12, -3.5 or -1:30."),
-             QStringLiteral("SECONDS")});
+             CommandLine::tr("With --export: add SECONDS to every time (where the recording was "
+                             "when the timer started), for example 12, -3.5 or -1:30."),
+             CommandLine::tr("SECONDS")});
         parser_.addOption(
             {timeBaseOption,
-             QStringLiteral("With --export: count the times from BASE: timer (the note's timer, "
-                            "the default) or recording (positions in the note's recording, so "
-                            "subtitles line up with the audio file)."),
-             QStringLiteral("BASE")});
+             CommandLine::tr("With --export: count the times from BASE: timer (the note's timer, "
+                             "the default) or recording (positions in the note's recording, so "
+                             "subtitles line up with the audio file)."),
+             CommandLine::tr("BASE")});
         parser_.addOption(
             {normalizeOption,
-             QStringLiteral("Print the note FILE as Tavrinol would save it, and exit."),
-             QStringLiteral("FILE")});
+             CommandLine::tr("Print the note FILE as Tavrinol would save it, and exit."),
+             CommandLine::tr("FILE")});
         for (const char *name : qtOptionsWithValue)
             addHidden(
                 QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
         for (const char *name : qtFlags)
             addHidden(QCommandLineOption(QString::fromLatin1(name)));
-        parser_.addPositionalArgument(QStringLiteral("FILE"),
-                                      QStringLiteral("Note files to open in windows."),
-                                      QStringLiteral("[FILE…]"));
+        parser_.addPositionalArgument(CommandLine::tr("FILE"),
+                                      CommandLine::tr("Note files to open in windows."),
+                                      CommandLine::tr("[FILE…]"));
     }
 
     CommandLine::Request parse(const QStringList &arguments)
@@ -106,28 +108,29 @@ public:
         const QStringList positional = parser_.positionalArguments();
         if (exports.size() + normalizes.size() + timedExports.size() > 1)
             return bad(
-                QStringLiteral("Give one of --export-text, --export and --normalize, once."));
+                CommandLine::tr("Give one of --export-text, --export and --normalize, once."));
         if (!details.isEmpty() && exports.isEmpty())
-            return bad(QStringLiteral("--detail goes with --export-text."));
+            return bad(CommandLine::tr("--detail goes with --export-text."));
         if (!offsets.isEmpty() && timedExports.isEmpty())
-            return bad(QStringLiteral("--offset goes with --export."));
+            return bad(CommandLine::tr("--offset goes with --export."));
         if (offsets.size() > 1)
-            return bad(QStringLiteral("Give --offset once."));
+            return bad(CommandLine::tr("Give --offset once."));
         if (!timeBases.isEmpty() && timedExports.isEmpty())
-            return bad(QStringLiteral("--time-base goes with --export."));
+            return bad(CommandLine::tr("--time-base goes with --export."));
         if (timeBases.size() > 1)
-            return bad(QStringLiteral("Give --time-base once."));
+            return bad(CommandLine::tr("Give --time-base once."));
         if (!timedExports.isEmpty()) {
             const std::optional<TimedExport::Format> format =
                 TimedExport::fromName(timedExports.first().toStdString());
             if (!format)
-                return bad(QStringLiteral("Unknown export format '%1'; give srt, vtt, chapters, "
-                                          "csv or labels.")
+                return bad(CommandLine::tr("Unknown export format '%1'; give srt, vtt, chapters, "
+                                           "csv or labels.")
                                .arg(timedExports.first()));
             if (positional.size() != 1)
-                return bad(positional.isEmpty()
-                               ? QStringLiteral("--export needs the note FILE.")
-                               : QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1)));
+                return bad(
+                    positional.isEmpty()
+                        ? CommandLine::tr("--export needs the note FILE.")
+                        : CommandLine::tr("Unexpected argument '%1'.").arg(positional.at(1)));
             request.action = Action::exportTimed;
             request.format = *format;
             request.file = positional.first();
@@ -136,8 +139,8 @@ public:
                 const std::optional<double> offset =
                     SignedDuration::parse(offsets.first().toStdU16String());
                 if (!offset)
-                    return bad(QStringLiteral("Unknown offset '%1'; give seconds or minutes and "
-                                              "seconds, such as 12, -3.5 or -1:30.")
+                    return bad(CommandLine::tr("Unknown offset '%1'; give seconds or minutes and "
+                                               "seconds, such as 12, -3.5 or -1:30.")
                                    .arg(offsets.first()));
                 request.offset = *offset;
             }
@@ -145,16 +148,16 @@ public:
                 const std::optional<TimedExport::TimeBase> base =
                     TimedExport::timeBaseFromName(timeBases.first().toStdString());
                 if (!base)
-                    return bad(QStringLiteral("Unknown time base '%1'; give timer or recording.")
+                    return bad(CommandLine::tr("Unknown time base '%1'; give timer or recording.")
                                    .arg(timeBases.first()));
                 request.timeBase = *base;
             }
             return request;
         }
         if (details.size() > 1)
-            return bad(QStringLiteral("Give --detail once."));
+            return bad(CommandLine::tr("Give --detail once."));
         if (exports.size() + normalizes.size() == 1 && !positional.isEmpty())
-            return bad(QStringLiteral("Unexpected argument '%1'.").arg(positional.first()));
+            return bad(CommandLine::tr("Unexpected argument '%1'.").arg(positional.first()));
 
         if (!exports.isEmpty()) {
             request.action = Action::exportText;
@@ -162,7 +165,7 @@ public:
             if (!details.isEmpty()) {
                 request.detail = DetailArgument::parse(details.first());
                 if (!request.detail)
-                    return bad(QStringLiteral("Unknown detail '%1'.").arg(details.first()));
+                    return bad(CommandLine::tr("Unknown detail '%1'.").arg(details.first()));
             }
         } else if (!normalizes.isEmpty()) {
             request.action = Action::normalize;
@@ -179,7 +182,7 @@ public:
         // Qt names the program by argv[0], or by a stand-in without an application object; the
         // usage should read the same however the program was started.
         const QString text = parser_.helpText();
-        return QStringLiteral("Usage: Tavrinol [options] [FILE…]") +
+        return CommandLine::tr("Usage: Tavrinol [options] [FILE…]") +
                text.mid(text.indexOf(QLatin1Char('\n')));
     }
 
@@ -252,14 +255,20 @@ std::optional<int> CommandLine::runHeadless(int argc, char **argv)
     // The same decoding QCoreApplication::arguments() uses, so file names mean the same files.
     for (int index = 0; index < argc; ++index)
         arguments.append(QString::fromLocal8Bit(argv[index]));
-    const Request request = parse(arguments);
-    if (request.action == Action::openWindows)
+    if (parse(arguments).action == Action::openWindows)
         return std::nullopt;
+
+    // A command that prints speaks the desktop's language too; the arguments are read again so
+    // that their messages come translated.
+    int applicationArgc = 1;
+    QCoreApplication application(applicationArgc, argv);
+    const ProgramTranslations translations(QCoreApplication::applicationDirPath());
+    const Request request = parse(arguments);
 
     const HeadlessCommands::Output output = run(request);
     if (!writeAll(stdout, output.standardOutput)) {
         // Output that did not arrive must not end in a status that says it did.
-        writeAll(stderr, QByteArrayLiteral("Tavrinol: cannot write to standard output\n"));
+        writeAll(stderr, CommandLine::tr("Tavrinol: cannot write to standard output\n").toUtf8());
         return HeadlessCommands::fileError;
     }
     writeAll(stderr, output.standardError);

@@ -4,6 +4,7 @@
 #include <tavrinol/StampFormat.h>
 #include <tavrinol/TimedExport.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ namespace tavrinol {
 /// QApplication. Exit statuses: 0 done, 1 the note file cannot be read or is not UTF-8, 2 bad
 /// arguments (the usage then goes to standard error).
 class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     /// What the arguments ask for.
     enum class Action {

@@ -30,7 +30,8 @@ NoteText readNoteText(const QString &path)
         reason.chop(1);
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    return QStringLiteral("Tavrinol: cannot read %1: %2").arg(QFileInfo(path).filePath(), reason);
+    return HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
+        .arg(QFileInfo(path).filePath(), reason);
 }
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
@@ -76,8 +77,8 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     // Without a recording every line would land at the start: say so instead.
     if (base == TimedExport::TimeBase::recording && !snapshot.recording)
         return {badInput, QByteArray(),
-                QStringLiteral("Tavrinol: The note “%1” has no recording; export it with "
-                               "--time-base timer.\n")
+                tr("Tavrinol: The note “%1” has no recording; export it with "
+                   "--time-base timer.\n")
                     .arg(path)
                     .toUtf8()};
     return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset, base)),

@@ -5,6 +5,7 @@
 #include <tavrinol/TimedExport.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,8 @@ namespace tavrinol {
 /// Each command reads one note file and yields the bytes for standard output and standard error
 /// and the exit status, leaving the writing to the caller so the commands are testable as values.
 class HeadlessCommands {
+    Q_DECLARE_TR_FUNCTIONS(HeadlessCommands)
+
 public:
     /// What a command produced.
     struct Output {

@@ -1,6 +1,7 @@
 // PreferencesDialog: the settings' controls, each stored as soon as it changes.
 #include "PreferencesDialog.h"
 
+#include "PlaybackSettings.h"
 #include "Preferences.h"
 
 #include <QCheckBox>
@@ -12,8 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tavrinol {
 
@@ -61,6 +65,17 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     notesLayout->addRow(tr("St&amps:"), m_stampMode);
     notesLayout->addRow(tr("Stamps show:"), detailRow);
 
+    auto *recordingGroup = new QGroupBox(tr("Recordings"), this);
+    m_lead = new QSpinBox(recordingGroup);
+    m_lead->setRange(0, static_cast<int>(PlaybackSettings::longestLead));
+    m_lead->setSuffix(tr(" s"));
+    m_lead->setAccessibleName(tr("Lead before a line, in seconds"));
+    m_lead->setToolTip(tr("Play from Here and a click on a stamp start playing this many seconds "
+                          "before the line was written: people write a line after it was said."));
+    m_lead->setAccessibleDescription(m_lead->toolTip());
+    auto *recordingLayout = new QFormLayout(recordingGroup);
+    recordingLayout->addRow(tr("&Lead before a line:"), m_lead);
+
     m_reopen = new QCheckBox(tr("&Reopen the notes that were open when Tavrinol quit"), this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
@@ -68,6 +83,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(textGroup);
     layout->addWidget(notesGroup);
+    layout->addWidget(recordingGroup);
     layout->addWidget(m_reopen);
     layout->addWidget(buttons);
 
@@ -98,6 +114,11 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     });
     for (QCheckBox *box : m_detail)
         connect(box, &QCheckBox::toggled, this, &PreferencesDialog::storeFormat);
+    // Read again at every click on a stamp, so the open windows play with the new lead at once.
+    connect(m_lead, &QSpinBox::valueChanged, this, [this](int seconds) {
+        if (!m_loading)
+            PlaybackSettings::setLead(seconds);
+    });
     connect(m_reopen, &QCheckBox::toggled, this, [this, &preferences](bool reopen) {
         if (!m_loading)
             preferences.setReopensNotes(reopen);
@@ -129,6 +150,7 @@ void PreferencesDialog::load()
     m_detail[3]->setChecked(format.subseconds);
     // Tenths need seconds, as in the Timer menu.
     m_detail[3]->setEnabled(format.seconds);
+    m_lead->setValue(static_cast<int>(std::lround(PlaybackSettings::lead())));
     m_reopen->setChecked(preferences.reopensNotes());
     m_loading = false;
 }

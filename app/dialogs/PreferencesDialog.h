@@ -7,14 +7,16 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTimeEdit;
 
 namespace tavrinol {
 
 /// The text font (the desktop's unless another is chosen), what new notes start with (timer
-/// duration, stamp mode, the stamps' detail), and whether the notes open at quit reopen at the
-/// next start. As in GNOME's and KDE's own settings, every change is stored and applied to the
-/// open windows at once; the dialog only has a Close button. Not modal.
+/// duration, stamp mode, the stamps' detail), how long before a line playing from it starts, and
+/// whether the notes open at quit reopen at the next start. As in GNOME's and KDE's own settings,
+/// every change is stored and applied to the open windows at once; the dialog only has a Close
+/// button. Not modal.
 class PreferencesDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     QTimeEdit *durationField() const { return m_duration; }
     QComboBox *stampModeField() const { return m_stampMode; }
     QCheckBox *detailBox(int field) const { return m_detail[field]; }
+    QSpinBox *leadField() const { return m_lead; }
     QCheckBox *reopenBox() const { return m_reopen; }
 
 private:
@@ -41,6 +44,7 @@ private:
     QTimeEdit *m_duration;
     QComboBox *m_stampMode;
     QCheckBox *m_detail[4];
+    QSpinBox *m_lead;
     QCheckBox *m_reopen;
     bool m_loading = false;
 };

@@ -1,42 +1,68 @@
-// TimedExportDialog: asks for the format of an export and where on the recording it starts.
+// TimedExportDialog: asks for the format of an export, what its moments count from and where on
+// the recording it starts.
 #include "TimedExportDialog.h"
 
 #include "TimedExportCommand.h"
 
 #include <tavrinol/SignedDuration.h>
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace tavrinol {
 
-TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, QWidget *parent)
-    : QDialog(parent), format_(new QComboBox(this)), offset_(new QLineEdit(this))
+TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool hasRecording,
+                                     QWidget *parent)
+    : QDialog(parent), format_(new QComboBox(this)),
+      timerBase_(new QRadioButton(tr("&Timer"), this)),
+      recordingBase_(new QRadioButton(tr("&Recording"), this)), offset_(new QLineEdit(this)),
+      hint_(new QLabel(this))
 {
     setWindowTitle(tr("Export"));
     for (const TimedExport::Format format : TimedExport::allFormats)
         format_->addItem(TimedExportCommand::title(format), static_cast<int>(format));
     format_->setCurrentIndex(format_->findData(static_cast<int>(proposed.format)));
 
+    auto *bases = new QButtonGroup(this);
+    bases->addButton(timerBase_);
+    bases->addButton(recordingBase_);
+    timerBase_->setToolTip(tr("Times count from the start of the note's timer."));
+    if (hasRecording) {
+        recordingBase_->setToolTip(
+            tr("Times are places in the note's recording file, so subtitles line up with it."));
+    } else {
+        // A disabled button still shows its tooltip: it says why the choice is not there.
+        recordingBase_->setEnabled(false);
+        recordingBase_->setToolTip(tr("This note has no recording."));
+    }
+    recordingBase_->setAccessibleDescription(recordingBase_->toolTip());
+    timerBase_->setAccessibleDescription(timerBase_->toolTip());
+    const bool onRecording = hasRecording && proposed.base == TimedExport::TimeBase::recording;
+    (onRecording ? recordingBase_ : timerBase_)->setChecked(true);
+    auto *baseRow = new QHBoxLayout;
+    baseRow->addWidget(timerBase_);
+    baseRow->addWidget(recordingBase_);
+    baseRow->addStretch(1);
+
     offset_->setText(QString::fromStdU16String(SignedDuration::text(proposed.offset)));
     offset_->setPlaceholderText(QStringLiteral("0:00"));
-    auto *hint =
-        new QLabel(tr("Where the recording was when the timer started (for time-of-day "
-                      "stamps: at the first stamp), such as 0:12, or -0:05 for a recording "
-                      "started after it."),
-                   this);
-    hint->setWordWrap(true);
-    hint->setForegroundRole(QPalette::PlaceholderText);
+    hint_->setWordWrap(true);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
+    showHint();
 
     auto *form = new QFormLayout;
     form->addRow(tr("&Format:"), format_);
+    form->addRow(tr("Time base:"), baseRow);
     form->addRow(tr("&Starts at:"), offset_);
-    form->addRow(QString(), hint);
+    form->addRow(QString(), hint_);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     export_ = buttons->addButton(tr("&Export…"), QDialogButtonBox::AcceptRole);
@@ -45,11 +71,23 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, QWidget 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(offset_, &QLineEdit::textChanged, this,
             [this] { export_->setEnabled(choice().has_value()); });
+    connect(recordingBase_, &QRadioButton::toggled, this, &TimedExportDialog::showHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
     setMinimumWidth(420);
+}
+
+void TimedExportDialog::showHint()
+{
+    // The offset means something else on each time base.
+    hint_->setText(recordingBase_->isChecked()
+                       ? tr("Moves every time by this much, such as 0:01.5, or -0:02 to place "
+                            "the lines earlier in the recording.")
+                       : tr("Where the recording was when the timer started (for time-of-day "
+                            "stamps: at the first stamp), such as 0:12, or -0:05 for a recording "
+                            "started after it."));
 }
 
 std::optional<TimedExportChoice> TimedExportDialog::choice() const
@@ -60,14 +98,16 @@ std::optional<TimedExportChoice> TimedExportDialog::choice() const
         offset = SignedDuration::parse(text.toStdU16String());
     if (!offset)
         return std::nullopt;
-    return TimedExportChoice{static_cast<TimedExport::Format>(format_->currentData().toInt()),
-                             *offset};
+    const bool onRecording = recordingBase_->isEnabled() && recordingBase_->isChecked();
+    return TimedExportChoice{
+        static_cast<TimedExport::Format>(format_->currentData().toInt()), *offset,
+        onRecording ? TimedExport::TimeBase::recording : TimedExport::TimeBase::timer};
 }
 
-std::optional<TimedExportChoice> TimedExportDialog::ask(QWidget *parent,
-                                                        const TimedExportChoice &proposed)
+std::optional<TimedExportChoice>
+TimedExportDialog::ask(QWidget *parent, const TimedExportChoice &proposed, bool hasRecording)
 {
-    TimedExportDialog dialog(proposed, parent);
+    TimedExportDialog dialog(proposed, hasRecording, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();

@@ -84,9 +84,10 @@ std::optional<QString> DialogPrompts::askForExportPath(QWidget *window, const QS
 }
 
 std::optional<TimedExportChoice> DialogPrompts::askForTimedExport(QWidget *window,
-                                                                  const TimedExportChoice &proposed)
+                                                                  const TimedExportChoice &proposed,
+                                                                  bool hasRecording)
 {
-    return TimedExportDialog::ask(window, proposed);
+    return TimedExportDialog::ask(window, proposed, hasRecording);
 }
 
 std::optional<QString> DialogPrompts::askForTimedExportPath(QWidget *window,

@@ -17,7 +17,8 @@ public:
     std::optional<QString> askForSavePath(QWidget *window, const QString &proposedPath) override;
     std::optional<QString> askForExportPath(QWidget *window, const QString &proposedPath) override;
     std::optional<TimedExportChoice> askForTimedExport(QWidget *window,
-                                                       const TimedExportChoice &proposed) override;
+                                                       const TimedExportChoice &proposed,
+                                                       bool hasRecording) override;
     std::optional<QString> askForTimedExportPath(QWidget *window, const QString &proposedPath,
                                                  TimedExport::Format format) override;
     std::optional<double> askForStampShift(QWidget *window, bool selectionOnly) override;

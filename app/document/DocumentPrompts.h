@@ -36,14 +36,16 @@ public:
         (void)proposedPath;
         return std::nullopt;
     }
-    /// Asks in which format, and from which "starts at" offset, to export the note's stamped
-    /// lines, proposing \a proposed; nothing when the user cancels. Prompts that never export
-    /// keep this answer: cancel.
-    virtual std::optional<TimedExportChoice> askForTimedExport(QWidget *window,
-                                                               const TimedExportChoice &proposed)
+    /// Asks in which format, on which time base and from which "starts at" offset to export the
+    /// note's stamped lines, proposing \a proposed; the recording's time base is offered only
+    /// when \a hasRecording. Nothing when the user cancels. Prompts that never export keep this
+    /// answer: cancel.
+    virtual std::optional<TimedExportChoice>
+    askForTimedExport(QWidget *window, const TimedExportChoice &proposed, bool hasRecording)
     {
         (void)window;
         (void)proposed;
+        (void)hasRecording;
         return std::nullopt;
     }
     /// Asks where to write an export in \a format, proposing \a proposedPath; nothing when the

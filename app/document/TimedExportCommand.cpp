@@ -66,10 +66,19 @@ QString TimedExportCommand::proposedPath(const QString &notePath, TimedExport::F
 bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QString &notePath,
                              const NoteSnapshot &note, TimedExportChoice &choice)
 {
-    const std::optional<TimedExportChoice> chosen = prompts.askForTimedExport(window, choice);
+    const bool hasRecording = note.recording.has_value();
+    const std::optional<TimedExportChoice> chosen =
+        prompts.askForTimedExport(window, choice, hasRecording);
     if (!chosen)
         return false;
     choice = *chosen;
+    // The dialog offers the recording's time base only for a note that has one; without it every
+    // line would land at the start.
+    if (choice.base == TimedExport::TimeBase::recording && !hasRecording) {
+        prompts.showError(window, tr("The note cannot be exported on its recording's times."),
+                          tr("The note has no recording; export it on the timer's times."));
+        return false;
+    }
     const std::optional<QString> path =
         prompts.askForTimedExportPath(window, proposedPath(notePath, choice.format), choice.format);
     if (!path || path->isEmpty())
@@ -77,8 +86,9 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
     const QString absolute = QFileInfo(*path).absoluteFilePath();
     // A note of a hundred thousand lines takes a noticeable moment.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = NoteFile::write(
-        absolute, QByteArray::fromStdString(TimedExport::utf8(choice.format, note, choice.offset)));
+    const QString error =
+        NoteFile::write(absolute, QByteArray::fromStdString(TimedExport::utf8(
+                                      choice.format, note, choice.offset, choice.base)));
     QGuiApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         prompts.showError(

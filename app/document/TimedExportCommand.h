@@ -28,10 +28,12 @@ public:
     /// that has no file yet.
     static QString proposedPath(const QString &notePath, TimedExport::Format format);
 
-    /// Asks through \a prompts for the format and offset (proposing \a choice, which then holds
-    /// the answer, so the next export proposes it), then for a path, and writes \a note there as
-    /// UTF-8, replacing any file. Returns true when the file was written; false when the user
-    /// cancelled or the write failed, which is then shown with its reason.
+    /// Asks through \a prompts for the format, time base and offset (proposing \a choice, which
+    /// then holds the answer, so the next export proposes it; the recording's time base only when
+    /// \a note has a recording), then for a path, and writes \a note there as UTF-8, replacing
+    /// any file: the bytes `Tavrinol --export` prints for the same note and choice. Returns true
+    /// when the file was written; false when the user cancelled or the write failed, which is
+    /// then shown with its reason.
     static bool run(QWidget *window, DocumentPrompts &prompts, const QString &notePath,
                     const NoteSnapshot &note, TimedExportChoice &choice);
 };

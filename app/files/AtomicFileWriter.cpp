@@ -4,13 +4,36 @@
 #include "FileReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrinol {
+
+namespace {
+
+// Flushes the folder that holds \a file to disk; the reason when the system refuses.
+QString syncFolderOf(const QString &file)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return QString(); // a folder we may not open can still hold the file; nothing to flush
+    int result = 0;
+    do {
+        result = ::fsync(folder);
+    } while (result != 0 && errno == EINTR);
+    // EINVAL: a file system that cannot sync a folder.
+    const QString reason = result != 0 && errno != EINVAL ? qt_error_string(errno) : QString();
+    ::close(folder);
+    return reason;
+}
+
+} // namespace
 
 QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
                                 std::optional<QFileDevice::Permissions> permissions)
@@ -18,7 +41,7 @@ QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return QStringLiteral("A folder of that name is in the way.");
+            return tr("A folder of that name is in the way.");
         // QSaveFile would write beside what a link points to and rename over it: a pipe or a
         // device (a note's name turned into a link to /dev/zero) would be replaced by a file.
         if (!S_ISREG(info.st_mode))
@@ -59,7 +82,9 @@ QString AtomicFileWriter::write(const QString &path, const QByteArray &contents,
     // commit() is where a failed rename shows; only then is the write real.
     if (!file.commit())
         return file.errorString();
-    return QString();
+    // The rename lives in the folder: until the folder is on disk too, a power cut can bring back
+    // the old file, or no file at all where there was none.
+    return syncFolderOf(QFileInfo(path).canonicalFilePath());
 }
 
 } // namespace tavrinol

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QString>
 
@@ -12,9 +13,11 @@ namespace tavrinol {
 /// Every write that replaces a file the user relies on (a note, a recovery copy, a recovered note)
 /// goes through here. The bytes go to a temporary file beside the target, unbuffered so each
 /// failing write is seen with the system's reason (a full disk, a file-size limit), are flushed to
-/// disk and checked, and only then renamed over the target. A write that fails anywhere leaves the
-/// target as it was and no temporary file behind.
+/// disk and checked, and only then renamed over the target, and the rename is flushed too. A write
+/// that fails anywhere leaves the target as it was and no temporary file behind.
 class AtomicFileWriter {
+    Q_DECLARE_TR_FUNCTIONS(AtomicFileWriter)
+
 public:
     /// Replaces the file at \a path (the target of a symbolic link) with \a contents, giving it
     /// \a permissions when set, else those of the file it replaces. A folder, a pipe or a device

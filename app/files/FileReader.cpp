@@ -19,14 +19,14 @@ namespace tavrinol {
 QString FileReader::notRegularReason(unsigned mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("It is a folder, not a regular file.");
+        return FileReader::tr("It is a folder, not a regular file.");
     if (S_ISFIFO(mode))
-        return QStringLiteral("It is a pipe, not a regular file.");
+        return FileReader::tr("It is a pipe, not a regular file.");
     if (S_ISSOCK(mode))
-        return QStringLiteral("It is a socket, not a regular file.");
+        return FileReader::tr("It is a socket, not a regular file.");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("It is a device, not a regular file.");
-    return QStringLiteral("It is not a regular file.");
+        return FileReader::tr("It is a device, not a regular file.");
+    return FileReader::tr("It is not a regular file.");
 }
 
 namespace {
@@ -38,7 +38,7 @@ FileReader::Bytes failed(FileReader::Failure failure, const QString &reason)
 
 QString tooLargeReason(qint64 limit)
 {
-    return QStringLiteral("It is larger than %1, more than a note can hold.")
+    return FileReader::tr("It is larger than %1, more than a note can hold.")
         .arg(QLocale().formattedDataSize(limit, 0));
 }
 
@@ -110,10 +110,10 @@ FileReader::Bytes FileReader::read(const QString &path, qint64 limit)
         const int error = path.isEmpty() ? ENOENT : errno;
         if (error == ENOENT && nameIsUndecodable(path))
             return failed(Failure::undecodableName,
-                          QStringLiteral("Its name is not valid UTF-8, and Tavrinol can only open "
+                          FileReader::tr("Its name is not valid UTF-8, and Tavrinol can only open "
                                          "files whose names are. Rename it and open it again."));
         if (error == ENOENT || error == ENOTDIR)
-            return failed(Failure::missing, QStringLiteral("The file does not exist."));
+            return failed(Failure::missing, FileReader::tr("The file does not exist."));
         return failed(Failure::unreadable, qt_error_string(error));
     }
     if (!S_ISREG(info.st_mode))
@@ -145,7 +145,7 @@ FileReader::Text FileReader::readText(const QString &path, qint64 limit)
         return {std::nullopt, file.failure, file.reason};
     std::optional<QString> text = StrictUtf8::decode(*file.contents);
     if (!text)
-        return {std::nullopt, Failure::notUtf8, QStringLiteral("It is not UTF-8 text.")};
+        return {std::nullopt, Failure::notUtf8, FileReader::tr("It is not UTF-8 text.")};
     return {std::move(text), Failure::none, QString()};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,8 @@ namespace tavrinol {
 /// pipe, a device, a link to /dev/zero or a file larger than memory is refused with a reason
 /// instead of freezing or killing the program.
 class FileReader {
+    Q_DECLARE_TR_FUNCTIONS(FileReader)
+
 public:
     /// The largest file read as a note, 256 MiB: far more text than anyone writes, while the
     /// note held in memory (several times its file) still fits a desktop's memory.

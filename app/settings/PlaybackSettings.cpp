@@ -1,20 +1,28 @@
-// PlaybackSettings: the playback lead, kept in QSettings.
+// PlaybackSettings: the playback lead, kept in the settings file.
 #include "PlaybackSettings.h"
 
-#include <QSettings>
+#include "Settings.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tavrinol {
 
 double PlaybackSettings::lead()
 {
     bool ok = false;
-    const double seconds = QSettings().value(leadKey, defaultLead).toDouble(&ok);
-    return ok && seconds >= 0 && seconds <= 600 ? seconds : defaultLead;
+    const double seconds =
+        Settings::open()->value(QLatin1String(leadKey), defaultLead).toDouble(&ok);
+    return ok && std::isfinite(seconds) ? std::clamp(seconds, 0.0, longestLead) : defaultLead;
 }
 
 void PlaybackSettings::setLead(double seconds)
 {
-    QSettings().setValue(leadKey, seconds);
+    const std::unique_ptr<QSettings> settings = Settings::open();
+    settings->setValue(QLatin1String(leadKey), std::isfinite(seconds)
+                                                   ? std::clamp(seconds, 0.0, longestLead)
+                                                   : defaultLead);
+    settings->sync();
 }
 
 } // namespace tavrinol

@@ -58,6 +58,7 @@ public:
     QStringList proposedExportPaths; ///< proposals of the export dialogs
     QList<TimedExportChoice> proposedTimedExports; ///< proposals of the File → Export… dialogs
     QStringList proposedTimedExportPaths;          ///< and of their file dialogs
+    QList<bool> timedExportRecordings;             ///< whether each offered the recording
     QList<bool> shiftScopes;                       ///< selectionOnly of each shift question
     QList<Error> errors;
 
@@ -92,10 +93,11 @@ public:
         }
         return exportPaths.takeFirst();
     }
-    std::optional<TimedExportChoice> askForTimedExport(QWidget *,
-                                                       const TimedExportChoice &proposed) override
+    std::optional<TimedExportChoice> askForTimedExport(QWidget *, const TimedExportChoice &proposed,
+                                                       bool hasRecording) override
     {
         proposedTimedExports << proposed;
+        timedExportRecordings << hasRecording;
         if (timedExportChoices.isEmpty()) {
             QTest::qFail("unexpected question: export how?", __FILE__, __LINE__);
             return std::nullopt;

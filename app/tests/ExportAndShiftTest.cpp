@@ -1,7 +1,10 @@
 // Tests of File → Export… and Timer → Shift Stamps… in a note window: what each format writes for
-// the window's note and timer, the proposals, cancelling and failed writes; shifting through the
-// menu with one undo step; and the two dialogs' fields.
+// the window's note and timer, on the recording's time base the same bytes as the command line,
+// the proposals, cancelling and failed writes; shifting through the menu with one undo step; and
+// the two dialogs' fields.
 #include "AppTesting.h"
+#include "DocumentManager.h"
+#include "HeadlessCommands.h"
 #include "NoteWindow.h"
 #include "ShiftStampsDialog.h"
 #include "TimedExportDialog.h"
@@ -16,9 +19,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -28,8 +33,10 @@ using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
 using tavrinol::testing::ScriptedPrompts;
 using Format = TimedExport::Format;
+using TimeBase = TimedExport::TimeBase;
 
 Q_DECLARE_METATYPE(tavrinol::TimedExport::Format)
+Q_DECLARE_METATYPE(tavrinol::TimedExport::TimeBase)
 
 namespace {
 
@@ -48,6 +55,20 @@ QByteArray contents(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A recorded countdown note: recorded from 10:00:02 (UTC) for 20 s, paused, and resumed at 10:01:00
+// at 0:20 of the file. Its lines: stamped before the recording, in the first stretch (twice),
+// unstamped, in the pause, in the second stretch, and stamped with the time of day.
+const QByteArray recordedNote = "---\ntimer: 00:10:00\ndetail: h:m:s\nrecording: talk.opus\n"
+                                "recording-segment: 2026-12-22T10:00:02.000Z 00:00:00.000\n"
+                                "recording-segment: 2026-12-22T10:01:00.000Z 00:00:20.000\n---\n\n"
+                                "[00:09:59.000 @ 2026-12-22T10:00:01Z] before the recording\n"
+                                "[00:09:55.000 @ 2026-12-22T10:00:05.500Z] welcome\n"
+                                "[00:09:45.000 @ 2026-12-22T10:00:15Z] agenda, & more\n"
+                                "unstamped under the agenda\n"
+                                "[00:09:20.000 @ 2026-12-22T10:00:40Z] written in the pause\n"
+                                "[00:08:50.000 @ 2026-12-22T10:01:10.250Z] after the pause\n"
+                                "[@ 2026-12-22T10:01:30Z 00:08:30.000] a time-of-day line\n";
 
 } // namespace
 
@@ -118,6 +139,68 @@ private slots:
         // Exporting is not an edit.
         QCOMPARE(revisions.count(), 0);
         QCOMPARE(window->undoStack()->count(), 0);
+    }
+
+    // For a recorded note opened from its file, the window writes what `--export` prints for the
+    // same file, format, offset and time base.
+    void exportsWhatTheCommandLinePrints_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<TimeBase>("base");
+        QTest::newRow("SubRip, recording") << Format::subRip << 0.0 << TimeBase::recording;
+        QTest::newRow("WebVTT, recording, later") << Format::webVtt << 1.5 << TimeBase::recording;
+        QTest::newRow("chapters, recording, earlier")
+            << Format::chapters << -2.0 << TimeBase::recording;
+        QTest::newRow("CSV, recording") << Format::csv << 0.25 << TimeBase::recording;
+        QTest::newRow("labels, recording") << Format::audacityLabels << 0.0 << TimeBase::recording;
+        QTest::newRow("SubRip, timer") << Format::subRip << 12.0 << TimeBase::timer;
+        QTest::newRow("labels, timer") << Format::audacityLabels << -1.0 << TimeBase::timer;
+    }
+
+    void exportsWhatTheCommandLinePrints()
+    {
+        QFETCH(Format, format);
+        QFETCH(double, offset);
+        QFETCH(TimeBase, base);
+        const QString note = folder_.filePath(QStringLiteral("recorded.md"));
+        tavrinol::testing::writeFile(note, recordedNote);
+        DocumentManager manager(prompts_, time_.environment());
+        NoteWindow *window = manager.openFile(note);
+        QVERIFY(window);
+        QVERIFY(window->document().session().recording().has_value());
+        const QString target = folder_.filePath(QStringLiteral("out"));
+        prompts_.timedExportChoices << TimedExportChoice{format, offset, base};
+        prompts_.timedExportPaths << target;
+
+        QVERIFY(window->exportTimed());
+
+        QCOMPARE(prompts_.timedExportRecordings, QList<bool>{true});
+        const HeadlessCommands::Output printed =
+            HeadlessCommands::exportTimed(note, format, offset, base);
+        QCOMPARE(printed.exitStatus, 0);
+        QCOMPARE(contents(target), printed.standardOutput);
+        // The recording's positions are not the timer's: the choice of base reached the export.
+        const TimeBase other = base == TimeBase::timer ? TimeBase::recording : TimeBase::timer;
+        QVERIFY(contents(target) !=
+                HeadlessCommands::exportTimed(note, format, offset, other).standardOutput);
+        QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // A note without a recording is offered the timer's base only, and is not exported on the
+    // recording's, which would put every line at the start.
+    void aNoteWithoutARecordingExportsOnTheTimer()
+    {
+        const auto window = makeWindow();
+        const QString target = folder_.filePath(QStringLiteral("unrecorded.srt"));
+        prompts_.timedExportChoices << TimedExportChoice{Format::subRip, 0, TimeBase::recording};
+
+        QVERIFY(!window->exportTimed());
+
+        QCOMPARE(prompts_.timedExportRecordings, QList<bool>{false});
+        QCOMPARE(prompts_.errors.size(), 1);
+        QVERIFY(!prompts_.errors.first().reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     void proposesTheLastChoiceAndStopsWhenCancelled()
@@ -245,7 +328,42 @@ private slots:
         QVERIFY(!dialog.choice());
         QVERIFY(!dialog.exportButton()->isEnabled());
     }
+
+    // The recording's time base is there only for a note with a recording; otherwise its button
+    // is disabled and says why, and a proposal of it shows the timer's.
+    void exportDialogOffersTheRecordingsTimeBase_data()
+    {
+        QTest::addColumn<bool>("hasRecording");
+        QTest::addColumn<TimeBase>("proposed");
+        QTest::addColumn<TimeBase>("shown");
+        QTest::newRow("recorded, timer proposed") << true << TimeBase::timer << TimeBase::timer;
+        QTest::newRow("recorded, recording proposed")
+            << true << TimeBase::recording << TimeBase::recording;
+        QTest::newRow("not recorded, recording proposed")
+            << false << TimeBase::recording << TimeBase::timer;
+    }
+
+    void exportDialogOffersTheRecordingsTimeBase()
+    {
+        QFETCH(bool, hasRecording);
+        QFETCH(TimeBase, proposed);
+        QFETCH(TimeBase, shown);
+        TimedExportDialog dialog(TimedExportChoice{Format::webVtt, 2, proposed}, hasRecording);
+        QCOMPARE(dialog.recordingBaseButton()->isEnabled(), hasRecording);
+        QCOMPARE(dialog.recordingBaseButton()->toolTip().contains(QStringLiteral("no recording")),
+                 !hasRecording);
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::webVtt, 2, shown}));
+
+        const QString timerHint = dialog.offsetHint()->text();
+        dialog.recordingBaseButton()->setChecked(true);
+        const TimeBase chosen = hasRecording ? TimeBase::recording : TimeBase::timer;
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::webVtt, 2, chosen}));
+        if (hasRecording && shown == TimeBase::timer)
+            QVERIFY(dialog.offsetHint()->text() != timerHint);
+        dialog.timerBaseButton()->setChecked(true);
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::webVtt, 2, TimeBase::timer}));
+    }
 };
 
-QTEST_MAIN(ExportAndShiftTest)
+TAVRINOL_TEST_MAIN(ExportAndShiftTest)
 #include "ExportAndShiftTest.moc"

@@ -1,5 +1,6 @@
 // Tests of printing: a note exported as PDF and read back with pdftotext holds every line and
-// stamp in order, with the header; a PDF that cannot be written says why and leaves no file.
+// stamp in order, with the header; a PDF that cannot be written says why, leaves no file behind
+// and keeps an older one.
 #include "NotePrinter.h"
 #include "AppTesting.h"
 
@@ -8,6 +9,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -40,6 +46,31 @@ QStringList pdfRows(const QString &path)
     return rows;
 }
 
+// While it lives, no file of the process may grow past \a bytes; a write past that fails with
+// EFBIG instead of ending the process (SIGXFSZ ignored, as the program does).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("cannot limit the file size");
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
 } // namespace
 
 class NotePrinterTest : public QObject {
@@ -61,6 +92,8 @@ class NotePrinterTest : public QObject {
     }
 
 private slots:
+    void init() { prompts_ = ScriptedPrompts(); }
+
     void exportedPdfHoldsEveryLineAndStampInOrder_data()
     {
         QTest::addColumn<StampFormat>("format");
@@ -117,6 +150,48 @@ private slots:
             QCOMPARE(texts[i], QStringLiteral("line %1").arg(i));
     }
 
+    // A long note tells how far it got, from the start to the end of both passes, and Cancel
+    // stops it with no PDF at all: partway through counting the pages or painting them.
+    void progressGoesToTheEndAndCancelStops_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("never") << -1;
+        QTest::newRow("while counting pages") << 300;
+        QTest::newRow("while painting") << 1300;
+    }
+
+    void progressGoesToTheEndAndCancelStops()
+    {
+        QFETCH(int, cancelAt);
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 1000; ++i)
+            lines.push_back(line(u"line " + QString::number(i).toStdU16String(), 3000 - i));
+        NotePrinter printer(QStringLiteral("long.md"), lines, StampFormat::clock, QFont());
+        QList<int> steps;
+        int total = 0;
+        printer.setProgress([&](int done, int of) {
+            steps << done;
+            total = of;
+            return cancelAt < 0 || done < cancelAt;
+        });
+        const std::optional<QByteArray> pdf = printer.pdf();
+        QCOMPARE(total, 2000);
+        QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+        if (cancelAt < 0) {
+            QVERIFY(pdf && pdf->startsWith("%PDF"));
+            QVERIFY(!printer.wasCancelled());
+            QCOMPARE(steps.constFirst(), 0);
+            QVERIFY(steps.constLast() > 1000);
+        } else {
+            QVERIFY(!pdf);
+            QVERIFY(printer.wasCancelled());
+            // Stopped at the first report past the cancel, in the pass it came in.
+            QVERIFY(steps.constLast() >= cancelAt);
+            QCOMPARE(steps.constLast() < 1000, cancelAt < 1000);
+            QCOMPARE(steps.count(steps.constLast()), 1);
+        }
+    }
+
     void unwritablePdfSaysWhyAndLeavesNothing()
     {
         const auto window = makeWindow({line(u"text", 60)});
@@ -129,6 +204,42 @@ private slots:
                  "“" + QDir::toNativeSeparators(path) + "” could not be written.");
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(tavrinol::testing::readFile(existing), QByteArray("old bytes"));
+    }
+
+    // Past a file-size limit (`ulimit -f`) the older PDF stays whole and the reason is the
+    // system's, as for every other file the program writes: whether the first bytes already fail,
+    // or only the last ones, which a buffered writer would still have held when it renamed the
+    // short file over the older one.
+    void fileSizeLimitKeepsTheOlderPdfAndSaysWhy_data()
+    {
+        QTest::addColumn<qint64>("shortBy");
+        QTest::newRow("nothing fits") << qint64(-1);
+        QTest::newRow("all but the last byte") << qint64(1);
+    }
+
+    void fileSizeLimitKeepsTheOlderPdfAndSaysWhy()
+    {
+        QFETCH(qint64, shortBy);
+        const auto window = makeWindow({line(u"Design review, sprint 14", 2698.1),
+                                        line(u"Search is slow on large notes", 2387.2)});
+        const QString path = folder_.filePath(QStringLiteral("limited.pdf"));
+        QVERIFY(window->exportAsPdf(path));
+        const qint64 size = QFileInfo(path).size();
+        tavrinol::testing::writeFile(path, "%PDF older");
+        {
+            const FileSizeLimit limit(shortBy < 0 ? 0 : size - shortBy);
+            QVERIFY(!window->exportAsPdf(path));
+        }
+
+        QCOMPARE(prompts_.errors.size(), 1);
+        QCOMPARE(prompts_.errors.first().message,
+                 "“" + QDir::toNativeSeparators(path) + "” could not be written.");
+        QCOMPARE(prompts_.errors.first().reason, qt_error_string(EFBIG));
+        QCOMPARE(tavrinol::testing::readFile(path), QByteArray("%PDF older"));
+        // Nothing half-written is left beside it.
+        QCOMPARE(QDir(folder_.path())
+                     .entryList({QStringLiteral("limited*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("limited.pdf")});
     }
 };
 

@@ -1,9 +1,13 @@
 // Tests of the preferences: zooming from the View menu, its keys and Ctrl+wheel in every window
-// at once, the text font, what new notes start with, and the settings file they are kept in.
+// at once, the text font, what new notes start with, the playback lead, and the settings file
+// they are kept in.
 #include "Preferences.h"
 #include "AppTesting.h"
 #include "DocumentManager.h"
+#include "PlaybackSettings.h"
 #include "PreferencesDialog.h"
+#include "RecordingPlayback.h"
+#include "Settings.h"
 #include "WindowPlacement.h"
 #include "ZoomController.h"
 
@@ -16,6 +20,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimeEdit>
 #include <QWheelEvent>
@@ -172,6 +177,55 @@ private slots:
         dialog.durationField()->setTime(QTime(1, 0, 0));
         dialog.stampModeField()->setCurrentIndex(0);
         Preferences::shared().setDefaultFormat(StampFormat::clock);
+    }
+
+    // The lead set in the dialog is kept in the settings file and is the one an open window's
+    // Play from Here uses next, without a restart.
+    void leadAppliesToOpenWindowsAtOnce()
+    {
+        NoteWindow *open = manager_->newDocument();
+        QVERIFY(open->playback());
+        PreferencesDialog dialog;
+        dialog.present();
+        QCOMPARE(dialog.leadField()->value(), 5);
+        QCOMPARE(dialog.leadField()->maximum(), 60);
+
+        dialog.leadField()->setValue(12);
+        QCOMPARE(open->playback()->lead(), 12.0);
+        QCOMPARE(Settings::open()->value(QLatin1String(PlaybackSettings::leadKey)).toDouble(),
+                 12.0);
+        dialog.leadField()->setValue(0);
+        QCOMPARE(open->playback()->lead(), 0.0);
+
+        PlaybackSettings::setLead(PlaybackSettings::defaultLead);
+    }
+
+    // A lead written into the settings file by hand.
+    void leadReadsFromTheSettingsFile_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("lead");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("fraction") << "2.5" << 2.5 << 3;
+        QTest::newRow("too long") << "120" << 60.0 << 60;
+        QTest::newRow("negative") << "-3" << 0.0 << 0;
+        QTest::newRow("not a number") << "soon" << 5.0 << 5;
+        QTest::newRow("not finite") << "inf" << 5.0 << 5;
+    }
+
+    void leadReadsFromTheSettingsFile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, lead);
+        QFETCH(int, shown);
+        Settings::open()->setValue(QLatin1String(PlaybackSettings::leadKey), stored);
+        QCOMPARE(PlaybackSettings::lead(), lead);
+        PreferencesDialog dialog;
+        QCOMPARE(dialog.leadField()->value(), shown);
+        // Showing a value is no change: what the file says stays.
+        QCOMPARE(Settings::open()->value(QLatin1String(PlaybackSettings::leadKey)).toString(),
+                 stored);
+        Settings::open()->remove(QLatin1String(PlaybackSettings::leadKey));
     }
 
     // The last closed window's size comes back; a window opened over a shown one steps aside.

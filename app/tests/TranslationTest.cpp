@@ -1,7 +1,12 @@
-// Tests that the window's words go through Qt's translation: with the pseudo-translation the
+// Tests that the program's words go through Qt's translation: with the pseudo-translation the
 // build makes (every string between ⟦ and ⟧) loaded, no menu item, label, button, tooltip or
-// screen-reader text of a window may still show plain English.
+// screen-reader text of a window, no message of the command line and no reason the file layer
+// gives may still show plain English.
 #include "AppTesting.h"
+#include "AtomicFileWriter.h"
+#include "CommandLine.h"
+#include "FileReader.h"
+#include "HeadlessCommands.h"
 #include "NoteWindow.h"
 #include "ResetButton.h"
 #include "StampClock.h"
@@ -14,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 using namespace tavrinol;
@@ -54,6 +60,33 @@ private slots:
                  QStringLiteral("⟦⟦Reset the timer⟧ (Ctrl+Shift+R)⟧"));
         QCOMPARE(window.noteStatusBar()->lineText(), QStringLiteral("⟦Line 1 of 1⟧"));
         QCOMPARE(window.windowTitle(), QStringLiteral("⟦⟦Untitled⟧[*] — Tavrinol⟧"));
+    }
+
+    // What the command line prints and the reasons a failed read or write gives, which reach the
+    // user in a message box or on the terminal.
+    void messagesOutsideTheWindowAreTranslated_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.path();
+        const QStringList program{QStringLiteral("Tavrinol")};
+        QTest::newRow("usage") << CommandLine::usage();
+        QTest::newRow("bad arguments")
+            << CommandLine::parse(program +
+                                  QStringList{QStringLiteral("--offset"), QStringLiteral("3")})
+                   .error;
+        QTest::newRow("read a folder") << FileReader::readText(path).reason;
+        QTest::newRow("read nothing")
+            << FileReader::readText(path + QStringLiteral("/missing.md")).reason;
+        QTest::newRow("write over a folder") << AtomicFileWriter::write(path, QByteArray("x"));
+        QTest::newRow("export a folder")
+            << QString::fromUtf8(HeadlessCommands::normalize(path).standardError);
+    }
+    void messagesOutsideTheWindowAreTranslated()
+    {
+        QFETCH(QString, message);
+        QVERIFY2(message.contains(QChar(0x27E6)), qPrintable(message));
     }
 
     // Every word a window shows, in each timer phase and both stamp modes.

@@ -3,9 +3,12 @@
 
 #include "tavrinol/StampFormatter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -32,13 +35,39 @@ NotePrinter::NotePrinter(QString name, std::vector<NoteSnapshot::Line> lines, St
 
 bool NotePrinter::print(QPagedPaintDevice &device) const
 {
+    m_cancelled = false;
     // The first pass only counts pages (for "Page N of M"); it needs no painter.
     const int pages = layOut(device, nullptr, 0);
+    if (m_cancelled)
+        return false;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     layOut(device, &painter, pages);
-    return painter.end();
+    // A print job cancelled halfway must not reach the printer as a short document.
+    if (auto *printer = dynamic_cast<QPrinter *>(&device); printer && m_cancelled)
+        printer->abort();
+    return painter.end() && !m_cancelled;
+}
+
+std::optional<QByteArray> NotePrinter::pdf() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        // The writer finishes the file when it goes.
+        QPdfWriter writer(&buffer);
+        writer.setTitle(m_name);
+        writer.setCreator(QStringLiteral("Tavrinol"));
+        writer.setResolution(300);
+        // The paper of the user's locale, as the printer dialog would choose it.
+        writer.setPageLayout(QPrinter().pageLayout());
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        if (!print(writer) || m_cancelled)
+            return std::nullopt;
+    }
+    return bytes;
 }
 
 int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCount) const
@@ -97,7 +126,15 @@ int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCo
     };
     paintHeader();
 
+    // Two passes over the lines: counting the pages, then painting them.
+    const int lineCount = static_cast<int>(m_lines.size());
+    const int pass = painter ? 1 : 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_progress && i % 256 == 0 &&
+            !m_progress(pass * lineCount + static_cast<int>(i), 2 * lineCount)) {
+            m_cancelled = true;
+            break;
+        }
         // Soft line breaks start a new row of the same line, as in the window.
         const QStringList segments =
             toQString(m_lines[i].text).split(QChar::LineSeparator, Qt::KeepEmptyParts);

@@ -4,9 +4,12 @@
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/StampFormat.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -24,9 +27,20 @@ public:
     NotePrinter(QString name, std::vector<NoteSnapshot::Line> lines, StampFormat format,
                 QFont font);
 
+    /// Told, while a long note is laid out, how far it got (\a done of \a total steps); false
+    /// cancels printing.
+    using Progress = std::function<bool(int done, int total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    /// True once the progress function cancelled printing.
+    bool wasCancelled() const { return m_cancelled; }
+
     /// Paints every page on \a device (a QPrinter or a QPdfWriter). False when painting could
-    /// not start (the printer or file refused).
+    /// not start (the printer or file refused) or was cancelled.
     bool print(QPagedPaintDevice &device) const;
+    /// The note as a PDF file's bytes, titled with its name, on the paper of the user's locale:
+    /// made in memory, so that the caller writes the file in one piece. Nothing when painting
+    /// could not start or was cancelled.
+    std::optional<QByteArray> pdf() const;
 
 private:
     // Lays out (and, when \a painter is given, paints) all pages; returns their number.
@@ -36,6 +50,8 @@ private:
     std::vector<NoteSnapshot::Line> m_lines;
     StampFormat m_format;
     QFont m_font;
+    Progress m_progress;
+    mutable bool m_cancelled = false;
 };
 
 } // namespace tavrinol

@@ -3,6 +3,7 @@
 #include "NoteWindow.h"
 
 #include "AboutDialog.h"
+#include "AtomicFileWriter.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
@@ -51,11 +52,10 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -474,8 +474,10 @@ bool NoteWindow::exportTimed()
 {
     NoteSession &session = document_->session();
     const NoteEditorController &editor = session.editor();
-    const NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
-                            editor.stampMode(), editor.lines());
+    NoteSnapshot note(1, session.timer().duration(), std::nullopt, editor.format(),
+                      editor.stampMode(), editor.lines());
+    // The recording's segments place each stamp in the audio file, on the recording's time base.
+    note.recording = session.recording();
     return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
 }
 
@@ -503,33 +505,48 @@ NotePrinter printerFor(const NoteWindow &window)
                        Preferences::shared().effectiveTextFont());
 }
 
+// Laying out a long note takes seconds: past half a second a progress dialog over \a window says
+// so, with Cancel. It blocks the window (which keeps painting and ticking) while \a printer works
+// on its own copy of the lines.
+std::unique_ptr<QProgressDialog> showProgress(NotePrinter &printer, QWidget *window,
+                                              const QString &label)
+{
+    auto progress =
+        std::make_unique<QProgressDialog>(label, NoteWindow::tr("Cancel"), 0, 1, window);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    QProgressDialog *dialog = progress.get();
+    printer.setProgress([dialog](int done, int total) {
+        dialog->setMaximum(total);
+        dialog->setValue(done);
+        return !dialog->wasCanceled();
+    });
+    return progress;
+}
+
 } // namespace
 
 bool NoteWindow::exportAsPdf(const QString &path)
 {
     DocumentPrompts &prompts = this->prompts();
     const QString message = tr("“%1” could not be written.").arg(QDir::toNativeSeparators(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        prompts.showError(this, message, file.errorString());
+    // Made in memory and written through the file layer, as every other file is: a full disk or
+    // a failed write leaves an older PDF as it was and says why.
+    NotePrinter printer = printerFor(*this);
+    const std::unique_ptr<QProgressDialog> progress =
+        showProgress(printer, this, tr("Making the PDF of “%1”…").arg(displayName()));
+    const std::optional<QByteArray> pdf = printer.pdf();
+    progress->close();
+    if (printer.wasCancelled())
+        return false;
+    if (!pdf) {
+        prompts.showError(this, message, tr("The PDF could not be made."));
         return false;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(displayName());
-        writer.setCreator(QStringLiteral("Tavrinol"));
-        writer.setResolution(300);
-        // The paper of the user's locale, as the printer dialog would choose it.
-        writer.setPageLayout(QPrinter().pageLayout());
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        if (!printerFor(*this).print(writer)) {
-            file.cancelWriting();
-            prompts.showError(this, message, tr("The PDF could not be made."));
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        prompts.showError(this, message, file.errorString());
+    if (const QString reason = AtomicFileWriter::write(path, *pdf); !reason.isEmpty()) {
+        prompts.showError(this, message, reason);
         return false;
     }
     return true;
@@ -544,7 +561,12 @@ void NoteWindow::print()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(tr("Print “%1”").arg(displayName()));
     connect(dialog, &QDialog::accepted, this, [this, printer] {
-        if (printerFor(*this).print(*printer))
+        NotePrinter note = printerFor(*this);
+        const std::unique_ptr<QProgressDialog> progress =
+            showProgress(note, this, tr("Printing “%1”…").arg(displayName()));
+        const bool printed = note.print(*printer);
+        progress->close();
+        if (printed || note.wasCancelled())
             return;
         prompts().showError(this, tr("“%1” could not be printed.").arg(displayName()),
                             tr("The printer did not accept the document."));

@@ -85,8 +85,8 @@ public:
     /// lines have no stamp to move. Returns the number of stamps moved.
     std::int64_t shiftStamps();
     /// "Export as PDF…" without its question: writes the note as printed to \a path, replacing
-    /// the file there only once the whole PDF is written. A failure is shown. Returns true when
-    /// the file was written.
+    /// the file there only once the whole PDF is written. A long note shows its progress, with
+    /// Cancel. A failure is shown. Returns true when the file was written.
     bool exportAsPdf(const QString &path);
     /// "Print…": opens the print dialog over the window (without blocking it); once accepted,
     /// prints the note, and shows a failure.

@@ -2,6 +2,7 @@
 #include "tavrinol/ChapterListExporter.h"
 
 #include "ExportText.h"
+#include "TypedTime.h"
 
 #include <cmath>
 
@@ -42,19 +43,6 @@ std::u16string title(const StampTimeline::Entry &entry)
     return {};
 }
 
-void appendTime(std::u16string &out, std::int64_t seconds)
-{
-    if (seconds >= 3600) {
-        decimal::append(out, seconds / 3600, 1);
-        out += u':';
-        decimal::append(out, seconds / 60 % 60, 2);
-    } else {
-        decimal::append(out, seconds / 60, 1);
-    }
-    out += u':';
-    decimal::append(out, seconds % 60, 2);
-}
-
 } // namespace
 
 std::u16string ChapterListExporter::text(const StampTimeline &timeline)
@@ -78,7 +66,7 @@ std::u16string ChapterListExporter::text(const StampTimeline &timeline)
 
     std::u16string out;
     for (std::size_t i = 0; i < chapters.size(); ++i) {
-        appendTime(out, i == 0 ? 0 : chapters[i].seconds);
+        typedtime::appendMinutesAndSeconds(out, i == 0 ? 0 : chapters[i].seconds);
         out += u' ';
         out += chapters[i].title;
         out += u'\n';

@@ -5,7 +5,7 @@
 
 #include "CivilTime.h"
 #include "DateTimeText.h"
-#include "DecimalDigits.h"
+#include "ExportText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,13 +66,7 @@ std::u16string RecordingSegment::text() const
     out += u"Z ";
 
     const auto offsetMs = static_cast<std::int64_t>(std::llround(std::max(offset, 0.0) * 1000));
-    decimal::append(out, offsetMs / 3'600'000, 2);
-    out += u':';
-    decimal::append(out, offsetMs / 60'000 % 60, 2);
-    out += u':';
-    decimal::append(out, offsetMs % 60'000 / 1000, 2);
-    out += u'.';
-    decimal::append(out, offsetMs % 1000, 3);
+    exporttext::appendClock(out, offsetMs, u'.');
     return out;
 }
 

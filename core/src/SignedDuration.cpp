@@ -2,6 +2,7 @@
 #include "tavrinol/SignedDuration.h"
 
 #include "DecimalDigits.h"
+#include "TypedTime.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,20 +19,11 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-std::u16string_view trimmed(std::u16string_view text)
-{
-    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 std::optional<double> SignedDuration::parse(std::u16string_view text)
 {
-    text = trimmed(text);
+    text = typedtime::trimmed(text);
     double sign = 1;
     if (!text.empty() &&
         (text.front() == u'+' || text.front() == u'-' || text.front() == u'\u2212')) {
@@ -101,16 +93,7 @@ std::u16string SignedDuration::text(double seconds)
     const std::int64_t ms = std::llround(std::min(std::fabs(seconds), limit) * 1000);
     if (seconds < 0 && ms > 0)
         out += u'-';
-    const std::int64_t whole = ms / 1000;
-    if (whole >= 3600) {
-        decimal::append(out, whole / 3600, 1);
-        out += u':';
-        decimal::append(out, whole / 60 % 60, 2);
-    } else {
-        decimal::append(out, whole / 60, 1);
-    }
-    out += u':';
-    decimal::append(out, whole % 60, 2);
+    typedtime::appendMinutesAndSeconds(out, ms / 1000);
     if (std::int64_t fraction = ms % 1000) {
         out += u'.';
         int digits = 3;

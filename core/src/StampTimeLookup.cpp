@@ -1,6 +1,8 @@
 // StampTimeLookup: parsing typed times and finding the first line stamped at or after them.
 #include "tavrinol/StampTimeLookup.h"
 
+#include "TypedTime.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,15 +10,6 @@
 namespace tavrinol {
 
 namespace {
-
-std::u16string_view trimmed(std::u16string_view text)
-{
-    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Whole fields separated by colons, the last with optional tenths (or finer) after a point.
 // Each field is 1 to 6 digits; nothing for anything else.
@@ -69,7 +62,7 @@ std::int64_t dayNumber(const Calendar::Components &c)
 
 std::optional<double> StampTimeLookup::parseCountdown(std::u16string_view text)
 {
-    text = trimmed(text);
+    text = typedtime::trimmed(text);
     const bool negative = !text.empty() && (text.front() == u'-' || text.front() == u'\u2212');
     if (negative)
         text.remove_prefix(1);
@@ -97,7 +90,7 @@ std::optional<double> StampTimeLookup::parseCountdown(std::u16string_view text)
 
 std::optional<double> StampTimeLookup::parseTimeOfDay(std::u16string_view text)
 {
-    const std::optional<std::vector<double>> parts = fields(trimmed(text));
+    const std::optional<std::vector<double>> parts = fields(typedtime::trimmed(text));
     if (!parts)
         return std::nullopt;
     const std::vector<double> &p = *parts;

@@ -1,6 +1,7 @@
 // Tests of the note's text on every way in and out: loaded lines the document would split, paste,
 // cut and copy through our own clipboard type, and Paste with Stamps.
 #include "ManualTimer.h"
+#include "NoteLines.h"
 
 #include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -18,36 +19,11 @@
 #include <memory>
 
 using namespace tavrinol;
+using tavrinol::testing::linesOf;
 using tavrinol::testing::ManualTimer;
+using tavrinol::testing::summary;
 
 namespace {
-
-// One entry per line: its text, then "@<seconds left>" when it is stamped.
-QStringList summary(const NoteEditorController &controller)
-{
-    QStringList result;
-    for (const NoteSnapshot::Line &line : controller.lines()) {
-        QString entry = QString::fromStdU16String(line.text);
-        if (line.stamp && line.stamp->remaining)
-            entry += QLatin1Char('@') + QString::number(*line.stamp->remaining);
-        result << entry;
-    }
-    return result;
-}
-
-// "text@5" gives a line stamped with 5 seconds left, "text" an unstamped one.
-std::vector<NoteSnapshot::Line> linesOf(const QStringList &entries)
-{
-    std::vector<NoteSnapshot::Line> lines;
-    for (const QString &entry : entries) {
-        const qsizetype at = entry.lastIndexOf(QLatin1Char('@'));
-        std::optional<LineStamp> stamp;
-        if (at >= 0)
-            stamp = LineStamp(entry.mid(at + 1).toDouble(), std::nullopt, StampMode::countdown);
-        lines.emplace_back((at >= 0 ? entry.left(at) : entry).toStdU16String(), stamp);
-    }
-    return lines;
-}
 
 void select(NoteEditorController &controller, int from, int to)
 {

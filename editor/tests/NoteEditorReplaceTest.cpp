@@ -1,6 +1,7 @@
 // Tests of the editor's replacements: each keeps the stamps by the bookkeeper's rules, and
 // Replace All is one undo step that puts every text and stamp back.
 #include "ManualTimer.h"
+#include "NoteLines.h"
 
 #include "tavrinol/NoteReplay.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -11,32 +12,9 @@
 #include <QUndoStack>
 
 using namespace tavrinol;
+using tavrinol::testing::countdownLine;
 using tavrinol::testing::ManualTimer;
-
-namespace {
-
-// "text@seconds left" per line, "text" for an unstamped one.
-QStringList summary(const NoteEditorController &controller)
-{
-    QStringList result;
-    for (const NoteSnapshot::Line &line : controller.lines()) {
-        QString entry = QString::fromStdU16String(line.text);
-        if (line.stamp && line.stamp->remaining)
-            entry += QLatin1Char('@') + QString::number(*line.stamp->remaining);
-        result << entry;
-    }
-    return result;
-}
-
-NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
-{
-    std::optional<LineStamp> stamp;
-    if (remaining)
-        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
-    return NoteSnapshot::Line(std::move(text), stamp);
-}
-
-} // namespace
+using tavrinol::testing::summary;
 
 class NoteEditorReplaceTest : public QObject {
     Q_OBJECT
@@ -50,9 +28,9 @@ private:
         Fixture()
         {
             editor.setTimer(timer.engine);
-            editor.load({line(u"cat and cat", 3000), line(u"no match", 2900),
-                         line(u"the cat\u2028soft cat", std::nullopt), line(u"", 2800),
-                         line(u"cat", 2700)});
+            editor.load({countdownLine(u"cat and cat", 3000), countdownLine(u"no match", 2900),
+                         countdownLine(u"the cat\u2028soft cat", std::nullopt),
+                         countdownLine(u"", 2800), countdownLine(u"cat", 2700)});
             timer.engine->start();
             timer.advance(10);
         }
