@@ -75,16 +75,23 @@ QString highlightFaults(const QImage &image, NoteEditorController &editor,
             continue;
         QTextCursor cursor(editor.document());
         cursor.setPosition(static_cast<int>(match.location));
-        const int left = view.cursorRect(cursor).center().x();
+        const QPoint start = view.cursorRect(cursor).center();
         cursor.setPosition(static_cast<int>(match.end()));
-        const int right = view.cursorRect(cursor).center().x();
-        if (std::abs(rects.front().left() - left) > 1 || std::abs(rects.back().right() - right) > 1)
-            return QStringLiteral("match at %1 lies at x %2-%3, its ends at %4-%5")
+        const QPoint end = view.cursorRect(cursor).center();
+        const QPointF first(rects.front().left(), rects.front().center().y());
+        const QPointF last(rects.back().right(), rects.back().center().y());
+        if ((first - start).manhattanLength() > 2 || (last - end).manhattanLength() > 2)
+            return QStringLiteral("match at %1 runs from (%2, %3) to (%4, %5), its ends lie at "
+                                  "(%6, %7) and (%8, %9)")
                 .arg(match.location)
-                .arg(rects.front().left())
-                .arg(rects.back().right())
-                .arg(left)
-                .arg(right);
+                .arg(first.x())
+                .arg(first.y())
+                .arg(last.x())
+                .arg(last.y())
+                .arg(start.x())
+                .arg(start.y())
+                .arg(end.x())
+                .arg(end.y());
         for (const QRectF &rect : rects) {
             const QRect pixels = rect.toAlignedRect() & image.rect();
             mask.fillRect(pixels, Qt::white);
@@ -119,8 +126,15 @@ struct ShownEditor {
         container->resize(420, 260);
         container->show();
         std::u16string text;
-        for (int i = 0; i < lines; ++i)
-            text += i % 3 == 1 ? u"a dog sat\n" : u"cat and a cat\n";
+        for (int i = 0; i < lines; ++i) {
+            if (i % 7 == 5) { // a line that wraps over several rows of the view
+                for (int word = 0; word < 40; ++word)
+                    text += u"cat ";
+                text += u'\n';
+            } else {
+                text += i % 3 == 1 ? u"a dog sat\n" : u"cat and a cat\n";
+            }
+        }
         editor.appendText(text);
         view.setTextCursor(QTextCursor(editor.document()));
         view.verticalScrollBar()->setValue(0);
@@ -148,7 +162,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("removed");
         QTest::addColumn<QString>("inserted");
         QTest::addColumn<bool>("paintAtOnce");
-        // The note: "cat and a cat\na dog sat\ncat and a cat\n..." (lines of 14 and 10 units).
+        // The note: "cat and a cat\na dog sat\ncat and a cat\n..." (lines of 14 and 10 units),
+        // with a line of 40 words "cat " at 62 that wraps.
         const struct {
             const char *name;
             int position;
@@ -162,6 +177,7 @@ private Q_SLOTS:
             {"join two lines", 13, 1, ""},
             {"delete lines", 5, 30, ""},
             {"paste lines with matches", 14, 0, "cat\ncat cat\n"},
+            {"type in a line that wraps", 67, 0, "x"},
         };
         for (const auto &edit : edits) {
             for (const bool atOnce : {false, true})
