@@ -401,7 +401,9 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     }
     // The copy is written later, from the document's mirror, which its writer brings up to date.
     connect(&window->document(), &TimedNoteDocument::revisionChanged, window, [window, keeper] {
-        window->setWindowModified(true);
+        // Once per key: marking a window that is already marked would set its title again.
+        if (!window->isWindowModified())
+            window->setWindowModified(true);
         keeper->changed();
     });
     connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,

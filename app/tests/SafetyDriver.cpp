@@ -281,7 +281,11 @@ int keys(const QString &note, int count)
     NoteWindow *window = manager.openFile(note);
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 3;
-    TimedTextView *view = window->document().session().editor().textView();
+    // A long note arrives in pieces; until the last one is in, the view takes no keys.
+    const NoteEditorController &editor = window->document().session().editor();
+    while (editor.isLoading())
+        QApplication::processEvents();
+    TimedTextView *view = editor.textView();
     caretToMiddle(view);
     QApplication::processEvents();
     const KeyTimes tavrinol =

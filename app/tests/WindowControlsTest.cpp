@@ -153,8 +153,12 @@ private slots:
         QCOMPARE(bar->stampText(), QStringLiteral("line written before the timer started"));
         window->document().session().timer().start();
         QCOMPARE(bar->stampText(), QStringLiteral("no stamp yet"));
+        // The stamp alone changes: the line and the count stay as they were.
+        QTest::keyClick(window->document().session().editor().textView(), Qt::Key_A);
+        QCOMPARE(bar->lineText(), QStringLiteral("Line 1 of 1"));
+        QCOMPARE(bar->stampText(), QStringLiteral("started with 01:00:00.0 left"));
         window->document().session().editor().appendText(u"one\ntwo\nthree");
-        QCOMPARE(bar->lineText(), QStringLiteral("Line 3 of 3"));
+        QCOMPARE(bar->lineText(), QStringLiteral("Line 4 of 4"));
         QCOMPARE(bar->stampText(), QStringLiteral("started with 01:00:00.0 left"));
     }
 

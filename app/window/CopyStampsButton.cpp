@@ -4,6 +4,7 @@
 #include "ControlTexts.h"
 #include "Icons.h"
 #include "LiveToolTip.h"
+#include "ShownStamp.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -44,6 +45,13 @@ void CopyStampsButton::setJustCopied(bool justCopied)
 
 void CopyStampsButton::showHelp()
 {
+    // Asked after every key: the help is made again only when what it says has changed.
+    const StampFormat format = editor_.format();
+    const std::optional<LineStamp> caretStamp = editor_.caretStamp();
+    if (helpFormat_ && *helpFormat_ == format && readsAlike(helpStamp_, caretStamp))
+        return;
+    helpFormat_ = format;
+    helpStamp_ = caretStamp;
     const QString help = ControlTexts::copyHelp(editor_.format(), editor_.caretStamp());
     LiveToolTip::set(this, help);
     setAccessibleDescription(help);

@@ -1,9 +1,13 @@
 // CopyStampsButton: copies the selection with its stamps and briefly shows a check mark.
 #pragma once
 
+#include "tavrinol/LineStamp.h"
+#include "tavrinol/StampFormat.h"
+
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 namespace tavrinol {
 
@@ -36,6 +40,9 @@ private:
     NoteEditorController &editor_;
     std::function<void()> copy_;
     bool justCopied_ = false;
+    // What the help was last made from.
+    std::optional<StampFormat> helpFormat_;
+    std::optional<LineStamp> helpStamp_;
 };
 
 } // namespace tavrinol

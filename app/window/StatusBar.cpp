@@ -4,6 +4,7 @@
 #include "ControlTexts.h"
 #include "DetailMenu.h"
 #include "SecondaryText.h"
+#include "ShownStamp.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -80,6 +81,15 @@ QString StatusBar::noticeText() const
 
 void StatusBar::refresh()
 {
+    // Told of the caret line, its stamp and the line count after every key, each on its own:
+    // the texts are made again only when something they say has changed.
+    const Shown shown{editor_.caretLine(), editor_.lineCount(), editor_.caretStamp(),
+                      editor_.stampMode(), timer_.phase()};
+    if (shown_ && shown_->caretLine == shown.caretLine && shown_->lineCount == shown.lineCount &&
+        readsAlike(shown_->caretStamp, shown.caretStamp) && shown_->stampMode == shown.stampMode &&
+        shown_->phase == shown.phase)
+        return;
+    shown_ = shown;
     line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
     stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
                                                         timer_.phase()));

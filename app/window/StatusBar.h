@@ -1,9 +1,15 @@
 // StatusBar: the strip under the note: caret line, what its stamp says, and the detail menu.
 #pragma once
 
+#include "tavrinol/LineStamp.h"
 #include "tavrinol/Signal.h"
+#include "tavrinol/StampMode.h"
+#include "tavrinol/TimerEngine.h"
 
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -12,7 +18,6 @@ namespace tavrinol {
 
 class DetailMenu;
 class NoteEditorController;
-class TimerEngine;
 
 /// Shows "Line 3 of 10" and the caret stamp's description in the secondary text colour, and the
 /// DetailMenu. Follows the editor's caret and the timer's phase.
@@ -47,6 +52,15 @@ private:
     QTimer *noticeTimer_;
     DetailMenu *detailMenu_;
     Connection phaseConnection_;
+    // What the texts were last made from.
+    struct Shown {
+        std::int64_t caretLine;
+        std::int64_t lineCount;
+        std::optional<LineStamp> caretStamp;
+        StampMode stampMode;
+        TimerEngine::Phase phase;
+    };
+    std::optional<Shown> shown_;
 };
 
 } // namespace tavrinol

@@ -233,9 +233,17 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
     if (first == last && m_pieces[first].size() - removed + insertedLength <= pieceLimit) {
         // A keystroke: changes one piece in place.
         m_pieces[first].replace(position - firstStart, removed, inserted);
-        if (m_pieces[first].size() == 0 && m_pieces.size() > 1)
+        if (m_pieces[first].size() == 0 && m_pieces.size() > 1) {
             m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first));
-        refreshEnds(first);
+            refreshEnds(first);
+            return;
+        }
+        // The pieces after it move by the same amount: one add each, which the compiler
+        // vectorises, instead of a chain of sums through the rest of the note.
+        const std::int64_t delta = insertedLength - removed;
+        for (auto end = m_ends.begin() + static_cast<std::ptrdiff_t>(first); end != m_ends.end();
+             ++end)
+            *end += delta;
         return;
     }
     std::u16string combined;

@@ -378,9 +378,17 @@ bool NoteEditorController::updateCaretState()
     m_gutter->setBlinking(pendingStampLine().has_value());
     // The caret's emphasis moves between the two lines' stamps; the text view repaints the rows
     // an edit touches (from the edit down when lines come or go), so nothing else changes.
+    // Inside Qt's report of an edit the layout has not yet taken the edit in: finding the rows
+    // would lay out blocks the layout is about to redo, and leave it measuring every block of
+    // the note on a later key. The whole gutter is repainted then instead, as it is anyway when
+    // lines came or went.
     if (line != previousLine) {
-        m_gutter->updateLine(previousLine);
-        m_gutter->updateLine(line);
+        if (m_isInContentsChange) {
+            m_gutter->update();
+        } else {
+            m_gutter->updateLine(previousLine);
+            m_gutter->updateLine(line);
+        }
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopedValueRollback>
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -42,6 +43,7 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
 {
     if (m_isLoading)
         return;
+    const QScopedValueRollback inContentsChange(m_isInContentsChange, true);
     // Before Qt lays out the changed blocks, so a long one is never wrapped.
     if (m_wrapGuard)
         m_wrapGuard->noteChange(position, removed, added);

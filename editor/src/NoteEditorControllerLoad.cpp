@@ -43,7 +43,6 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
-    m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
     // marks, which the document would cut into blocks of their own: the stamps would then sit
@@ -114,6 +113,8 @@ void NoteEditorController::loadNextPiece()
     if (m_loadNext < m_loadText.size())
         return;
     m_loadTimer->stop();
+    // The view now holds exactly the text it was given: that is the text later edits start from.
+    m_tracker->resetFromLoad(CoreText::view(m_loadText));
     m_loadText = QString();
     if (m_textView)
         m_textView->setReadOnly(m_loadWasReadOnly);

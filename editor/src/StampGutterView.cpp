@@ -216,13 +216,6 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             return false;
         if (!block.isVisible())
             return true;
-        const std::int64_t line = block.blockNumber();
-        const std::optional<LineStamp> stamp = m_controller->stamp(line);
-        if (!stamp && pending != line)
-            return true;
-        const QStaticText &text = stampText(stamp, format);
-        if (text.text().isEmpty())
-            return true;
 
         // On the baseline of the block's first visual row, even when the line wraps: the stamp
         // font differs from the text's, and centring would set the two apart at most sizes.
@@ -235,8 +228,17 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             rowTop += first.y();
             rowHeight = first.height();
         }
+        // A key repaints a row or two: the rows above them are passed over before their stamps
+        // are looked up.
         const qreal y = baseline + viewportTop - metrics.ascent();
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
+            return true;
+        const std::int64_t line = block.blockNumber();
+        const std::optional<LineStamp> stamp = m_controller->stamp(line);
+        if (!stamp && pending != line)
+            return true;
+        const QStaticText &text = stampText(stamp, format);
+        if (text.text().isEmpty())
             return true;
         const qreal x = width() - horizontalPadding - text.size().width();
         if (m_markedLine == line) {
@@ -268,6 +270,9 @@ void StampGutterView::setMarkedLine(std::optional<std::int64_t> line)
 
 void StampGutterView::setStampsClickable(bool clickable)
 {
+    // Asked again after every key; unsetting the pointer's shape is not free.
+    if (clickable == m_stampsClickable)
+        return;
     m_stampsClickable = clickable;
     setMouseTracking(clickable);
     if (!clickable)

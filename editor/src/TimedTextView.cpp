@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QSet>
 #include <QUndoStack>
 
 namespace tavrinol {
@@ -28,6 +29,30 @@ QUrl firstFileUrl(const QMimeData *data)
             return url;
     }
     return {};
+}
+
+// False for a key that cannot be Cut, Undo or Redo under the platform's bindings, nor one of the
+// undo keys undoKey() adds: typing a character would otherwise build those binding lists five
+// times per key. QKeyEvent::matches() compares the key combination without the keypad and
+// group-switch modifiers to the single-key sequences of the bindings, and so does this.
+bool mayBeCommandKey(const QKeyEvent *event)
+{
+    static const QSet<int> commandKeys = [] {
+        QSet<int> keys;
+        for (const QKeySequence::StandardKey standard :
+             {QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo}) {
+            for (const QKeySequence &sequence : QKeySequence::keyBindings(standard)) {
+                if (sequence.count() == 1)
+                    keys.insert(sequence[0].toCombined());
+            }
+        }
+        return keys;
+    }();
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    return commandKeys.contains(QKeyCombination(held, Qt::Key(event->key())).toCombined());
 }
 
 } // namespace
@@ -89,7 +114,8 @@ bool TimedTextView::event(QEvent *event)
     // Claim our keys before window shortcuts can take them while the view has focus.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (isSoftBreakKey(key) || (!isReadOnly() && undoKey(key) != UndoKey::none)) {
+        if (mayBeCommandKey(key) &&
+            (isSoftBreakKey(key) || (!isReadOnly() && undoKey(key) != UndoKey::none))) {
             event->accept();
             return true;
         }
@@ -99,6 +125,10 @@ bool TimedTextView::event(QEvent *event)
 
 void TimedTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (!mayBeCommandKey(event)) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
     if (isSoftBreakKey(event)) {
         insertSoftLineBreak();
         event->accept();

@@ -104,7 +104,11 @@ private Q_SLOTS:
         int changes = 0;
         editor->setOnChange([&changes] { ++changes; });
         int journaled = 0;
-        editor->setOnEditCommitted([&journaled](const NoteEdit *) { ++journaled; });
+        int described = 0;
+        editor->setOnEditCommitted([&journaled, &described](const NoteEdit *edit) {
+            ++journaled;
+            described += edit ? 1 : 0;
+        });
         QSignalSpy finished(editor.get(), &NoteEditorController::loadFinished);
         const std::vector<NoteSnapshot::Line> note = {
             line(u"first line", 3600), line(u"second", {}), line(u"third line", 3500),
@@ -151,10 +155,15 @@ private Q_SLOTS:
         QCOMPARE(journaled, 0);
         QCOMPARE(editor->undoStack()->count(), 0);
 
-        // Once loaded, the note takes edits as any other.
+        // Once loaded, the note takes edits as any other: told apart from the loaded text, so
+        // stamped by the usual rules, undoable and journaled as the edit it is.
+        editor->setStampMode(StampMode::clock);
         editor->appendText(u"more");
-        QCOMPARE(summary(*editor).last(), QStringLiteral("more"));
+        QCOMPARE(summary(*editor).last(), QStringLiteral("more@clock"));
         QCOMPARE(changes, 1);
+        QCOMPARE(editor->undoStack()->count(), 1);
+        QCOMPARE(described, 1);
+        QCOMPARE(journaled, 1);
     }
 
     void aLoadInPiecesEndsWithItsController_data()

@@ -303,6 +303,8 @@ private:
     // edit; publishing the same state again would refresh every listener twice per keystroke.
     std::optional<std::int64_t> m_caretPublishedByEdit;
     bool m_isLoading = false;
+    // True while Qt reports an edit (contentsChange), before its layout has taken the edit in.
+    bool m_isInContentsChange = false;
     // The text a load in pieces puts into the view (its lines joined by LF), the first unit not
     // yet in it, and whether the view was read-only before the load made it so.
     QString m_loadText;
