@@ -28,9 +28,9 @@ inline std::vector<NoteSnapshot::Line> linesOf(const QStringList &entries)
     std::vector<NoteSnapshot::Line> lines;
     for (const QString &entry : entries) {
         const qsizetype at = entry.lastIndexOf(QLatin1Char('@'));
-        lines.push_back(countdownLine((at >= 0 ? entry.left(at) : entry).toStdU16String(),
-                                      at >= 0 ? std::optional(entry.mid(at + 1).toDouble())
-                                              : std::nullopt));
+        lines.push_back(
+            countdownLine((at >= 0 ? entry.left(at) : entry).toStdU16String(),
+                          at >= 0 ? std::optional(entry.mid(at + 1).toDouble()) : std::nullopt));
     }
     return lines;
 }
