@@ -186,16 +186,18 @@ int main(int argc, char *argv[])
     std::vector<double> with;
     int shown = 0;
     for (int round = 0; round < rounds; ++round) {
+        // The two sides swap their lines every round, so that neither always gets the same kind.
         const int line = lineCount / 2 + round * 20;
+        const int shift = round % 2 == 0 ? 0 : 10;
         highlighter.setEnabled(false);
         search.setQuery(QString(), {});
         QApplication::processEvents();
-        without.push_back(typingTime(editor, line));
+        without.push_back(typingTime(editor, line + shift));
         search.setQuery(phrase, {});
         search.completeNow();
         highlighter.setEnabled(true);
         QApplication::processEvents();
-        with.push_back(typingTime(editor, line + 10));
+        with.push_back(typingTime(editor, line + 10 - shift));
         shown = highlighter.shownCount();
     }
     std::printf(
