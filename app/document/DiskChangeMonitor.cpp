@@ -20,11 +20,11 @@ DiskChangeMonitor::DiskChangeMonitor(QObject *parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(); });
 }
 
-void DiskChangeMonitor::watch(const QString &path, const QByteArray &bytesRead)
+void DiskChangeMonitor::watch(const QString &path, const Fingerprint &read)
 {
     stop();
     m_path = path;
-    m_known = fingerprint(bytesRead);
+    m_known = read;
     m_watcher.addPath(QFileInfo(path).absolutePath());
     rearm();
 }
@@ -62,7 +62,7 @@ bool DiskChangeMonitor::hasChangedSinceRead() const
 DiskChangeMonitor::Fingerprint DiskChangeMonitor::fingerprint(const QByteArray &bytes)
 {
     // BLAKE2b is as collision-resistant as SHA-256 but about five times faster here, and every
-    // opened note is hashed whole on the GUI thread.
+    // opened note is hashed whole (a large one while it is read, off the GUI thread).
     return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256)};
 }
 

@@ -26,9 +26,23 @@ public:
     /// A monitor that watches nothing yet.
     explicit DiskChangeMonitor(QObject *parent = nullptr);
 
+    /// What a content looked like: its size and its BLAKE2b-256 hash.
+    struct Fingerprint {
+        qint64 size = 0;
+        QByteArray hash;
+        friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
+    };
+    /// The fingerprint of \a bytes. Safe on any thread.
+    static Fingerprint fingerprint(const QByteArray &bytes);
+
     /// Starts watching \a path, whose content the program has just read as \a bytesRead. Replaces
     /// any earlier path (a note saved under a new name).
-    void watch(const QString &path, const QByteArray &bytesRead);
+    void watch(const QString &path, const QByteArray &bytesRead)
+    {
+        watch(path, fingerprint(bytesRead));
+    }
+    /// The same for content known by its fingerprint \a read (taken where the bytes were read).
+    void watch(const QString &path, const Fingerprint &read);
     /// Stops watching; nothing is reported any more.
     void stop();
     /// The watched path; empty when none.
@@ -48,12 +62,6 @@ public:
     /// True while file events wait to settle before the file is looked at.
     bool isCheckPending() const { return m_settle.isActive(); }
 
-    /// What a content looked like: its size and its BLAKE2b-256 hash.
-    struct Fingerprint {
-        qint64 size = 0;
-        QByteArray hash;
-        friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
-    };
     /// The content last read or saved (empty before watch()).
     const Fingerprint &known() const { return m_known; }
 
@@ -63,7 +71,6 @@ signals:
     void changedOnDisk();
 
 private:
-    static Fingerprint fingerprint(const QByteArray &bytes);
     /// The fingerprint of the file now; absent when it does not exist, empty hash when unreadable.
     std::optional<Fingerprint> onDisk() const;
     void rearm();

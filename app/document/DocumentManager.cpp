@@ -178,7 +178,13 @@ NoteWindow *DocumentManager::openFile(const QString &path)
         open->activateWindow();
         return open;
     }
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    // Anything that is not a large, readable regular file fails, or opens, below at once.
+    if (info.isFile() && info.isReadable() && info.size() > backgroundReadSize &&
+        info.size() <= FileReader::noteSizeLimit)
+        if (NoteWindow *window = openWhileReading(absolute))
+            return window;
     const QString message = tr("“%1” could not be opened.").arg(QDir::toNativeSeparators(absolute));
     NoteFile::ReadResult file = NoteFile::read(absolute);
     if (!file.contents) {
@@ -188,8 +194,7 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     std::unique_ptr<TimedNoteDocument> document = TimedNoteDocument::fromContents(
         file.contents, environment_, fileKind(isNoteFile(absolute)));
     if (!document) {
-        prompts_.showError(nullptr, message,
-                           tr("It is not UTF-8 text, so it cannot be read as a note."));
+        prompts_.showError(nullptr, message, openFailure(FileReader::Failure::notUtf8, {}));
         return nullptr;
     }
     // The keeper takes what it needs of the bytes now, so they are freed before the window loads
@@ -203,6 +208,54 @@ NoteWindow *DocumentManager::openFile(const QString &path)
     addWindow(window);
     RecentNotes::shared().add(absolute);
     return window;
+}
+
+NoteWindow *DocumentManager::openWhileReading(const QString &path)
+{
+    const TimedNoteDocument::FileKind kind = fileKind(isNoteFile(path));
+    std::unique_ptr<NoteFileReading> reading = NoteFileReading::start(
+        path, [kind](std::u16string_view text) { return TimedNoteDocument::read(text, kind); });
+    if (!reading)
+        return nullptr;
+    std::unique_ptr<TimedNoteDocument> document =
+        TimedNoteDocument::fromReading(std::move(reading), environment_, kind);
+    TimedNoteDocument &note = *document;
+    auto *keeper = new NoteKeeper(note, recovery_);
+    keeper->setDelays(recoveryDelays_);
+    auto *window = new NoteWindow(std::move(document));
+    window->setFile(path, isNoteFile(path));
+    connect(&note, &TimedNoteDocument::readFinished, window,
+            [this, window](const NoteFileRead &read) { finishOpening(window, read); });
+    addWindow(window);
+    return window;
+}
+
+void DocumentManager::finishOpening(NoteWindow *window, const NoteFileRead &read)
+{
+    const QString path = window->filePath();
+    if (read.failure != FileReader::Failure::none) {
+        prompts_.showError(nullptr,
+                           tr("“%1” could not be opened.").arg(QDir::toNativeSeparators(path)),
+                           openFailure(read.failure, read.reason));
+        // The note holds nothing of the file and nothing was changed: the window goes unasked,
+        // and is not counted among the notes open at quit.
+        window->closeGuard = {};
+        window->close();
+        return;
+    }
+    // The fingerprint is of the bytes the note was parsed from, taken where they were read.
+    keeperOf(window).bindToFile(path, read.fingerprint);
+    RecentNotes::shared().add(path);
+    // The whole file's header may name a recording its first bytes did not: the window shows
+    // the note's recording as it shows it for a file it is given.
+    window->setFile(path, window->writesNoteFormat());
+}
+
+QString DocumentManager::openFailure(FileReader::Failure failure, const QString &reason)
+{
+    if (failure == FileReader::Failure::notUtf8)
+        return tr("It is not UTF-8 text, so it cannot be read as a note.");
+    return reason;
 }
 
 void DocumentManager::openWithDialog(NoteWindow *window)
@@ -228,6 +281,10 @@ bool DocumentManager::saveAs(NoteWindow *window)
 
 bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
 {
+    // A note whose file is still read is saved once all of it is in; one whose file failed to
+    // read holds none of it, and is never written.
+    if (!window->document().finishReading())
+        return false;
     NoteKeeper &keeper = keeperOf(window);
     const bool sameFile = path == keeper.disk().path();
     if (sameFile && keeper.disk().hasChangedSinceRead() &&

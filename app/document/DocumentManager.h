@@ -2,6 +2,7 @@
 #pragma once
 
 #include "NoteEnvironment.h"
+#include "NoteFileReading.h"
 #include "NoteKeeper.h"
 
 #include <QList>
@@ -42,6 +43,11 @@ public:
     /// The recovery delays of every note opened from now on (tests make them short).
     void setRecoveryDelays(const NoteKeeper::Delays &delays) { recoveryDelays_ = delays; }
 
+    /// Files larger than this are read and parsed off the GUI thread: their window shows at once,
+    /// read-only and empty, and the note comes in once read. Smaller ones cost less to read than
+    /// a window costs to build, and open whole.
+    static constexpr qint64 backgroundReadSize = 256 * 1024;
+
     /// Offers the recovery copies left behind, then opens each of \a paths (those that fail are
     /// reported one by one); with neither, a new note.
     void start(const QStringList &paths);
@@ -52,7 +58,10 @@ public:
     /// A new, empty note in a window of its own, shown.
     NoteWindow *newDocument();
     /// Opens \a path in a window, or brings forward the window that already shows it. Returns the
-    /// window, or null after telling the user why the file did not open.
+    /// window, or null after telling the user why the file did not open. A large file is read
+    /// off the GUI thread (TimedNoteDocument::isReading()): what can fail before its bytes are
+    /// read (no such file, not a regular file, too large, not readable) fails here, at once;
+    /// should the rest fail (its text is not UTF-8), the user is told why and the window closes.
     NoteWindow *openFile(const QString &path);
     /// Asks for files and opens them.
     void openWithDialog(NoteWindow *window);
@@ -80,6 +89,14 @@ private:
     /// Manages \a window and shows it; its document gets a keeper unless it already has one.
     NoteWindow *addWindow(NoteWindow *window, const QString &recoveryId = {});
     NoteWindow *recover(const RecoveryEntry &entry);
+    /// Opens \a path (absolute) in a window while its file is read; null when its first bytes do
+    /// not read as UTF-8 text.
+    NoteWindow *openWhileReading(const QString &path);
+    /// What reading the file of \a window gave: the note is in, or the user is told why not and
+    /// the window goes.
+    void finishOpening(NoteWindow *window, const NoteFileRead &read);
+    /// Why a file whose bytes were read did not open: \a failure and FileReader's \a reason.
+    static QString openFailure(FileReader::Failure failure, const QString &reason);
     bool writeTo(NoteWindow *window, const QString &path);
     void fileChangedOnDisk(NoteWindow *window);
     /// Tells the user, once per run of failures, that \a window's recovery copy is not written.

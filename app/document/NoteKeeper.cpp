@@ -102,9 +102,10 @@ NoteKeeper *NoteKeeper::of(const TimedNoteDocument &document)
     return document.findChild<NoteKeeper *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void NoteKeeper::bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile)
+void NoteKeeper::bindToFile(const QString &path, const DiskChangeMonitor::Fingerprint &read,
+                            bool noteIsFile)
 {
-    disk_.watch(path, bytes);
+    disk_.watch(path, read);
     isFileContent_ = noteIsFile;
     if (recovery_)
         recovery_->setOriginalPath(path);

@@ -51,7 +51,13 @@ public:
     /// The note now belongs to the file \a path, whose content is \a bytes (opened or saved
     /// under a new name; \a bytes may be empty for a file that does not exist yet). Unless
     /// \a noteIsFile is false (a recovered note), the note holds just what \a bytes hold.
-    void bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile = true);
+    void bindToFile(const QString &path, const QByteArray &bytes, bool noteIsFile = true)
+    {
+        bindToFile(path, DiskChangeMonitor::fingerprint(bytes), noteIsFile);
+    }
+    /// The same for content known by its fingerprint \a read (taken where it was read).
+    void bindToFile(const QString &path, const DiskChangeMonitor::Fingerprint &read,
+                    bool noteIsFile = true);
     /// The note was written to its watched file as \a bytes: the copy is no longer needed.
     /// \a readsBack tells whether reading \a bytes gives back exactly the note; only then can
     /// the next copy's edits be replayed over the file.

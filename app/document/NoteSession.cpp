@@ -85,6 +85,13 @@ void NoteSession::apply(const NoteSnapshot &snapshot)
     isApplyingFile_ = false;
 }
 
+void NoteSession::loadLines(const std::vector<NoteSnapshot::Line> &lines)
+{
+    isApplyingFile_ = true;
+    editor_->load(lines);
+    isApplyingFile_ = false;
+}
+
 void NoteSession::setRecording(std::optional<RecordingTimeline> recording)
 {
     if (recording == recording_)

@@ -44,6 +44,9 @@ public:
 
     /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
     void load(const NoteSnapshot &snapshot) { apply(snapshot); }
+    /// Replaces the lines alone with \a lines (the note's file, whose header the session already
+    /// holds, has been read), without a report: the timer, format, mode and recording stay.
+    void loadLines(const std::vector<NoteSnapshot::Line> &lines);
 
     /// The audio recorded beside the note, as its file's header names it; nothing without one.
     const std::optional<RecordingTimeline> &recording() const { return recording_; }

@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <malloc.h>
+#include <utility>
 
 namespace tavrinol {
 
@@ -30,6 +32,15 @@ bool isBlank(const std::vector<NoteSnapshot::Line> &lines)
         if (!QString::fromStdU16String(line.text).trimmed().isEmpty())
             return false;
     return true;
+}
+
+// True when \a a and \a b have the same settings and other header lines (their lines aside).
+bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
+{
+    return a.version == b.version && a.duration == b.duration &&
+           a.heldRemaining == b.heldRemaining && a.format == b.format &&
+           a.stampMode == b.stampMode && a.recording == b.recording &&
+           a.extraHeaderLines == b.extraHeaderLines;
 }
 
 } // namespace
@@ -71,6 +82,74 @@ TimedNoteDocument::fromContents(const std::optional<QByteArray> &contents,
     return document;
 }
 
+std::unique_ptr<TimedNoteDocument>
+TimedNoteDocument::fromReading(std::unique_ptr<NoteFileReading> reading,
+                               NoteEnvironment environment, FileKind kind)
+{
+    auto document = std::make_unique<TimedNoteDocument>(std::move(environment));
+    document->kind_ = kind;
+    // The session starts with the file's header, so the timer and the mode the window shows
+    // at once are the note's, and whatever is done to them meanwhile applies to the note.
+    document->loaded_ = reading->header();
+    document->extraHeaderLines_ = document->loaded_->extraHeaderLines;
+    TimedNoteDocument *self = document.get();
+    document->reading_ = reading.release();
+    document->reading_->setParent(self);
+    connect(document->reading_, &NoteFileReading::finished, self, [self] { self->takeRead(); });
+    return document;
+}
+
+bool TimedNoteDocument::finishReading()
+{
+    takeRead();
+    return !readFailed_;
+}
+
+void TimedNoteDocument::takeRead()
+{
+    if (!reading_)
+        return;
+    // Ended first, so whatever readFinished() leads to sees the note read.
+    NoteFileReading *reading = std::exchange(reading_, nullptr);
+    reading->disconnect(this);
+    NoteFileRead read = reading->take();
+    const NoteSnapshot early = reading->header();
+    reading->deleteLater();
+    if (!read.snapshot) {
+        readFailed_ = true;
+        changedWhileReading_ = false;
+        emit readFinished(read);
+        return;
+    }
+    NoteSession &live = session();
+    if (sameHeader(*read.snapshot, early)) {
+        // What was done to the timer, format or mode meanwhile stays: only the lines come in.
+        live.loadLines(read.snapshot->lines);
+    } else {
+        // The header went on past the first bytes, or the file changed after they were read:
+        // the note is what the whole file holds.
+        extraHeaderLines_ = read.snapshot->extraHeaderLines;
+        live.load(*read.snapshot);
+        changedWhileReading_ = false;
+    }
+    // The editor holds the lines now; other threads read them again from the bytes.
+    read.snapshot.reset();
+    // They were made on the reading's thread, whose malloc arena keeps what they took once freed
+    // (glibc returns memory of other threads' arenas only when asked); the text the view is
+    // about to take would otherwise come on top of it.
+    malloc_trim(0);
+    {
+        const std::lock_guard lock(mirrorLock_);
+        openedBytes_ = read.bytes;
+    }
+    mirroredEdits_ = live.editCount();
+    setMirror(liveHeader(live), nullptr);
+    emit readFinished(read);
+    // Now the file is known to the keeper, which copies the change over it.
+    if (std::exchange(changedWhileReading_, false))
+        sessionChanged(live);
+}
+
 std::optional<std::u16string> TimedNoteDocument::decodeUtf8(const QByteArray &bytes)
 {
     const std::optional<QString> text = StrictUtf8::decode(bytes);
@@ -86,6 +165,7 @@ QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
 
 QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
 {
+    finishReading();
     NoteSession &live = session();
     const NoteEditorController &editor = live.editor();
     constexpr std::int64_t piece = 4096;
@@ -152,6 +232,8 @@ NoteSession &TimedNoteDocument::session()
             },
             environment_);
         mirroredEdits_ = live_->editCount();
+        if (reading_)
+            live_->editor().holdForLoad();
         live_->editor().setOnEditCommitted([self](const NoteEdit *edit) {
             if (self)
                 emit self->editCommitted(edit);
@@ -173,6 +255,7 @@ NoteSession &TimedNoteDocument::session()
 NoteSnapshot TimedNoteDocument::snapshot()
 {
     if (QThread::currentThread() == thread()) {
+        finishReading();
         return liveSnapshot(session());
     }
     return frozenSnapshot()();
@@ -260,6 +343,12 @@ NoteSnapshot TimedNoteDocument::liveSnapshot(const NoteSession &session) const
 
 void TimedNoteDocument::sessionChanged(NoteSession &session)
 {
+    if (reading_ || readFailed_) {
+        // Until the lines are in, a copy or a save would hold none of them; a note whose file
+        // could not be read is never copied or saved at all.
+        changedWhileReading_ = reading_ != nullptr;
+        return;
+    }
     ++revision_;
     if (!mirrorHasLines()) {
         // The first change of a note not read from a file: the mirror has no lines to lag
@@ -277,6 +366,8 @@ void TimedNoteDocument::sessionChanged(NoteSession &session)
 
 void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
 {
+    // The file read before goes, but only once it is in: its end would otherwise come later.
+    finishReading();
     NoteSession &live = session();
     NoteEditorController &editor = live.editor();
     const std::int64_t caretLine = editor.caretLine();
@@ -295,6 +386,12 @@ void TimedNoteDocument::importDroppedFile(const QUrl &url)
 {
     if (!url.isLocalFile())
         return;
+    // A note whose file is still read looks blank, and its editor takes nothing yet.
+    if (reading_ || readFailed_) {
+        if (environment_.beep)
+            environment_.beep();
+        return;
+    }
     const QString path = url.toLocalFile();
     const NoteFile::ReadResult file = NoteFile::read(path);
     const std::optional<std::u16string> text =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "NoteEnvironment.h"
+#include "NoteFileReading.h"
 #include "NoteSession.h"
 
 #include "tavrinol/NoteEdit.h"
@@ -58,6 +59,23 @@ public:
                  NoteEnvironment environment = NoteEnvironment::system(),
                  FileKind kind = FileKind::note);
 
+    /// The note whose file \a reading reads, read as \a kind says. Until the reading ends the
+    /// note holds the header of the file's first bytes and no lines, and its editor, once made,
+    /// takes no edits (NoteEditorController::holdForLoad); changes of the timer, format or mode
+    /// made meanwhile are reported once the lines are in, so no copy or save is taken of the
+    /// note without them. Then readFinished() is sent.
+    static std::unique_ptr<TimedNoteDocument>
+    fromReading(std::unique_ptr<NoteFileReading> reading,
+                NoteEnvironment environment = NoteEnvironment::system(),
+                FileKind kind = FileKind::note);
+
+    /// True while the note's file is still being read (fromReading()).
+    bool isReading() const { return reading_ != nullptr; }
+    /// Waits for the file still being read, if it is, and takes its note in now (readFinished()
+    /// is sent before this returns). False when reading it failed: the note then holds none of
+    /// the file and must not be saved over it. GUI thread.
+    bool finishReading();
+
     /// How the note's file was read (a note until it is saved in the note format).
     FileKind fileKind() const { return kind_; }
 
@@ -76,7 +94,8 @@ public:
     /// built a few thousand lines at a time, so saving a large note needs little more memory than
     /// the bytes themselves. Sets \a readsBack to whether reading the bytes gives back exactly
     /// the lines the editor holds (the note format drops some things, such as spaces at the end
-    /// of a line). GUI thread.
+    /// of a line). Waits for a file still being read (finishReading(); check it first, as a
+    /// note whose reading failed gives the blank note's bytes). GUI thread.
     QByteArray fileBytes(bool *readsBack = nullptr);
 
     /// What a note that was never changed saves as: one empty line, a one-hour idle timer.
@@ -88,7 +107,7 @@ public:
     /// Raised by one for every change the session reports; starts at 0.
     int revision() const { return revision_; }
     /// The snapshot read when the document was opened, until the session is made from it; absent
-    /// for a new note.
+    /// for a new note. For a note whose file is still read (fromReading()), its header alone.
     const std::optional<NoteSnapshot> &loaded() const { return loaded_; }
     /// True once the session exists.
     bool hasSession() const { return live_ != nullptr; }
@@ -96,8 +115,9 @@ public:
     NoteSession &session();
 
     /// What to save. On the document's own (GUI) thread: the live state of timer and editor
-    /// (a running timer as paused at this moment's time left). On any other thread the session
-    /// is never touched: the mirror, else `loaded()`, else the blank note.
+    /// (a running timer as paused at this moment's time left), once the file still being read
+    /// is in (finishReading()). On any other thread the session is never touched: the mirror,
+    /// else `loaded()`, else the blank note; nothing asks for it there while the file is read.
     NoteSnapshot snapshot();
 
     /// The mirror as it is now, to be turned into a snapshot later on any thread: what snapshot()
@@ -131,6 +151,10 @@ signals:
     /// Sent after `revision` was raised, once per reported change. The mirror's timer, format and
     /// mode are current by then; its lines may still wait for updateMirror().
     void revisionChanged(int revision);
+    /// The file being read (fromReading()) is read: its lines are in the editor, or are loading
+    /// into it, unless \a read tells a failure. \a read holds the bytes and their fingerprint,
+    /// not the note, which the editor now holds.
+    void readFinished(const tavrinol::NoteFileRead &read);
 
 private:
     using Lines = std::vector<NoteSnapshot::Line>;
@@ -140,6 +164,8 @@ private:
     NoteSnapshot liveHeader(const NoteSession &session) const;
     void sessionChanged(NoteSession &session);
     void setMirror(std::optional<NoteSnapshot> header, std::shared_ptr<const Lines> lines);
+    // Takes in what the reading gave, waiting for it when it is not done.
+    void takeRead();
     bool mirrorHasLines() const { return mirrorLines_ || !openedBytes_.isNull(); }
 
     NoteEnvironment environment_;
@@ -163,6 +189,12 @@ private:
     QByteArray openedBytes_;
     // The session's edit count the mirrored lines show (GUI thread only).
     std::uint64_t mirroredEdits_ = 0;
+    // The file still being read, and what became of a reading that ended: the note holds none
+    // of the file after a failure; changes made while it was read wait to be reported.
+    // A child, deleted later once taken: its result may be taken inside its own signal.
+    NoteFileReading *reading_ = nullptr;
+    bool readFailed_ = false;
+    bool changedWhileReading_ = false;
 };
 
 } // namespace tavrinol

@@ -306,23 +306,36 @@ private slots:
                  QString::fromStdU16String(MarkdownNote::text(window->document().snapshot())));
     }
 
-    // A long note shows while it loads: what is done with its window meanwhile may not write
-    // part of it anywhere, nor ask about changes nobody made.
+    // A long note shows while its file is read and while its text goes into the view: what is
+    // done with its window meanwhile may not write part of it anywhere, nor ask about changes
+    // nobody made.
     void aNoteStillLoadingIsSavedWholeAndClosesUnasked_data()
     {
         QTest::addColumn<bool>("save");
-        QTest::newRow("saved") << true;
-        QTest::newRow("closed") << false;
+        QTest::addColumn<bool>("read"); // the file is read; its text is still going into the view
+        QTest::newRow("saved while read") << true << false;
+        QTest::newRow("closed while read") << false << false;
+        QTest::newRow("saved while loading") << true << true;
+        QTest::newRow("closed while loading") << false << true;
     }
     void aNoteStillLoadingIsSavedWholeAndClosesUnasked()
     {
         QFETCH(bool, save);
+        QFETCH(bool, read);
         QByteArray note;
         for (int i = 0; i < 40000; ++i)
             note += "line " + QByteArray::number(i) + " of a note long enough to load in pieces\n";
         writeFile(path("long.md"), note);
         NoteWindow *window = manager_->openFile(path("long.md"));
         QVERIFY(editorOf(window).isLoading());
+        if (read) {
+            // Small pieces, so the text goes into the view over many turns of the event loop.
+            editorOf(window).setLoadPieceSize(65536);
+            QTRY_VERIFY(!window->document().isReading());
+            QVERIFY(editorOf(window).isLoading());
+        } else {
+            QVERIFY(window->document().isReading());
+        }
         QTest::keyClicks(editorOf(window).textView(), QStringLiteral("typed"));
         if (save) {
             QVERIFY(manager_->save(window));
@@ -330,7 +343,7 @@ private slots:
             const QByteArray saved = readFile(path("long.md"));
             QVERIFY(saved.endsWith(note));
             QCOMPARE(saved.count('\n'), note.count('\n') + 5);
-            QTRY_VERIFY(!editorOf(window).isLoading());
+            QTRY_VERIFY_WITH_TIMEOUT(!editorOf(window).isLoading(), 60000);
             QVERIFY(!window->isWindowModified());
             QCOMPARE(copies().size(), 0);
         } else {

@@ -11,7 +11,9 @@
 //   SafetyDriver copy <note>             types <note>'s text into a new note and prints each
 //                                        warning until the recovery copy is written or fails
 //                                        three times
-//   SafetyDriver open <note>...          prints the milliseconds until each note's window is up
+//   SafetyDriver open <note>...          prints the milliseconds until each note's window is up,
+//                                        until all of the note is in it, and the longest time
+//                                        the event loop was kept from input meanwhile
 //   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
 //                                        note window and in a bare QPlainTextEdit holding the
 //                                        same file; prints the microseconds per key of each
@@ -42,6 +44,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,12 +106,27 @@ void typeText(QWidget *view, const QString &text)
     }
 }
 
+// Waits until the note of \a window is read and all of its text is in the view, as a person
+// would before typing; false when that takes longer than ten minutes.
+bool waitUntilIn(NoteWindow *window)
+{
+    const TimedNoteDocument &document = window->document();
+    QElapsedTimer clock;
+    clock.start();
+    while (document.isReading() || window->document().session().editor().isLoading()) {
+        if (clock.elapsed() > 600'000)
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
+
 int type(const QString &note, const QString &expected)
 {
     PrintedPrompts prompts;
     DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     NoteWindow *window = manager.openFile(note);
-    if (!window)
+    if (!window || !waitUntilIn(window))
         return 3;
     TimedNoteDocument &document = window->document();
     document.session().timer().start();
@@ -141,7 +159,7 @@ int term(const QString &note)
     DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     TerminationHandler termination(manager);
     NoteWindow *window = manager.openFile(note);
-    if (!window)
+    if (!window || !waitUntilIn(window))
         return 3;
     // Only the signal can write the copy in time.
     NoteKeeper::of(window->document())
@@ -188,7 +206,7 @@ int save(const QString &note)
     PrintedPrompts prompts;
     DocumentManager manager(prompts, NoteEnvironment::system());
     NoteWindow *window = manager.openFile(note);
-    if (!window)
+    if (!window || !waitUntilIn(window))
         return 3;
     // About 1 MB in lines of words: far past the test's file size limit, quick to lay out.
     std::u16string text;
@@ -214,8 +232,26 @@ int open(const QStringList &notes)
         if (!QTest::qWaitForWindowExposed(window))
             return 5;
         window->grab();
-        QApplication::processEvents();
-        say(QStringLiteral("%1 ms  %2").arg(clock.elapsed()).arg(note));
+        const qint64 shown = clock.elapsed();
+        // A timer that fires at every turn of the event loop: the longest time between two is
+        // the longest a key or a click would have waited while the note came in.
+        qint64 longest = 0;
+        QElapsedTimer turn;
+        turn.start();
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, &beat,
+                         [&] { longest = std::max(longest, turn.restart()); });
+        beat.start();
+        if (!waitUntilIn(window))
+            return 6;
+        beat.stop();
+        say(QStringLiteral("%1 ms  %2 (window shown; all of the note in at %3 ms; the event loop "
+                           "kept from input for at most %4 ms)")
+                .arg(shown)
+                .arg(note)
+                .arg(clock.elapsed())
+                .arg(longest));
         window->close();
     }
     return 0;
@@ -279,13 +315,11 @@ int keys(const QString &note, int count)
     PrintedPrompts prompts;
     DocumentManager manager(prompts, NoteEnvironment::system(), std::make_shared<RecoveryStore>());
     NoteWindow *window = manager.openFile(note);
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window) || !waitUntilIn(window))
         return 3;
-    // A long note arrives in pieces; until the last one is in, the view takes no keys.
-    const NoteEditorController &editor = window->document().session().editor();
-    while (editor.isLoading())
-        QApplication::processEvents();
-    TimedTextView *view = editor.textView();
+    // waitUntilIn(): a long note is read, then arrives in pieces; until the last one is in, the
+    // view takes no keys.
+    TimedTextView *view = window->document().session().editor().textView();
     caretToMiddle(view);
     QApplication::processEvents();
     const KeyTimes tavrinol =
@@ -342,7 +376,7 @@ int memory(const QString &note, int count)
     auto store = std::make_shared<RecoveryStore>();
     DocumentManager manager(prompts, NoteEnvironment::system(), store);
     NoteWindow *window = manager.openFile(note);
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window) || !waitUntilIn(window))
         return 3;
     QTest::qWait(200);
     const qint64 opened = procField("status", "VmRSS:");

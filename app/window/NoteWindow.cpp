@@ -12,6 +12,7 @@
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
 #include "Icons.h"
+#include "LoadProgress.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -116,6 +117,8 @@ void NoteWindow::buildContent()
     zoom_ = new ZoomController(session.editor(), this);
     findBar_ = new FindBar(session.editor(), content);
     layout->addWidget(findBar_);
+    loadProgress_ = new LoadProgress(*document_, session.editor(), content);
+    layout->addWidget(loadProgress_);
     auto *divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);

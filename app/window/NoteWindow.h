@@ -25,6 +25,7 @@ class RecordingPlayer;
 class FindBar;
 class GoToLineDialog;
 class GoToTimeDialog;
+class LoadProgress;
 class StampClock;
 class StampModePicker;
 class StatusBar;
@@ -119,6 +120,8 @@ public:
     FindBar *findBar() const { return findBar_; }
     /// The zoom of the text, for tests.
     ZoomController *zoom() const { return zoom_; }
+    /// The bar shown while a note that takes long to open comes in, for tests.
+    LoadProgress *loadProgress() const { return loadProgress_; }
     /// The dialogs of "Go to Line…" and "Go to Time…", made on first use.
     GoToLineDialog *goToLineDialog();
     GoToTimeDialog *goToTimeDialog();
@@ -169,6 +172,7 @@ private:
     TimerMenu *timerMenu_ = nullptr;
     FindBar *findBar_ = nullptr;
     ZoomController *zoom_ = nullptr;
+    LoadProgress *loadProgress_ = nullptr;
     GoToLineDialog *goToLineDialog_ = nullptr;
     GoToTimeDialog *goToTimeDialog_ = nullptr;
     DocumentPrompts *prompts_ = nullptr;

@@ -71,6 +71,18 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
     finishLoad(true);
 }
 
+void NoteEditorController::holdForLoad()
+{
+    if (m_isLoading)
+        return;
+    // load() restores what the view was before the hold, once its text is in.
+    if (m_textView) {
+        m_loadWasReadOnly = m_textView->isReadOnly();
+        m_textView->setReadOnly(true);
+    }
+    m_isLoading = true;
+}
+
 void NoteEditorController::startLoadInPieces(QString text)
 {
     // Nothing may be typed, stamped or pasted into a note the view holds only part of.

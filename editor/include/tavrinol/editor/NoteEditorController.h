@@ -151,7 +151,12 @@ public:
     /// paste) do nothing, and lines() already returns the whole note. A later load() or the
     /// controller's destruction cancels the pieces not yet shown.
     void load(const std::vector<NoteSnapshot::Line> &lines);
-    /// True while a load() is still putting its text into the view.
+    /// Holds the note as a load in pieces does, before its lines are known (its file is still
+    /// being read): isLoading() is true, the view is read-only and edits do nothing, until the
+    /// next load() has put all its text into the view. Already loading: nothing changes.
+    void holdForLoad();
+    /// True while a load() is still putting its text into the view, or holdForLoad() waits for
+    /// one.
     bool isLoading() const { return m_isLoading; }
     /// Notes longer than this many UTF-16 units load in pieces of about this size.
     std::int64_t loadPieceSize() const { return m_loadPieceSize; }
