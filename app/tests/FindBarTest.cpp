@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!viewOf(*window).textCursor().hasSelection());
     }
 
-    // Only the matches around the visible part are extra selections, however many there are.
+    // Only the matches in the visible part are highlighted, however many there are.
     void highlightsOnlyTheVisibleMatches()
     {
         std::u16string text;
@@ -152,7 +152,6 @@ private slots:
         const int shown = bar.highlighter().shownCount();
         QVERIFY(shown > 0);
         QVERIFY(shown < 200);
-        QCOMPARE(viewOf(*window).extraSelections().size(), shown);
     }
 
     void replaceAndReplaceAll()

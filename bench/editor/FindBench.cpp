@@ -27,6 +27,7 @@ namespace {
 // The note's length; the first argument may set another.
 int lineCount = 200000;
 constexpr int keys = 300;
+constexpr int rounds = 7;
 
 // About 50 units a line, words drawn by a fixed sequence so every run reads the same note;
 // "the" is one word in six.
@@ -48,6 +49,12 @@ std::vector<NoteSnapshot::Line> makeNote()
         lines.emplace_back(text, LineStamp(3600.0 - i * 0.01, std::nullopt, StampMode::countdown));
     }
     return lines;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double milliseconds(const QElapsedTimer &timer)
@@ -126,8 +133,7 @@ double typingTime(NoteEditorController &editor, int line)
         QApplication::processEvents();
         times.push_back(milliseconds(timer));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 } // namespace
@@ -143,6 +149,9 @@ int main(int argc, char *argv[])
     editor.editorView()->resize(800, 600);
     editor.editorView()->show();
     editor.load(makeNote());
+    // A long note goes into the view in pieces: measure on the whole of it.
+    while (editor.isLoading())
+        QApplication::processEvents();
     QApplication::processEvents();
     std::printf("note: %d lines, %lld units\n", lineCount,
                 static_cast<long long>(editor.text().length()));
@@ -169,18 +178,47 @@ int main(int argc, char *argv[])
                     ours.matches == theirs.matches ? "" : "  (counts differ)");
     }
 
-    const double without = typingTime(editor, lineCount / 2);
+    // Rounds without and with the find bar take turns, each on a fresh line near the middle, so
+    // that the load of the shared machine falls on both sides alike.
     NoteSearch search(editor);
     SearchHighlighter highlighter(search, editor.textView());
-    highlighter.setEnabled(true);
-    search.setQuery(phrase, {});
-    search.completeNow();
-    QApplication::processEvents();
-    const double with = typingTime(editor, lineCount / 2 + 10);
+    std::vector<double> without;
+    std::vector<double> with;
+    int shown = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // The two sides swap their lines every round, so that neither always gets the same kind.
+        const int line = lineCount / 2 + round * 20;
+        const int shift = round % 2 == 0 ? 0 : 10;
+        highlighter.setEnabled(false);
+        search.setQuery(QString(), {});
+        QApplication::processEvents();
+        without.push_back(typingTime(editor, line + shift));
+        search.setQuery(phrase, {});
+        search.completeNow();
+        highlighter.setEnabled(true);
+        QApplication::processEvents();
+        with.push_back(typingTime(editor, line + 10 - shift));
+        shown = highlighter.shownCount();
+    }
     std::printf(
-        "\ntyping mid-note, median ms per key: %.3f without the find bar, %.3f with \"the\" "
-        "counted (%zu matches) and highlighted (%d shown): %.2fx\n",
-        without, with, search.matchCount(), highlighter.shownCount(), with / without);
+        "\ntyping mid-note, median ms per key, %d rounds taking turns (\"the\": %zu matches, "
+        "%d highlighted)\nround  without   with  ratio\n",
+        rounds, search.matchCount(), shown);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const auto i = static_cast<std::size_t>(round);
+        ratios.push_back(with[i] / without[i]);
+        std::printf("%5d %8.3f %6.3f %6.2fx\n", round + 1, without[i], with[i], ratios.back());
+    }
+    const double medianWithout = median(without);
+    const double medianWith = median(with);
+    std::printf(
+        "median %7.3f %6.3f %6.2fx (median of the rounds' ratios %.2fx, range %.2f-%.2fx)\n",
+        medianWithout, medianWith, medianWith / medianWithout, median(ratios),
+        *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
+    highlighter.setEnabled(false);
+    search.setQuery(QString(), {});
 
     // Replace All as the find bar runs it: every match one stamped edit, all one undo step.
     for (const QString &word : {QStringLiteral("theme"), QStringLiteral("the")}) {

@@ -59,8 +59,10 @@ void MatchList::insert(TextRange match)
     }
 }
 
-void MatchList::eraseTouching(std::int64_t from, std::int64_t to)
+TextRange MatchList::eraseTouching(std::int64_t from, std::int64_t to)
 {
+    std::int64_t erasedFrom = -1;
+    std::int64_t erasedTo = -1;
     std::size_t index = chunkEndingAfter(from);
     while (index < m_chunks.size()) {
         Chunk &chunk = m_chunks[index];
@@ -71,6 +73,11 @@ void MatchList::eraseTouching(std::int64_t from, std::int64_t to)
             std::partition_point(first, chunk.ranges.end(), [&](const TextRange &range) {
                 return range.location + chunk.offset < to;
             });
+        if (first != last) {
+            if (erasedFrom < 0)
+                erasedFrom = first->location + chunk.offset;
+            erasedTo = (last - 1)->end() + chunk.offset;
+        }
         m_size -= static_cast<std::size_t>(last - first);
         const bool reachesEnd = last == chunk.ranges.end();
         chunk.ranges.erase(first, last);
@@ -81,6 +88,9 @@ void MatchList::eraseTouching(std::int64_t from, std::int64_t to)
         if (!reachesEnd)
             break;
     }
+    if (erasedFrom < 0)
+        return {from, 0};
+    return {erasedFrom, erasedTo - erasedFrom};
 }
 
 void MatchList::shift(std::int64_t position, std::int64_t delta)

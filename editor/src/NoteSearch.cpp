@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace tavrinol {
 
@@ -63,7 +64,7 @@ void NoteSearch::restart()
         m_slices.stop();
     else
         m_slices.start();
-    Q_EMIT matchesChanged();
+    Q_EMIT matchesChanged(0, std::numeric_limits<qint64>::max());
 }
 
 void NoteSearch::noteEdit(int position, int, int added)
@@ -91,32 +92,62 @@ void NoteSearch::applyEdits()
         return;
     }
     const auto phraseLength = static_cast<std::int64_t>(m_matcher.phrase().size());
-    // Windows of the final text where matches may have appeared; kept in step with later edits.
+    // Windows of the final text where matches may have appeared, and the spans where matches
+    // went; both kept in step with later edits.
     std::vector<TextRange> windows;
+    std::vector<TextRange> changed;
     for (const Edit &edit : m_edits) {
         const std::int64_t end = edit.position + edit.removed;
-        const std::int64_t delta = edit.added - edit.removed;
         // A match touching the edit, even by a unit (a word may have grown onto it), goes.
-        m_matches.eraseTouching(edit.position - 1, end + 1);
-        m_matches.shift(end, delta);
-        for (TextRange &window : windows) {
-            if (window.location >= end)
-                window.location += delta;
-            else if (window.end() > edit.position)
-                window = {std::min(window.location, edit.position),
-                          std::max(window.end() + delta, edit.position + edit.added) -
-                              std::min(window.location, edit.position)};
+        TextRange erased = m_matches.eraseTouching(edit.position - 1, end + 1);
+        m_matches.shift(end, edit.added - edit.removed);
+        for (TextRange &window : windows)
+            followEdit(window, edit);
+        for (TextRange &span : changed)
+            followEdit(span, edit);
+        if (erased.length > 0) {
+            followEdit(erased, edit);
+            changed.push_back(erased);
         }
         const std::int64_t from = std::max<std::int64_t>(0, edit.position - phraseLength);
         windows.push_back({from, edit.position + edit.added + 1 - from});
     }
     m_edits.clear();
     for (const TextRange &window : windows)
-        rescan(window);
-    Q_EMIT matchesChanged();
+        if (const TextRange found = rescan(window); found.length > 0)
+            changed.push_back(found);
+    std::int64_t changedFrom = changed.empty() ? 0 : changed.front().location;
+    std::int64_t changedTo = changedFrom;
+    for (const TextRange &span : changed) {
+        changedFrom = std::min(changedFrom, span.location);
+        changedTo = std::max(changedTo, span.end());
+    }
+    Q_EMIT matchesChanged(changedFrom, changedTo);
 }
 
-void NoteSearch::rescan(TextRange window)
+void NoteSearch::followEdit(TextRange &range, const Edit &edit)
+{
+    const std::int64_t end = edit.position + edit.removed;
+    if (range.location >= end) {
+        range.location += edit.added - edit.removed;
+    } else if (range.end() > edit.position) {
+        // Overlapping the edit: it now spans the edit's new text too.
+        const std::int64_t from = std::min(range.location, edit.position);
+        const std::int64_t to =
+            std::max(range.end() + edit.added - edit.removed, edit.position + edit.added);
+        range = {from, to - from};
+    }
+}
+
+void NoteSearch::applyPendingEdits()
+{
+    if (!m_editsPending.isActive())
+        return;
+    m_editsPending.stop();
+    applyEdits();
+}
+
+TextRange NoteSearch::rescan(TextRange window)
 {
     std::vector<TextRange> found;
     m_matcher.findAll(m_editor.text(), window.location, window.end(), [&](TextRange match) {
@@ -125,14 +156,18 @@ void NoteSearch::rescan(TextRange window)
     });
     for (const TextRange &match : found)
         m_matches.insert(match);
+    if (found.empty())
+        return {window.location, 0};
+    return {found.front().location, found.back().end() - found.front().location};
 }
 
 void NoteSearch::scanSlice()
 {
+    const std::int64_t from = m_scanned;
     scan(sliceBudget);
     if (!m_complete)
         m_slices.start();
-    Q_EMIT matchesChanged();
+    Q_EMIT matchesChanged(from, m_scanned + m_matcher.phrase().size());
 }
 
 void NoteSearch::scan(qint64 budget)
@@ -153,15 +188,13 @@ void NoteSearch::scan(qint64 budget)
 
 void NoteSearch::completeNow()
 {
-    if (m_editsPending.isActive()) {
-        m_editsPending.stop();
-        applyEdits();
-    }
+    applyPendingEdits();
     if (m_complete)
         return;
+    const std::int64_t from = m_scanned;
     m_slices.stop();
     scan(-1);
-    Q_EMIT matchesChanged();
+    Q_EMIT matchesChanged(from, std::numeric_limits<qint64>::max());
 }
 
 std::optional<std::int64_t> NoteSearch::indexOf(TextRange match) const

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QSet>
 #include <QUndoStack>
 
@@ -151,6 +152,13 @@ void TimedTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TimedTextView::paintEvent(QPaintEvent *event)
+{
+    if (paintBehindText)
+        paintBehindText(event->rect());
+    QPlainTextEdit::paintEvent(event);
 }
 
 void TimedTextView::contextMenuEvent(QContextMenuEvent *event)

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 using namespace tavrinol;
 
 Q_DECLARE_METATYPE(tavrinol::SearchOptions)
@@ -206,6 +210,8 @@ private slots:
         NoteSearch search(editor);
         search.setQuery(phrase, options);
         search.completeNow();
+        const std::vector<TextRange> before = search.matches();
+        QSignalSpy changes(&search, &NoteSearch::matchesChanged);
 
         QTextCursor cursor(editor.document());
         cursor.setPosition(position);
@@ -216,6 +222,34 @@ private slots:
         fresh.setQuery(phrase, options);
         fresh.completeNow();
         QCOMPARE(search.matches(), fresh.matches());
+        // The signals' spans hold every match that came or went, apart from those that lay in
+        // the removed text: outside them nothing changed.
+        QVERIFY(!changes.isEmpty());
+        qint64 from = std::numeric_limits<qint64>::max();
+        qint64 to = 0;
+        for (const QList<QVariant> &change : changes) {
+            from = std::min(from, change.at(0).toLongLong());
+            to = std::max(to, change.at(1).toLongLong());
+        }
+        std::vector<TextRange> moved;
+        for (TextRange match : before) {
+            if (match.location >= position + removed)
+                match.location += inserted.size() - removed;
+            else if (match.end() > position)
+                continue;
+            moved.push_back(match);
+        }
+        const std::vector<TextRange> after = search.matches();
+        using Side = std::pair<const std::vector<TextRange> *, const std::vector<TextRange> *>;
+        for (const auto &[these, others] : {Side(&moved, &after), Side(&after, &moved)})
+            for (const TextRange &match : *these)
+                if (std::find(others->begin(), others->end(), match) == others->end())
+                    QVERIFY2(match.location >= from && match.end() <= to,
+                             qPrintable(QStringLiteral("%1+%2 changed outside %3-%4")
+                                            .arg(match.location)
+                                            .arg(match.length)
+                                            .arg(from)
+                                            .arg(to)));
         // And once more after undoing the edit in one burst with another.
         editor.undoStack()->undo();
         QTRY_VERIFY(search.isComplete());

@@ -24,8 +24,9 @@ public:
     void append(TextRange match);
     /// Adds \a match in order, unless a match already starts where it does.
     void insert(TextRange match);
-    /// Removes every match that ends after \a from and starts before \a to.
-    void eraseTouching(std::int64_t from, std::int64_t to);
+    /// Removes every match that ends after \a from and starts before \a to; returns the span
+    /// from the start of the first one removed to the end of the last (empty when none).
+    TextRange eraseTouching(std::int64_t from, std::int64_t to);
     /// Moves every match starting at or after \a position by \a delta.
     void shift(std::int64_t position, std::int64_t delta);
     /// The 0-based number of \a match; nothing when it is not in the list.

@@ -56,6 +56,10 @@ public:
     bool isComplete() const { return m_complete && !m_editsPending.isActive(); }
     /// True between an edit and the next turn of the event loop, where the matches follow it.
     bool hasPendingEdits() const { return m_editsPending.isActive(); }
+    /// Brings the matches up to date with the edits made since the last turn of the event loop
+    /// now, rather than at its next turn (before painting them); does nothing when there are
+    /// none.
+    void applyPendingEdits();
     /// Counts the rest of the note at once (before Replace All, and in tests).
     void completeNow();
     /// The 0-based number of \a match among all matches; nothing when it is not one of them or
@@ -68,8 +72,10 @@ public:
     std::optional<TextRange> previous(std::int64_t before, bool *wrapped = nullptr) const;
 
 Q_SIGNALS:
-    /// After each slice of the count, when a query starts it again and once after edits.
-    void matchesChanged();
+    /// After each slice of the count, when a query starts it again and once after edits. Only
+    /// the matches that overlap [\a from, \a to) of the current text may have changed (a new
+    /// count passes the whole text).
+    void matchesChanged(qint64 from, qint64 to);
 
 private:
     // One edit as the document reported it, clamped to the text: at `position`, `removed` units
@@ -82,7 +88,12 @@ private:
     void restart();
     void noteEdit(int position, int removed, int added);
     void applyEdits();
-    void rescan(TextRange window);
+    // Moves \a range of the text before \a edit to where it lies after it, widened over the
+    // edit's new text when the two overlap.
+    static void followEdit(TextRange &range, const Edit &edit);
+    // Adds the matches starting in \a window; returns the span from the first to the end of the
+    // last (empty when none).
+    TextRange rescan(TextRange window);
     void scanSlice();
     // Scans from m_scanned for at most \a budget ms (a negative budget: to the end).
     void scan(qint64 budget);

@@ -50,6 +50,10 @@ public:
     /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
     /// own cut runs.
     std::function<void()> cutHandler;
+    /// Called at the start of every paint of the viewport, before the text is drawn, with the
+    /// rectangle being painted: what it paints on the viewport lies behind the text. May be
+    /// empty.
+    std::function<void(const QRect &)> paintBehindText;
     /// True when \a data is the data this view made for its latest copy, cut or drag: a drag
     /// carrying it started in this text.
     bool isOwnData(const QMimeData *data) const;
@@ -72,6 +76,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
