@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tavrinol {
 
@@ -45,16 +48,37 @@ QColor blend(const QColor &top, const QColor &bottom, int percent)
 }
 
 // A visible block, its text with its separator (finding a block's position takes a walk of
-// the document's tree) and its layout rectangle in the viewport.
+// the document's tree), its layout rectangle in the viewport and the viewport's width.
 struct VisibleBlock {
     QTextBlock block;
     TextRange text;
     QRectF rect;
+    qreal viewportWidth;
+    // For each line of the block wider than the viewport (an unwrapped long line), once asked:
+    // the part of its text the viewport shows.
+    mutable std::vector<std::optional<std::pair<int, int>>> shown;
+
+    // The first and last text positions of \a line that the viewport shows, a unit more on each
+    // side for glyphs it cuts; \a originX is where the block's layout starts in the viewport.
+    std::pair<int, int> shownPart(const QTextLine &line, qreal originX) const
+    {
+        const auto number = static_cast<std::size_t>(line.lineNumber());
+        if (shown.size() <= number)
+            shown.resize(number + 1);
+        if (!shown[number]) {
+            // Right-to-left text runs the other way.
+            const int a = line.xToCursor(-originX);
+            const int b = line.xToCursor(viewportWidth - originX);
+            shown[number] = {std::max(std::min(a, b) - 1, line.textStart()),
+                             std::min(std::max(a, b) + 1, line.textStart() + line.textLength())};
+        }
+        return *shown[number];
+    }
 };
 
-VisibleBlock visibleBlock(const QTextBlock &block, const QRectF &rect)
+VisibleBlock visibleBlock(const QTextBlock &block, const QRectF &rect, qreal viewportWidth)
 {
-    return {block, {block.position(), block.length()}, rect};
+    return {block, {block.position(), block.length()}, rect, viewportWidth, {}};
 }
 
 // Adds the rectangles that the part of \a match inside \a visible covers, one per line of the
@@ -86,6 +110,13 @@ void addMatchRects(const VisibleBlock &visible, TextRange match, std::vector<QRe
         const int end = std::min(to, lineStart + line.textLength());
         if (end <= start)
             continue;
+        // A line wider than the viewport may hold a million matches, and finding where each is
+        // takes a walk along the line: only those that reach into the part shown are placed.
+        if (line.naturalTextWidth() > visible.viewportWidth) {
+            const auto [shownStart, shownEnd] = visible.shownPart(line, origin.x());
+            if (end < shownStart || start > shownEnd)
+                continue;
+        }
         // In right-to-left text the end lies left of the start.
         const qreal x1 = line.cursorToX(start);
         const qreal x2 = line.cursorToX(end);
@@ -173,14 +204,14 @@ std::vector<QRectF> SearchHighlighter::matchRects(TextRange match) const
     std::vector<QRectF> rects;
     if (!m_view)
         return rects;
-    forEachVisibleBlock(m_view->viewport()->height(),
-                        [&](const QTextBlock &block, const QRectF &rect) {
-                            const VisibleBlock visible = visibleBlock(block, rect);
-                            if (visible.text.location >= match.end())
-                                return false;
-                            addMatchRects(visible, match, rects);
-                            return true;
-                        });
+    forEachVisibleBlock(
+        m_view->viewport()->height(), [&](const QTextBlock &block, const QRectF &rect) {
+            const VisibleBlock visible = visibleBlock(block, rect, m_view->viewport()->width());
+            if (visible.text.location >= match.end())
+                return false;
+            addMatchRects(visible, match, rects);
+            return true;
+        });
     return rects;
 }
 
@@ -189,7 +220,7 @@ void SearchHighlighter::paint(const QRect &dirty)
     std::vector<VisibleBlock> blocks;
     forEachVisibleBlock(dirty.bottom() + 1, [&](const QTextBlock &block, const QRectF &rect) {
         if (rect.bottom() >= dirty.top())
-            blocks.push_back(visibleBlock(block, rect));
+            blocks.push_back(visibleBlock(block, rect, m_view->viewport()->width()));
         return true;
     });
     if (blocks.empty())

@@ -253,6 +253,45 @@ private Q_SLOTS:
         QCOMPARE(painted, 0);
     }
 
+    // A line too long to wrap scrolls sideways: wherever it is scrolled to, the matches shown
+    // there are highlighted, and only those (a line of a million matches is placed no further
+    // than the part shown).
+    void aLineTooLongToWrapShowsItsMatchesWhereverScrolled_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("start") << 0.0;
+        QTest::newRow("middle") << 0.5;
+        QTest::newRow("end") << 1.0;
+    }
+    void aLineTooLongToWrapShowsItsMatchesWhereverScrolled()
+    {
+        QFETCH(double, at);
+        ShownEditor shown(3);
+        std::u16string line;
+        while (line.size() < 30000)
+            line += u"a cat sat ";
+        shown.editor.appendText(line);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.editor.editorView()));
+        QCOMPARE(shown.view.lineWrapMode(), QPlainTextEdit::NoWrap);
+        NoteSearch search(shown.editor);
+        SearchHighlighter highlighter(search, &shown.view);
+        highlighter.setEnabled(true);
+        search.setQuery(phrase, {});
+        QTRY_VERIFY(search.isComplete());
+        QScrollBar *scroll = shown.view.horizontalScrollBar();
+        QVERIFY(scroll->maximum() > 10 * shown.view.viewport()->width());
+        scroll->setValue(static_cast<int>(scroll->maximum() * at));
+        QApplication::processEvents();
+        const QImage screen = onScreen(shown.view);
+        QCOMPARE(highlightFaults(screen, shown.editor, highlighter), QString());
+        const QRgb colour = SearchHighlighter::matchColour(shown.view.palette()).rgb();
+        int painted = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                painted += screen.pixel(x, y) == colour ? 1 : 0;
+        QVERIFY(painted > 0);
+    }
+
     // Strong enough to tell from the base, never so strong that the text on it reads at less
     // than 4.5:1.
     void matchColourKeepsTheTextReadable_data()
