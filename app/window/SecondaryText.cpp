@@ -1,6 +1,8 @@
 // SecondaryText: the colour of text that says less than the main text, derived from the palette.
 #include "SecondaryText.h"
 
+#include "tavrinol/editor/ColourContrast.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -11,16 +13,6 @@
 namespace tavrinol {
 
 namespace {
-
-// Relative luminance of an sRGB colour.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
 
 QColor mixed(const QColor &from, const QColor &to, double share)
 {
@@ -34,9 +26,7 @@ QColor mixed(const QColor &from, const QColor &to, double share)
 
 double SecondaryText::contrast(const QColor &first, const QColor &second)
 {
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return contrastRatio(first, second);
 }
 
 QColor SecondaryText::colour(const QPalette &palette, QPalette::ColorRole foreground,

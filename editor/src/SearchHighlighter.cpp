@@ -1,6 +1,7 @@
 // SearchHighlighter: the visible matches of a search, painted behind the text.
 #include "tavrinol/editor/SearchHighlighter.h"
 
+#include "tavrinol/editor/ColourContrast.h"
 #include "tavrinol/editor/NoteSearch.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -19,25 +20,6 @@
 namespace tavrinol {
 
 namespace {
-
-// Relative luminance of an sRGB colour, as the contrast ratio of the accessibility guidelines
-// takes it.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](float channel) {
-        const double c = channel;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor &first, const QColor &second)
-{
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 // \a top over \a bottom with \a percent of \a top.
 QColor blend(const QColor &top, const QColor &bottom, int percent)
@@ -161,7 +143,7 @@ QColor SearchHighlighter::matchColour(const QPalette &palette)
     const QColor text = palette.color(QPalette::Text);
     // Strong enough to stand out from the base, weaker where the text on it would not read.
     int percent = 35;
-    while (percent > 10 && contrast(text, blend(highlight, base, percent)) < 4.5)
+    while (percent > 10 && contrastRatio(text, blend(highlight, base, percent)) < 4.5)
         percent -= 5;
     return blend(highlight, base, percent);
 }
