@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,15 +87,26 @@ NoteFileRead readWhole(const QString &path, const NoteFileReading::Parse &parse,
     read.fingerprint = DiskChangeMonitor::fingerprint(read.bytes);
     if (promise.isCanceled())
         return read;
-    // Parsed from the decoded text in place, as a note read at once is.
-    const std::optional<QString> text = StrictUtf8::decode(read.bytes);
-    if (!text) {
-        read.failure = FileReader::Failure::notUtf8;
-        return read;
+    {
+        // Parsed from the decoded text in place, as a note read at once is.
+        const std::optional<QString> text = StrictUtf8::decode(read.bytes);
+        if (!text) {
+            read.failure = FileReader::Failure::notUtf8;
+            return read;
+        }
+        if (promise.isCanceled())
+            return read;
+        read.snapshot = parse(CoreText::view(*text));
     }
     if (promise.isCanceled())
         return read;
-    read.snapshot = parse(CoreText::view(*text));
+    read.lines = std::make_shared<NoteEditorController::PreparedLoad>(
+        NoteEditorController::prepareLoad(read.snapshot->lines));
+    // Freed here, with the decoded text, rather than on the GUI thread.
+    std::vector<NoteSnapshot::Line>().swap(read.snapshot->lines);
+    // This thread's malloc arena keeps what they took (glibc returns memory of other threads'
+    // arenas only when asked); the text the view is about to take would otherwise come on top.
+    malloc_trim(0);
     return read;
 }
 

@@ -5,6 +5,7 @@
 #include "FileReader.h"
 
 #include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -21,8 +22,12 @@ namespace tavrinol {
 
 /// What reading a note file gave.
 struct NoteFileRead {
-    /// The note the file holds; absent when reading it failed.
+    /// The note the file holds, without its lines (they are in `lines`); absent when reading
+    /// it failed.
     std::optional<NoteSnapshot> snapshot;
+    /// The note's lines, made ready for the editor on the reading's thread; null when reading
+    /// failed.
+    std::shared_ptr<NoteEditorController::PreparedLoad> lines;
     /// The bytes the note was parsed from.
     QByteArray bytes;
     /// Their fingerprint, for the watch on the file.
@@ -35,9 +40,11 @@ struct NoteFileRead {
 
 /// Reads one note file on the global thread pool: its bytes through FileReader (so a pipe or a
 /// device put in the file's place is refused there too), their fingerprint, their strict UTF-8
-/// decoding and the note they hold, so a window can show while a large note is read. Only the
-/// file's first bytes are read on the calling thread, for the header the window shows at once.
-/// GUI thread, except the parse function, which runs on the pool.
+/// decoding, the note they hold and its lines made ready for the editor
+/// (NoteEditorController::prepareLoad), so a window can show while a large note is read and
+/// takes the note in without building it on the GUI thread. Only the file's first bytes are read
+/// on the calling thread, for the header the window shows at once. GUI thread, except the parse
+/// function, which runs on the pool.
 class NoteFileReading final : public QObject {
     Q_OBJECT
 public:

@@ -20,7 +20,7 @@ NoteSession::NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed ch
     });
     observe();
     if (snapshot)
-        apply(*snapshot);
+        apply(*snapshot, NoteEditorController::prepareLoad(snapshot->lines));
 }
 
 NoteSession::~NoteSession()
@@ -74,21 +74,21 @@ void NoteSession::observe()
     });
 }
 
-void NoteSession::apply(const NoteSnapshot &snapshot)
+void NoteSession::apply(const NoteSnapshot &header, NoteEditorController::PreparedLoad &&lines)
 {
     isApplyingFile_ = true;
-    editor_->setFormat(snapshot.format);
-    editor_->setStampMode(snapshot.stampMode);
-    timer_->restore(snapshot.duration, snapshot.heldRemaining);
-    editor_->load(snapshot.lines);
-    recording_ = snapshot.recording;
+    editor_->setFormat(header.format);
+    editor_->setStampMode(header.stampMode);
+    timer_->restore(header.duration, header.heldRemaining);
+    editor_->loadPrepared(std::move(lines));
+    recording_ = header.recording;
     isApplyingFile_ = false;
 }
 
-void NoteSession::loadLines(const std::vector<NoteSnapshot::Line> &lines)
+void NoteSession::loadLines(NoteEditorController::PreparedLoad &&lines)
 {
     isApplyingFile_ = true;
-    editor_->load(lines);
+    editor_->loadPrepared(std::move(lines));
     isApplyingFile_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/Signal.h"
 #include "tavrinol/TimerEngine.h"
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include <QObject>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrinol {
@@ -43,10 +45,19 @@ public:
     NoteEditorController &editor() const { return *editor_; }
 
     /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
-    void load(const NoteSnapshot &snapshot) { apply(snapshot); }
+    void load(const NoteSnapshot &snapshot)
+    {
+        apply(snapshot, NoteEditorController::prepareLoad(snapshot.lines));
+    }
+    /// The same with the header of \a header and the lines made ready in \a lines (the lines of
+    /// \a header are not looked at).
+    void load(const NoteSnapshot &header, NoteEditorController::PreparedLoad &&lines)
+    {
+        apply(header, std::move(lines));
+    }
     /// Replaces the lines alone with \a lines (the note's file, whose header the session already
     /// holds, has been read), without a report: the timer, format, mode and recording stay.
-    void loadLines(const std::vector<NoteSnapshot::Line> &lines);
+    void loadLines(NoteEditorController::PreparedLoad &&lines);
 
     /// The audio recorded beside the note, as its file's header names it; nothing without one.
     const std::optional<RecordingTimeline> &recording() const { return recording_; }
@@ -59,7 +70,7 @@ public:
 
 private:
     void observe();
-    void apply(const NoteSnapshot &snapshot);
+    void apply(const NoteSnapshot &header, NoteEditorController::PreparedLoad &&lines);
     void notifyChanged();
 
     std::shared_ptr<TimerEngine> timer_;

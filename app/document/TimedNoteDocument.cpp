@@ -18,7 +18,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <malloc.h>
 #include <utility>
 
 namespace tavrinol {
@@ -122,22 +121,21 @@ void TimedNoteDocument::takeRead()
         return;
     }
     NoteSession &live = session();
+    // The lines were made ready for the editor on the reading's thread, which also gave back
+    // the memory they took there: here they are only swapped in.
+    NoteEditorController::PreparedLoad lines = std::move(*read.lines);
+    read.lines.reset();
     if (sameHeader(*read.snapshot, early)) {
         // What was done to the timer, format or mode meanwhile stays: only the lines come in.
-        live.loadLines(read.snapshot->lines);
+        live.loadLines(std::move(lines));
     } else {
         // The header went on past the first bytes, or the file changed after they were read:
         // the note is what the whole file holds.
         extraHeaderLines_ = read.snapshot->extraHeaderLines;
-        live.load(*read.snapshot);
+        live.load(*read.snapshot, std::move(lines));
         changedWhileReading_ = false;
     }
-    // The editor holds the lines now; other threads read them again from the bytes.
     read.snapshot.reset();
-    // They were made on the reading's thread, whose malloc arena keeps what they took once freed
-    // (glibc returns memory of other threads' arenas only when asked); the text the view is
-    // about to take would otherwise come on top of it.
-    malloc_trim(0);
     {
         const std::lock_guard lock(mirrorLock_);
         openedBytes_ = read.bytes;

@@ -20,12 +20,17 @@ LineWrapGuard::LineWrapGuard(const QTextDocument &document, QPlainTextEdit *view
     });
 }
 
-void LineWrapGuard::prepareLoad(const std::vector<NoteSnapshot::Line> &lines)
+bool LineWrapGuard::holdsLongLine(const std::vector<NoteSnapshot::Line> &lines)
 {
     // A block is never longer than the line it comes from.
-    setUnwrapped(std::any_of(lines.begin(), lines.end(), [](const NoteSnapshot::Line &line) {
+    return std::any_of(lines.begin(), lines.end(), [](const NoteSnapshot::Line &line) {
         return line.text.size() > static_cast<std::size_t>(longBlock);
-    }));
+    });
+}
+
+void LineWrapGuard::prepareLoad(bool holdsLongLine)
+{
+    setUnwrapped(holdsLongLine);
 }
 
 void LineWrapGuard::finishLoad()

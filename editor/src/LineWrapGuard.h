@@ -27,9 +27,13 @@ public:
     /// Watches \a document (which outlives the guard) as shown by \a view.
     LineWrapGuard(const QTextDocument &document, QPlainTextEdit *view, QObject *parent);
 
-    /// Before \a lines are given to the document: sets the mode they need, so that no layout of
-    /// a long line is ever attempted with wrapping.
-    void prepareLoad(const std::vector<NoteSnapshot::Line> &lines);
+    /// True when one of \a lines is longer than `longBlock` units. Reads only \a lines, so it may
+    /// run on any thread.
+    static bool holdsLongLine(const std::vector<NoteSnapshot::Line> &lines);
+    /// Before lines are given to the document: sets the mode they need (\a holdsLongLine, from
+    /// holdsLongLine() of those lines), so that no layout of a long line is ever attempted with
+    /// wrapping.
+    void prepareLoad(bool holdsLongLine);
     /// After the document was given the lines: wraps again if no block turned out long.
     void finishLoad();
     /// From QTextDocument::contentsChange, before Qt lays out the changed blocks.

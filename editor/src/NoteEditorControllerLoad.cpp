@@ -36,14 +36,12 @@ QString joinedText(const std::vector<NoteSnapshot::Line> &lines)
 
 } // namespace
 
-void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
+NoteEditorController::PreparedLoad
+NoteEditorController::prepareLoad(const std::vector<NoteSnapshot::Line> &given)
 {
+    PreparedLoad prepared;
     if (given.empty())
-        return;
-    // A later load replaces one still arriving.
-    if (m_loadTimer)
-        m_loadTimer->stop();
-    m_loadText = QString();
+        return prepared;
     // Lines from a recovery copy or the earlier store may hold line breaks, U+2029 or frame
     // marks, which the document would cut into blocks of their own: the stamps would then sit
     // beside the wrong lines.
@@ -51,23 +49,45 @@ void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &given)
     if (!NormalText::areNormal(given))
         normalised = NormalText::lines(given);
     const std::vector<NoteSnapshot::Line> &lines = normalised.empty() ? given : normalised;
+    prepared.m_hasLines = true;
+    prepared.m_hasLongLine = LineWrapGuard::holdsLongLine(lines);
+    prepared.m_bookkeeper = StampBookkeeper(lines);
+    prepared.m_text = joinedText(lines);
+    return prepared;
+}
+
+void NoteEditorController::load(const std::vector<NoteSnapshot::Line> &lines)
+{
+    loadPrepared(prepareLoad(lines));
+}
+
+void NoteEditorController::loadPrepared(PreparedLoad &&given)
+{
+    PreparedLoad prepared = std::move(given);
+    if (prepared.isEmpty())
+        return;
+    // A later load replaces one still arriving.
+    if (m_loadTimer)
+        m_loadTimer->stop();
+    m_loadText = QString();
     if (m_textView) {
         if (!m_isLoading)
             m_loadWasReadOnly = m_textView->isReadOnly();
         m_textView->setReadOnly(m_loadWasReadOnly);
     }
     m_isLoading = true;
-    m_wrapGuard->prepareLoad(lines);
-    m_bookkeeper = StampBookkeeper(lines);
+    m_wrapGuard->prepareLoad(prepared.m_hasLongLine);
+    m_bookkeeper = std::move(prepared.m_bookkeeper);
     m_recordedState.reset();
-    QString text = joinedText(lines);
+    QString text = std::exchange(prepared.m_text, QString());
     if (text.size() > m_loadPieceSize && m_textView) {
         startLoadInPieces(std::move(text));
         return;
     }
     m_document->setPlainText(text);
+    // The lines are in the normal form, so LF is the only unit in the text that ends a block.
+    m_tracker->resetFromLoad(CoreText::view(text));
     text = QString();
-    m_tracker->resetFromLoad(lines);
     finishLoad(true);
 }
 

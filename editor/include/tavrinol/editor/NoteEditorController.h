@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QMimeData;
@@ -151,6 +152,48 @@ public:
     /// paste) do nothing, and lines() already returns the whole note. A later load() or the
     /// controller's destruction cancels the pieces not yet shown.
     void load(const std::vector<NoteSnapshot::Line> &lines);
+
+    /// A note's lines made ready for loadPrepared(): in the note's normal form, joined by line
+    /// feeds into the text the view takes, and indexed with their stamps. Building it is most of a
+    /// load's work, and it touches no widget and no QObject, so a large note's reader builds it on
+    /// its own thread and the GUI thread only swaps it in. Movable between threads; copying it is
+    /// disabled, as it holds the whole note.
+    class PreparedLoad {
+    public:
+        /// Prepared from no lines: loading it changes nothing.
+        PreparedLoad() = default;
+        /// Moving leaves \a other empty.
+        PreparedLoad(PreparedLoad &&other) noexcept { *this = std::move(other); }
+        PreparedLoad &operator=(PreparedLoad &&other) noexcept
+        {
+            m_bookkeeper = std::move(other.m_bookkeeper);
+            m_text = std::exchange(other.m_text, QString());
+            m_hasLines = std::exchange(other.m_hasLines, false);
+            m_hasLongLine = std::exchange(other.m_hasLongLine, false);
+            return *this;
+        }
+        PreparedLoad(const PreparedLoad &) = delete;
+        PreparedLoad &operator=(const PreparedLoad &) = delete;
+        ~PreparedLoad() = default;
+
+        /// True when it was prepared from no lines.
+        bool isEmpty() const { return !m_hasLines; }
+
+    private:
+        friend class NoteEditorController;
+
+        StampBookkeeper m_bookkeeper;
+        QString m_text;
+        bool m_hasLines = false;
+        // Whether a line is long enough to turn the view's wrapping off (LineWrapGuard).
+        bool m_hasLongLine = false;
+    };
+    /// Prepares \a lines for loadPrepared(). Safe on any thread: it reads only \a lines.
+    static PreparedLoad prepareLoad(const std::vector<NoteSnapshot::Line> &lines);
+    /// Loads what prepareLoad() made from some lines exactly as load() of those lines would, and
+    /// empties \a prepared; an empty one changes nothing. The costly part was done in
+    /// prepareLoad(): what is left is the view's share, at once or in pieces.
+    void loadPrepared(PreparedLoad &&prepared);
     /// Holds the note as a load in pieces does, before its lines are known (its file is still
     /// being read): isLoading() is true, the view is read-only and edits do nothing, until the
     /// next load() has put all its text into the view. Already loading: nothing changes.
