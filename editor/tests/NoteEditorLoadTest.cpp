@@ -1,4 +1,5 @@
-// Tests of a note's first edits once it is loaded, into the view at once or in pieces.
+// Tests of loading a note, into the view at once or in pieces, from its lines or from lines
+// prepared on another thread, and of its first edits once it is in.
 #include "NoteLines.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -7,14 +8,128 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QUndoStack>
+
+#include <thread>
 
 using namespace tavrinol;
 using tavrinol::testing::summary;
+
+namespace {
+
+// What a loaded note shows and holds, for comparing two loads.
+struct Loaded {
+    QStringList entries;
+    std::vector<std::optional<LineStamp>> stamps;
+    QString rawText;
+    std::int64_t lineCount;
+    std::int64_t paragraphs;
+    int caret;
+    int undoSteps;
+    bool readOnly;
+    bool loading;
+    int wrapMode;
+
+    bool operator==(const Loaded &) const = default;
+};
+
+Loaded loadedIn(const NoteEditorController &editor)
+{
+    return {summary(editor),
+            editor.stamps(),
+            editor.document()->toRawText(),
+            editor.lineCount(),
+            editor.paragraphs().count(),
+            editor.textView()->textCursor().position(),
+            editor.undoStack()->count(),
+            editor.textView()->isReadOnly(),
+            editor.isLoading(),
+            int(editor.textView()->lineWrapMode())};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<tavrinol::NoteSnapshot::Line>)
 
 class NoteEditorLoadTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A load of lines prepared on another thread leaves the editor exactly as a load of the
+    // lines themselves: text, stamps, caret, history, wrapping, and the edit that follows.
+    void aPreparedLoadIsALoadOfItsLines_data()
+    {
+        QTest::addColumn<std::vector<NoteSnapshot::Line>>("note");
+        QTest::addColumn<std::int64_t>("pieceSize");
+        const std::vector<NoteSnapshot::Line> plain = testing::linesOf(
+            {"first line@3600", "second@3550", "third line@3500", "", "last@3400"});
+        QTest::newRow("at once") << plain << (std::int64_t(1) << 20);
+        QTest::newRow("in pieces") << plain << std::int64_t(8);
+        // A recovery copy's lines may hold breaks the document would cut into blocks.
+        const std::vector<NoteSnapshot::Line> unusual = {
+            testing::countdownLine(u"one\r\ntwo", 3600.0),
+            testing::countdownLine(u"par\u2029graph\rend", 3550.0),
+            testing::countdownLine(u"mark\ufdd0", std::nullopt)};
+        QTest::newRow("lines to normalise, at once") << unusual << (std::int64_t(1) << 20);
+        QTest::newRow("lines to normalise, in pieces") << unusual << std::int64_t(4);
+        // Too long to wrap: the view must not wrap it either way.
+        const std::vector<NoteSnapshot::Line> long_ = {
+            testing::countdownLine(u"before", 3600.0),
+            testing::countdownLine(std::u16string(30000, u'w'), 3500.0),
+            testing::countdownLine(u"after", std::nullopt)};
+        QTest::newRow("a long line, at once") << long_ << (std::int64_t(1) << 20);
+        QTest::newRow("a long line, in pieces") << long_ << std::int64_t(1000);
+        QTest::newRow("no lines") << std::vector<NoteSnapshot::Line>() << (std::int64_t(1) << 20);
+    }
+
+    void aPreparedLoadIsALoadOfItsLines()
+    {
+        QFETCH(std::vector<NoteSnapshot::Line>, note);
+        QFETCH(std::int64_t, pieceSize);
+        std::vector<Loaded> results;
+        for (const bool prepared : {false, true}) {
+            NoteEditorController editor;
+            editor.editorView()->resize(480, 320);
+            editor.editorView()->show();
+            // What was there before: a load of no lines keeps it, history included.
+            editor.appendText(u"typed before");
+            editor.setLoadPieceSize(pieceSize);
+            QSignalSpy finished(&editor, &NoteEditorController::loadFinished);
+            if (prepared) {
+                NoteEditorController::PreparedLoad ready;
+                std::thread reader([&] { ready = NoteEditorController::prepareLoad(note); });
+                reader.join();
+                QCOMPARE(ready.isEmpty(), note.empty());
+                editor.loadPrepared(std::move(ready));
+                QVERIFY(ready.isEmpty());
+            } else {
+                editor.load(note);
+            }
+            results.push_back(loadedIn(editor));
+            if (editor.isLoading())
+                QVERIFY(finished.wait(5000));
+            results.push_back(loadedIn(editor));
+            // The first edit starts from the text the editor holds, and is an ordinary one.
+            int described = 0;
+            int undescribed = 0;
+            editor.setOnEditCommitted(
+                [&](const NoteEdit *edit) { ++(edit ? described : undescribed); });
+            QTextCursor cursor(editor.document());
+            cursor.setPosition(2);
+            editor.textView()->setTextCursor(cursor);
+            QTest::keyClick(editor.textView(), Qt::Key_Return);
+            QCOMPARE(undescribed, 0);
+            QCOMPARE(described, 1);
+            results.push_back(loadedIn(editor));
+        }
+        QCOMPARE(results.size(), std::size_t(6));
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(results[i + 3].entries, results[i].entries);
+            QCOMPARE(results[i + 3].rawText, results[i].rawText);
+            QVERIFY2(results[i + 3] == results[i], qPrintable(QString::number(i)));
+        }
+    }
+
     void firstEditsAfterALoadInPiecesAreOrdinaryEdits_data()
     {
         QTest::addColumn<int>("caret");
