@@ -123,7 +123,9 @@ void TimedNoteDocument::takeRead()
     NoteSession &live = session();
     // The lines were made ready for the editor on the reading's thread, which also gave back
     // the memory they took there: here they are only swapped in.
-    NoteEditorController::PreparedLoad lines = std::move(*read.lines);
+    NoteEditorController::PreparedLoad lines =
+        read.lines ? std::move(*read.lines)
+                   : NoteEditorController::prepareLoad(read.snapshot->lines);
     read.lines.reset();
     if (sameHeader(*read.snapshot, early)) {
         // What was done to the timer, format or mode meanwhile stays: only the lines come in.

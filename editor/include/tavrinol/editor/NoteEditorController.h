@@ -166,6 +166,8 @@ public:
         PreparedLoad(PreparedLoad &&other) noexcept { *this = std::move(other); }
         PreparedLoad &operator=(PreparedLoad &&other) noexcept
         {
+            if (this == &other)
+                return *this;
             m_bookkeeper = std::move(other.m_bookkeeper);
             m_text = std::exchange(other.m_text, QString());
             m_hasLines = std::exchange(other.m_hasLines, false);
