@@ -1,6 +1,7 @@
 // Tests of the edits NoteEditorController reports for a journal: replayed in order over the
 // lines it was loaded with, they must give back exactly its lines and stamps.
 #include "ManualTimer.h"
+#include "NoteLines.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -20,27 +21,13 @@
 #include <random>
 
 using namespace tavrinol;
+using tavrinol::testing::countdownLine;
 using tavrinol::testing::ManualTimer;
+using tavrinol::testing::select;
 
 namespace {
 
 using Actions = std::function<void(NoteEditorController &, ManualTimer &)>;
-
-NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
-{
-    std::optional<LineStamp> stamp;
-    if (remaining)
-        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
-    return NoteSnapshot::Line(std::move(text), stamp);
-}
-
-void select(NoteEditorController &editor, int from, int to)
-{
-    QTextCursor cursor(editor.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    editor.textView()->setTextCursor(cursor);
-}
 
 void paste(NoteEditorController &editor, const QString &text)
 {
@@ -159,8 +146,8 @@ private Q_SLOTS:
     void replayedEditsGiveBackTheNote()
     {
         QFETCH(Actions, actions);
-        replayMatches({line(u"abc", 100), line(u"second", 90), line(u"", std::nullopt),
-                       line(u"last", std::nullopt)},
+        replayMatches({countdownLine(u"abc", 100), countdownLine(u"second", 90),
+                       countdownLine(u"", std::nullopt), countdownLine(u"last", std::nullopt)},
                       actions);
     }
 
@@ -169,7 +156,8 @@ private Q_SLOTS:
     void randomEditsReplayExactly()
     {
         const int reports = replayMatches(
-            {line(u"one", 10), line(u"two two", 20), line(u"", std::nullopt), line(u"four", 40)},
+            {countdownLine(u"one", 10), countdownLine(u"two two", 20),
+             countdownLine(u"", std::nullopt), countdownLine(u"four", 40)},
             [](NoteEditorController &editor, ManualTimer &timer) {
                 std::mt19937 random(15);
                 const QStringList pastes{"a", "b\nc", "\n", "", "long words here\n\nx"};

@@ -13,6 +13,7 @@
 #include <QUndoStack>
 
 using namespace tavrinol;
+using tavrinol::testing::select;
 using tavrinol::testing::summary;
 
 namespace {
@@ -37,14 +38,6 @@ QStringList summary(const QString &text, const QList<int> &stamps)
     for (qsizetype i = 0; i < result.size(); ++i)
         result[i] += QLatin1Char('@') + QString::number(stamps.at(i));
     return result;
-}
-
-void select(NoteEditorController &controller, int from, int to)
-{
-    QTextCursor cursor(controller.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    controller.textView()->setTextCursor(cursor);
 }
 
 } // namespace

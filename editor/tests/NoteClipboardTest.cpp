@@ -21,17 +21,10 @@
 using namespace tavrinol;
 using tavrinol::testing::linesOf;
 using tavrinol::testing::ManualTimer;
+using tavrinol::testing::select;
 using tavrinol::testing::summary;
 
 namespace {
-
-void select(NoteEditorController &controller, int from, int to)
-{
-    QTextCursor cursor(controller.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    controller.textView()->setTextCursor(cursor);
-}
 
 QStringList blockTexts(const QTextDocument &document)
 {

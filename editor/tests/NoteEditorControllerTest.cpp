@@ -1,5 +1,6 @@
 // Tests of NoteEditorController: stamping typed text, soft breaks, paste, undo, load and append.
 #include "ManualTimer.h"
+#include "NoteLines.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
@@ -21,7 +22,9 @@
 #include <cmath>
 
 using namespace tavrinol;
+using tavrinol::testing::countdownLine;
 using tavrinol::testing::ManualTimer;
+using tavrinol::testing::select;
 
 namespace {
 
@@ -50,22 +53,6 @@ QStringList summary(const NoteEditorController &controller)
         result << entry;
     }
     return result;
-}
-
-NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
-{
-    std::optional<LineStamp> stamp;
-    if (remaining)
-        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
-    return NoteSnapshot::Line(std::move(text), stamp);
-}
-
-void select(NoteEditorController &controller, int from, int to)
-{
-    QTextCursor cursor(controller.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    controller.textView()->setTextCursor(cursor);
 }
 
 } // namespace
@@ -111,8 +98,9 @@ private Q_SLOTS:
         });
         QSignalSpy finished(editor.get(), &NoteEditorController::loadFinished);
         const std::vector<NoteSnapshot::Line> note = {
-            line(u"first line", 3600), line(u"second", {}), line(u"third line", 3500),
-            line(u"", {}), line(u"last", 3400)};
+            countdownLine(u"first line", 3600), countdownLine(u"second", {}),
+            countdownLine(u"third line", 3500), countdownLine(u"", {}),
+            countdownLine(u"last", 3400)};
         const QStringList expected = {"first line@3600", "second", "third line@3500", "",
                                       "last@3400"};
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -179,7 +167,8 @@ private Q_SLOTS:
         QFETCH(QString, then);
         auto editor = makeEditor();
         editor->setLoadPieceSize(4);
-        editor->load({line(u"one", 10), line(u"two", {}), line(u"three", {}), line(u"four", 7)});
+        editor->load({countdownLine(u"one", 10), countdownLine(u"two", {}),
+                      countdownLine(u"three", {}), countdownLine(u"four", 7)});
         QVERIFY(editor->isLoading());
         if (then == QLatin1String("destroy")) {
             editor.reset();
@@ -191,11 +180,12 @@ private Q_SLOTS:
         QStringList expected;
         if (then == QLatin1String("short")) {
             editor->setLoadPieceSize(1000);
-            editor->load({line(u"short", 5)});
+            editor->load({countdownLine(u"short", 5)});
             expected = {"short@5"};
             QVERIFY(!editor->isLoading());
         } else {
-            editor->load({line(u"alpha", {}), line(u"beta", 2), line(u"gamma", {})});
+            editor->load({countdownLine(u"alpha", {}), countdownLine(u"beta", 2),
+                          countdownLine(u"gamma", {})});
             expected = {"alpha", "beta@2", "gamma"};
             QVERIFY(finished.wait(5000));
         }
@@ -289,7 +279,7 @@ private Q_SLOTS:
         auto editor = makeEditor();
         ManualTimer timer;
         editor->setTimer(timer.engine);
-        editor->load({line(u"abc", 100), line(u"def", 90)});
+        editor->load({countdownLine(u"abc", 100), countdownLine(u"def", 90)});
         timer.engine->start();
         timer.advance(60);
         select(*editor, 2, 5); // from after "b" to after "d"
@@ -308,7 +298,7 @@ private Q_SLOTS:
     void pastingTheSelectedTextOverItselfRecordsNothing()
     {
         auto editor = makeEditor();
-        editor->load({line(u"abc", 100)});
+        editor->load({countdownLine(u"abc", 100)});
         int changes = 0;
         editor->setOnChange([&changes] { ++changes; });
         select(*editor, 0, 3);
@@ -324,7 +314,7 @@ private Q_SLOTS:
         auto editor = makeEditor();
         ManualTimer timer;
         editor->setTimer(timer.engine);
-        editor->load({line(u"abc", 100)});
+        editor->load({countdownLine(u"abc", 100)});
         timer.engine->start();
         int changes = 0;
         editor->setOnChange([&changes] { ++changes; });
@@ -454,8 +444,8 @@ private Q_SLOTS:
         QCOMPARE(editor->undoStack()->count(), 1);
 
         QSignalSpy caretLines(editor.get(), &NoteEditorController::caretLineChanged);
-        editor->load(
-            {line(u"soft\u2028break\u00a0here", 5), line(u"", std::nullopt), line(u"last", 7)});
+        editor->load({countdownLine(u"soft\u2028break\u00a0here", 5),
+                      countdownLine(u"", std::nullopt), countdownLine(u"last", 7)});
         QCOMPARE(summary(*editor), (QStringList{"soft\u2028break\u00a0here@5", "", "last@7"}));
         QCOMPARE(editor->undoStack()->count(), 0);
         QCOMPARE(editor->lineCount(), 3);
@@ -465,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(caretLines.count() >= 1, true);
         QCOMPARE(changes, 0);
 
-        editor->load({line(u"", std::nullopt)});
+        editor->load({countdownLine(u"", std::nullopt)});
         QCOMPARE(summary(*editor), QStringList{""});
         QCOMPARE(editor->lineCount(), 1);
         QCOMPARE(editor->caretLine(), 0);
@@ -477,7 +467,7 @@ private Q_SLOTS:
         // next edit lands one unit off. The line is split in two that keep its stamp, so the
         // stamps after it stay beside their lines.
         auto editor = makeEditor();
-        editor->load({line(u"a\r\nb", 5), line(u"c", 6)});
+        editor->load({countdownLine(u"a\r\nb", 5), countdownLine(u"c", 6)});
         QCOMPARE(editor->lineCount(), 3);
         QCOMPARE(editor->paragraphs().textLength(), 5);
         QTest::keyClicks(editor->textView(), QStringLiteral("d"));
@@ -515,7 +505,7 @@ private Q_SLOTS:
         auto editor = makeEditor();
         std::vector<NoteSnapshot::Line> lines;
         for (const QString &text : texts)
-            lines.push_back(line(text.toStdU16String(), 5));
+            lines.push_back(countdownLine(text.toStdU16String(), 5));
         editor->load(lines);
         const QString loaded = editor->document()->toRawText();
         const QStringList stamps = summary(*editor);
@@ -544,7 +534,7 @@ private Q_SLOTS:
         QFETCH(QChar, unit);
         auto editor = makeEditor();
         const auto huge = std::u16string(2'000'000, unit.unicode());
-        editor->load({line(u"first", 5), line(huge, 6)});
+        editor->load({countdownLine(u"first", 5), countdownLine(huge, 6)});
         QVERIFY(QTest::qWaitForWindowExposed(editor->editorView()));
         editor->editorView()->repaint();
         QCoreApplication::processEvents();
@@ -593,7 +583,7 @@ private Q_SLOTS:
         editor->setStampMode(StampMode::clock);
         std::vector<NoteSnapshot::Line> lines;
         for (const QString &text : before.split(QLatin1Char('\n')))
-            lines.push_back(line(text.toStdU16String(), std::nullopt));
+            lines.push_back(countdownLine(text.toStdU16String(), std::nullopt));
         editor->load(lines);
         editor->appendText(appended.toStdU16String());
 
@@ -617,8 +607,8 @@ private Q_SLOTS:
     void stampedTextOfTheNoteOrTheSelection()
     {
         auto editor = makeEditor();
-        editor->load({line(u"Agenda", 1490.2), line(u"first\u2028second", 1375),
-                      line(u"", std::nullopt), line(u"over", -65)});
+        editor->load({countdownLine(u"Agenda", 1490.2), countdownLine(u"first\u2028second", 1375),
+                      countdownLine(u"", std::nullopt), countdownLine(u"over", -65)});
         const std::u16string whole = u"[ 00:24:50] Agenda\n"
                                      u"[ 00:22:55] first\n"
                                      u"            second\n"
@@ -751,7 +741,7 @@ private Q_SLOTS:
     void widgetsDeletedByTheWindowLeaveAWorkingController()
     {
         NoteEditorController controller;
-        controller.load({line(u"abc", 5)});
+        controller.load({countdownLine(u"abc", 5)});
         delete controller.editorView();
         QCOMPARE(controller.textView(), nullptr);
         controller.appendText(u"def");

@@ -1,11 +1,13 @@
 // NoteLines: notes written and read in the editor tests' shorthand, one entry per line: its text,
-// then "@<seconds left>" when it carries a countdown stamp.
+// then "@<seconds left>" when it carries a countdown stamp; and a selection made in the view.
 #pragma once
 
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/TimedTextView.h"
 
 #include <QStringList>
+#include <QTextCursor>
 
 #include <optional>
 #include <string>
@@ -46,6 +48,15 @@ inline QStringList summary(const NoteEditorController &controller)
         result << entry;
     }
     return result;
+}
+
+/// Selects the text from \a from to \a to in \a controller's view, as a drag of the mouse would.
+inline void select(NoteEditorController &controller, int from, int to)
+{
+    QTextCursor cursor(controller.document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    controller.textView()->setTextCursor(cursor);
 }
 
 } // namespace tavrinol::testing

@@ -1,5 +1,6 @@
 // Tests of the stamp gutter and the container: width, blinking, layout and what is painted where.
 #include "tavrinol/editor/StampGutterView.h"
+#include "NoteLines.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -19,16 +20,9 @@
 #include <functional>
 
 using namespace tavrinol;
+using tavrinol::testing::countdownLine;
 
 namespace {
-
-NoteSnapshot::Line line(std::u16string text, std::optional<double> remaining)
-{
-    std::optional<LineStamp> stamp;
-    if (remaining)
-        stamp = LineStamp(remaining, std::nullopt, StampMode::countdown);
-    return NoteSnapshot::Line(std::move(text), stamp);
-}
 
 // True when some pixel of the gutter's rows top ..< bottom (container coordinates), left of the
 // rule on its right edge, differs from the background.
@@ -155,10 +149,11 @@ private Q_SLOTS:
         std::vector<NoteSnapshot::Line> lines;
         for (int i = 0; i < 120; ++i) {
             if (i % 7 == 3) // a line that wraps over several rows
-                lines.push_back(line(std::u16string(300, u'w'), i));
+                lines.push_back(countdownLine(std::u16string(300, u'w'), i));
             else
-                lines.push_back(line(u"line " + std::u16string(1, char16_t(u'a' + i % 26)),
-                                     i % 3 == 0 ? std::optional<double>(i) : std::nullopt));
+                lines.push_back(
+                    countdownLine(u"line " + std::u16string(1, char16_t(u'a' + i % 26)),
+                                  i % 3 == 0 ? std::optional<double>(i) : std::nullopt));
         }
         controller.load(lines);
 
@@ -193,7 +188,8 @@ private Q_SLOTS:
         controller.setStampMode(StampMode::clock);
         std::vector<NoteSnapshot::Line> lines;
         for (int i = 0; i < 60; ++i) // every fifth line wraps over three rows
-            lines.push_back(line(i % 5 == 2 ? std::u16string(120, u'w') : u"line text", i));
+            lines.push_back(
+                countdownLine(i % 5 == 2 ? std::u16string(120, u'w') : u"line text", i));
         controller.load(lines);
         TimedTextView *view = controller.textView();
         view->setFocus();
@@ -277,7 +273,7 @@ private Q_SLOTS:
         container->resize(600, 200);
         container->show();
         QVERIFY(QTest::qWaitForWindowExposed(container));
-        controller.load({line(u"00:00:00", 0)});
+        controller.load({countdownLine(u"00:00:00", 0)});
         QApplication::processEvents();
 
         const QImage image = container->grab().toImage();
@@ -331,7 +327,7 @@ private Q_SLOTS:
         QWidget *container = controller.editorView();
         container->resize(480, 320);
         container->show();
-        controller.load({line(u"a", 5), line(u"b", 6)});
+        controller.load({countdownLine(u"a", 5), countdownLine(u"b", 6)});
         controller.setFormat(StampFormat{false, false, false, true});
         QVERIFY(controller.gutter()->width() > 0);
         const QImage image = container->grab().toImage();
