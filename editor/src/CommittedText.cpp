@@ -19,12 +19,6 @@ bool fitsNarrow(std::u16string_view text)
     return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xff; });
 }
 
-// Units that end a block when given to QTextCursor::insertText (besides CR, handled apart).
-bool breaksBlock(char16_t unit)
-{
-    return unit == u'\n' || unit == u'\u2029' || unit == u'\ufdd0' || unit == u'\ufdd1';
-}
-
 } // namespace
 
 std::int64_t CommittedText::Piece::size() const
@@ -145,57 +139,6 @@ void CommittedText::reset(const QTextDocument &document, std::u16string_view tex
     builder.append(text);
     m_pieces = builder.finish();
     refreshEnds(0);
-}
-
-void CommittedText::reset(const QTextDocument &document,
-                          const std::vector<NoteSnapshot::Line> &lines)
-{
-    // The document made one block break of each LF, CR, CR LF, U+2029 and frame mark.
-    Builder builder;
-    std::int64_t breaks = 0;
-    bool pendingReturn = false;
-    const auto endBlock = [&] {
-        builder.append(u"\n");
-        ++breaks;
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::u16string_view text = lines[i].text;
-        std::size_t spanStart = 0;
-        const auto appendSpan = [&](std::size_t end) {
-            if (end > spanStart)
-                builder.append(text.substr(spanStart, end - spanStart));
-        };
-        for (std::size_t at = 0; at <= text.size(); ++at) {
-            // Past the text's end comes the LF that joins it to the next line.
-            const bool atJoin = at == text.size();
-            if (atJoin && i + 1 == lines.size())
-                break;
-            const char16_t unit = atJoin ? u'\n' : text[at];
-            if (unit != u'\r' && !breaksBlock(unit) && !pendingReturn)
-                continue;
-            appendSpan(at);
-            spanStart = at + 1;
-            if (pendingReturn) {
-                pendingReturn = false;
-                endBlock();
-                if (unit == u'\n')
-                    continue;
-            }
-            if (unit == u'\r')
-                pendingReturn = true;
-            else if (breaksBlock(unit))
-                endBlock();
-            else
-                spanStart = at;
-        }
-        appendSpan(text.size());
-    }
-    if (pendingReturn)
-        endBlock();
-    m_pieces = builder.finish();
-    refreshEnds(0);
-    if (breaks + 1 != document.blockCount() || length() != document.characterCount() - 1)
-        reset(document);
 }
 
 std::size_t CommittedText::pieceAt(std::int64_t position) const

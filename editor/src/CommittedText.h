@@ -1,7 +1,6 @@
 // CommittedText: the note's text as of the last committed edit, kept in compact pieces.
 #pragma once
 
-#include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/TextSource.h"
 
 #include <cstdint>
@@ -24,10 +23,6 @@ public:
 
     /// Takes \a document's current text, replacing everything.
     void reset(const QTextDocument &document);
-    /// Takes the text \a document was just given from \a lines (joined by LF), read the way the
-    /// document breaks it into blocks, without reading the blocks back. Reads the blocks after
-    /// all if the result does not fit the document.
-    void reset(const QTextDocument &document, const std::vector<NoteSnapshot::Line> &lines);
     /// Takes \a text, which \a document was just given piece by piece and in which LF is the only
     /// unit that ends a block, without reading the blocks back. Reads the blocks after all if its
     /// length does not fit the document.

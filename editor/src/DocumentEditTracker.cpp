@@ -14,11 +14,6 @@ void DocumentEditTracker::reset()
     m_committed.reset(m_document);
 }
 
-void DocumentEditTracker::resetFromLoad(const std::vector<NoteSnapshot::Line> &lines)
-{
-    m_committed.reset(m_document, lines);
-}
-
 void DocumentEditTracker::resetFromLoad(std::u16string_view text)
 {
     m_committed.reset(m_document, text);

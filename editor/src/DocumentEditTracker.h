@@ -24,10 +24,8 @@ public:
 
     /// Takes the document's current text as committed, forgetting any pending report.
     void reset();
-    /// Same as reset(), right after the document was given \a lines joined by LF (cheaper than
-    /// reading the document back).
-    void resetFromLoad(const std::vector<NoteSnapshot::Line> &lines);
-    /// As resetFromLoad(), for a document given \a text (LF the only block break) in pieces.
+    /// Same as reset(), right after the document was given \a text (LF the only block break),
+    /// at once or in pieces: cheaper than reading the document back.
     void resetFromLoad(std::u16string_view text);
     /// The edit behind one report, read against the committed text; nothing when the report
     /// cannot describe a change from the committed text to the document's text.
