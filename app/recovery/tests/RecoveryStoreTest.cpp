@@ -296,6 +296,14 @@ RecoveryBase fileBase(const QString &generation, const QByteArray &bytes = fileB
     return base;
 }
 
+// The base of a note never saved: its full copy, with no file under it.
+RecoveryBase copyBase(const QString &generation)
+{
+    RecoveryBase base = fileBase(generation);
+    base.fileHash.clear();
+    return base;
+}
+
 // Types " more" at the end of "first", then a new stamped line at the end.
 QByteArray twoEdits()
 {
@@ -407,8 +415,7 @@ void RecoveryStoreTest::journalOfAnotherGenerationIsNotReplayed()
     const QString id = RecoveryStore::newId();
     {
         RecoveryStore store(folder);
-        RecoveryBase base = fileBase("g1");
-        base.fileHash.clear();
+        RecoveryBase base = copyBase("g1");
         QVERIFY(store.writeBase(id, {}, base, fileBytes));
         QVERIFY(store.append(id, "g1", twoEdits()));
         const QByteArray oldJournal = [&] {
@@ -430,8 +437,7 @@ void RecoveryStoreTest::appendNeedsTheJournalOfItsGeneration()
     RecoveryStore store(dir.filePath("recovery"));
     const QString id = RecoveryStore::newId();
     QVERIFY(!store.append(id, "g1", twoEdits())); // no journal yet
-    RecoveryBase base = fileBase("g1");
-    base.fileHash.clear();
+    RecoveryBase base = copyBase("g1");
     QVERIFY(store.writeBase(id, {}, base, fileBytes));
     const qint64 started = QFileInfo(dir.filePath("recovery/" + id + ".journal")).size();
     QVERIFY(!store.append(id, "g0", twoEdits()));
@@ -451,8 +457,7 @@ void RecoveryStoreTest::journalWithoutItsCopyIsTidiedAway()
     const QString id = RecoveryStore::newId();
     {
         RecoveryStore store(folder);
-        RecoveryBase base = fileBase("g1");
-        base.fileHash.clear();
+        RecoveryBase base = copyBase("g1");
         QVERIFY(store.writeBase(id, {}, base, fileBytes));
     }
     QVERIFY(QFile::remove(folder + "/" + id + ".json"));
