@@ -228,12 +228,12 @@ void NoteEditorController::focus()
         m_textView->setFocus(Qt::OtherFocusReason);
 }
 
-std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
+const TextSource &NoteEditorController::noteText(const TextSource &loading) const
 {
     // Until a load in pieces is done the view holds only part of the note; the rest is read from
     // the text being loaded, which the stamps were indexed from.
     if (m_isLoading && !m_loadText.isEmpty())
-        return m_bookkeeper.lines(StringTextSource(CoreText::view(m_loadText)));
+        return loading;
     // Outside an edit the committed text is the document's text, held in large pieces: reading
     // the lines from it is several times faster than finding each line's block in the document,
     // which matters because every save and every recovery copy asks for all lines. Should the two
@@ -242,20 +242,20 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     const TextSource &current = m_tracker->currentText();
     const bool inStep = committed.length() == current.length() &&
                         m_document->blockCount() == m_bookkeeper.lineCount();
-    return m_bookkeeper.lines(inStep ? committed : current);
+    return inStep ? committed : current;
+}
+
+std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
+{
+    const StringTextSource loading(CoreText::view(m_loadText));
+    return m_bookkeeper.lines(noteText(loading));
 }
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
                                                             std::int64_t count) const
 {
-    const TextSource &committed = m_tracker->committedText();
-    const TextSource &current = m_tracker->currentText();
     const StringTextSource loading(CoreText::view(m_loadText));
-    const bool inStep = committed.length() == current.length() &&
-                        m_document->blockCount() == m_bookkeeper.lineCount();
-    const TextSource &text = m_isLoading && !m_loadText.isEmpty()
-                                 ? static_cast<const TextSource &>(loading)
-                                 : (inStep ? committed : current);
+    const TextSource &text = noteText(loading);
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     first = std::max<std::int64_t>(first, 0);
     const std::int64_t upper =
@@ -298,14 +298,10 @@ void NoteEditorController::appendText(std::u16string_view text)
 
 std::u16string NoteEditorController::stampedText(bool selectionOnly) const
 {
-    // While a load in pieces goes on, the view holds the start of the text being loaded, which
-    // the stamps were indexed from: that text is the note, and a selection lies within its start.
-    const std::optional<StringTextSource> loading =
-        m_isLoading && !m_loadText.isEmpty()
-            ? std::optional(StringTextSource(CoreText::view(m_loadText)))
-            : std::nullopt;
-    const TextSource &text =
-        loading ? static_cast<const TextSource &>(*loading) : m_tracker->currentText();
+    // While a load in pieces goes on, the view holds the start of the text being loaded: a
+    // selection lies within it.
+    const StringTextSource loading(CoreText::view(m_loadText));
+    const TextSource &text = noteText(loading);
     std::vector<NoteSnapshot::Line> selected;
     if (selectionOnly && m_textView) {
         const QTextCursor cursor = m_textView->textCursor();

@@ -300,6 +300,10 @@ private:
 
     void buildWidgets();
     void applyStampFont();
+    // The note's whole text, as its stamps are indexed: \a loading (a view of the text being
+    // loaded) while a load in pieces goes on, else the committed text when it is in step with
+    // the document, else the document itself.
+    const TextSource &noteText(const TextSource &loading) const;
     // Loading: what follows once the lines are in the document, at once or in pieces.
     void finishLoad(bool caretToEnd);
     void startLoadInPieces(QString text);
