@@ -1,9 +1,9 @@
 // DiskChangeMonitor: tells when the file of an open note is changed on disk by someone else.
 #include "DiskChangeMonitor.h"
 
+#include "ContentHash.h"
 #include "FileReader.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 namespace tavrinol {
@@ -61,9 +61,7 @@ bool DiskChangeMonitor::hasChangedSinceRead() const
 
 DiskChangeMonitor::Fingerprint DiskChangeMonitor::fingerprint(const QByteArray &bytes)
 {
-    // BLAKE2b is as collision-resistant as SHA-256 but about five times faster here, and every
-    // opened note is hashed whole (a large one while it is read, off the GUI thread).
-    return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256)};
+    return {bytes.size(), ContentHash::of(bytes)};
 }
 
 std::optional<DiskChangeMonitor::Fingerprint> DiskChangeMonitor::onDisk() const

@@ -2,6 +2,7 @@
 #include "RecoveryStore.h"
 
 #include "AtomicFileWriter.h"
+#include "ContentHash.h"
 #include "FileReader.h"
 #include "RecoveryJournal.h"
 #include "StrictUtf8.h"
@@ -10,7 +11,6 @@
 #include "tavrinol/PlainTextNote.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -42,7 +42,7 @@ std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &bas
         return std::nullopt;
     const QByteArray &bytes = *file.contents;
     if (bytes.size() != base.value(QLatin1String("size")).toInteger(-1) ||
-        QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex() !=
+        ContentHash::of(bytes).toHex() !=
             base.value(QLatin1String("blake2b")).toString().toLatin1())
         return std::nullopt;
     // Decoded and read as the note was when it was opened.
