@@ -1,9 +1,10 @@
 // DiskWatchBench [MB [WRITES [RUNS]]]: how long the GUI thread is kept busy by the disk watch of
-// an open note of MB megabytes (default 50) while another file in its folder is written WRITES
-// times (default 20), each write far enough from the last for the watch to look at the file
-// again. A zero-interval timer on the GUI thread measures every turn of the event loop; the
-// figures are the time it spent in turns longer than a frame and the longest turn, per run and as
-// medians of RUNS runs (default 5).
+// an open note of MB megabytes (default 50) while, first, another file in its folder is replaced
+// WRITES times (default 20) and then the note itself is replaced by the same bytes as many times
+// (a sync tool fetching it again), each write far enough from the last for the watch to look at
+// the file again. A zero-interval timer on the GUI thread measures every turn of the event loop;
+// the figures are the time spent in turns longer than a frame and the longest turn, per run and
+// as medians of RUNS runs (default 5), with how often the watch hashed the note.
 #include "DiskChangeMonitor.h"
 #include "FileReader.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,18 @@ QByteArray makeNote(qint64 megabytes)
     return note;
 }
 
+// As sync tools and builds write: a new file renamed over the old one (a write in place of a
+// file that exists changes nothing the folder's watch sees).
+void replace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    file.close();
+    std::rename(QFile::encodeName(file.fileName()).constData(),
+                QFile::encodeName(path).constData());
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -48,9 +62,9 @@ struct Run {
     double longest = 0; // the longest turn, in milliseconds
 };
 
-// Runs the event loop while another thread writes \a sibling \a writes times, then until the
-// watch has looked at the file for the last time.
-Run measure(DiskChangeMonitor &monitor, const QString &sibling, int writes)
+// Runs the event loop while another thread calls \a write \a writes times, then until the watch
+// has looked at the file for the last time.
+Run measure(DiskChangeMonitor &monitor, const std::function<void(int)> &write, int writes)
 {
     Run run;
     QElapsedTimer sinceTurn;
@@ -69,14 +83,7 @@ Run measure(DiskChangeMonitor &monitor, const QString &sibling, int writes)
             std::chrono::milliseconds(DiskChangeMonitor::settleMilliseconds * 3 / 2);
         for (int i = 0; i < writes; ++i) {
             std::this_thread::sleep_for(spacing);
-            // As sync tools and builds write: a new file renamed over the old one (a write in
-            // place of a file that exists changes nothing the folder's watch sees).
-            QFile file(sibling + QStringLiteral(".part"));
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write("built " + QByteArray::number(i) + '\n');
-            file.close();
-            std::rename(QFile::encodeName(file.fileName()).constData(),
-                        QFile::encodeName(sibling).constData());
+            write(i);
         }
         std::this_thread::sleep_for(spacing);
         QMetaObject::invokeMethod(
@@ -107,29 +114,40 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("note.md"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(makeNote(megabytes)) < 0)
-            return 1;
+    const QByteArray note = makeNote(megabytes);
+    replace(path, note);
+    const QString sibling = folder.filePath(QStringLiteral("build.log"));
+    struct Scenario {
+        const char *name;
+        std::function<void(int)> write;
+    };
+    const Scenario scenarios[] = {
+        {"another file in the folder replaced",
+         [&](int i) { replace(sibling, "built " + QByteArray::number(i) + '\n'); }},
+        {"the note replaced by the same bytes", [&](int) { replace(path, note); }},
+    };
+    std::printf("%lld MB note, %d writes each, %d runs\n", static_cast<long long>(megabytes),
+                writes, runs);
+    for (const Scenario &scenario : scenarios) {
+        std::printf("%s:\n", scenario.name);
+        std::vector<double> blocked, longest;
+        for (int i = 0; i < runs; ++i) {
+            // Opened afresh each run, as a window opening the note does.
+            DiskChangeMonitor monitor;
+            FileReader::Bytes read = FileReader::read(path);
+            if (!read.contents)
+                return 1;
+            monitor.watch(path, *read.contents);
+            read.contents.reset();
+            const Run run = measure(monitor, scenario.write, writes);
+            std::printf("  run %d: blocked %.0f ms in turns longer than %.0f ms, longest turn "
+                        "%.1f ms, %d hashes\n",
+                        i + 1, run.blocked, frameMilliseconds, run.longest, monitor.hashCount());
+            blocked.push_back(run.blocked);
+            longest.push_back(run.longest);
+        }
+        std::printf("  median: blocked %.0f ms, longest turn %.1f ms\n", median(blocked),
+                    median(longest));
     }
-    std::printf("%lld MB note, another file in its folder written %d times, %d runs\n",
-                static_cast<long long>(megabytes), writes, runs);
-    std::vector<double> blocked, longest;
-    for (int i = 0; i < runs; ++i) {
-        // Opened afresh each run, as a window opening the note does.
-        DiskChangeMonitor monitor;
-        FileReader::Bytes read = FileReader::read(path);
-        if (!read.contents)
-            return 1;
-        monitor.watch(path, *read.contents);
-        read.contents.reset();
-        const Run run = measure(monitor, folder.filePath(QStringLiteral("build.log")), writes);
-        std::printf("run %d: blocked %.0f ms in turns longer than %.0f ms, longest turn %.1f ms\n",
-                    i + 1, run.blocked, frameMilliseconds, run.longest);
-        blocked.push_back(run.blocked);
-        longest.push_back(run.longest);
-    }
-    std::printf("median: blocked %.0f ms, longest turn %.1f ms\n", median(blocked),
-                median(longest));
     return 0;
 }
