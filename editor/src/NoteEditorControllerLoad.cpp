@@ -9,6 +9,7 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -140,7 +141,16 @@ void NoteEditorController::loadNextPiece()
     to = to < 0 ? m_loadText.size() : to + 1;
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
+    const int pieceStart = cursor.position();
     cursor.insertText(m_loadText.sliced(from, to - from));
+    // A view given its whole text at once (or resized) gives every block its layout object. Blocks
+    // that come in pieces have none until Qt next measures them all, which it does on the first key
+    // that narrows the widest line shown: tens of megabytes and milliseconds on that one key. They
+    // get theirs here, a piece at a time, as a note that opened whole has them. Nothing is laid
+    // out.
+    for (QTextBlock block = m_document->findBlock(pieceStart); block.isValid();
+         block = block.next())
+        block.layout();
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;
