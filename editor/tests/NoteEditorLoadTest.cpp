@@ -185,10 +185,10 @@ private Q_SLOTS:
 
     void aKeyAfterALoadInPiecesTakesNoMemoryForTheWholeNote()
     {
-        // Qt measures every block again when the widest line shown becomes narrower, giving each
-        // block its layout object if it has none. A note that came in pieces must already have
-        // them, as one given to the view whole does, or that one key grows the heap by the size of
-        // a layout per line (about 5 MB here).
+        // Qt measures every block again when the widest line it knows becomes narrower, giving
+        // each block a layout object if it has none. After a load in pieces, a line typed wider
+        // than the rest and then cut short must not set that off: that one key would grow the
+        // heap by a layout per line (about 5 MB here) and take milliseconds.
         if (heapInUse() == 0)
             QSKIP("the allocator does not report its use");
         QStringList entries;
