@@ -49,8 +49,9 @@ void DiskChangeMonitor::stop()
 
 void DiskChangeMonitor::noteRead(const QByteArray &bytes)
 {
-    // Without a stamp: the bytes were read or written a moment ago, within the tick of the
-    // file's last change, so the next look hashes the file and learns its stamp then.
+    // Without a stamp: nothing tells which stamp these bytes had on disk (and one taken right
+    // after our own save falls within the tick of that change, so it could not be relied on).
+    // The next look hashes the file and learns its stamp then.
     m_known = fingerprint(bytes);
     m_reported.reset();
     ++m_generation;
