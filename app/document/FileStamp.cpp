@@ -42,7 +42,7 @@ std::optional<FileStamp> FileStamp::of(const QString &path)
 
 qint64 FileStamp::now()
 {
-    timespec time {};
+    timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
     return nanoseconds(time);
 }

@@ -67,8 +67,7 @@ struct FileStampSpan {
     }
 
     /// Runs \a read, which reads the file at \a path, between two looks at its stamp.
-    template <typename Read>
-    static FileStampSpan around(const QString &path, Read &&read)
+    template <typename Read> static FileStampSpan around(const QString &path, Read &&read)
     {
         FileStampSpan span;
         span.startedAt = FileStamp::now();

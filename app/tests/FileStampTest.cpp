@@ -24,8 +24,7 @@ bool writeInPlace(const QString &path, const QByteArray &bytes)
 
 bool renameFile(const QString &from, const QString &to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
-           0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Sets the file's modification time to \a nanoseconds since the epoch, as sync tools do.
@@ -135,10 +134,10 @@ void FileStampTest::settled_data()
     QTest::addColumn<qint64>("takenAt");
     QTest::addColumn<bool>("settled");
     QTest::newRow("nanoseconds, at once") << fine << fine << false;
-    QTest::newRow("nanoseconds, a coarse clock's tick later") << fine << fine + 10 * millisecond
-                                                             << false;
-    QTest::newRow("nanoseconds, a tenth of a second later") << fine << fine + 100 * millisecond
-                                                           << true;
+    QTest::newRow("nanoseconds, a coarse clock's tick later")
+        << fine << fine + 10 * millisecond << false;
+    QTest::newRow("nanoseconds, a tenth of a second later")
+        << fine << fine + 100 * millisecond << true;
     QTest::newRow("whole seconds, a tenth of a second later")
         << whole << whole + 100 * millisecond << false;
     QTest::newRow("whole seconds, two seconds later") << whole << whole + 2 * second << false;
