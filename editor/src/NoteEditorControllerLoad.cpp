@@ -9,6 +9,7 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -117,6 +118,7 @@ void NoteEditorController::startLoadInPieces(QString text)
     m_document->clear();
     m_loadText = std::move(text);
     m_loadNext = 0;
+    m_loadLaidOut = false;
     if (!m_loadTimer) {
         m_loadTimer = new QTimer(this);
         m_loadTimer->setInterval(0);
@@ -142,6 +144,14 @@ void NoteEditorController::loadNextPiece()
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(m_loadText.sliced(from, to - from));
+    // Once the first piece is shown, lay the view out again as a resize does. Qt then takes the
+    // view's width as the widest a line can be, so no line typed later becomes the widest, and it
+    // never measures every block again (giving each its layout object: tens of megabytes and
+    // milliseconds on one key) when that line is cut short.
+    if (from > 0 && !m_loadLaidOut) {
+        m_wrapGuard->relayOut();
+        m_loadLaidOut = true;
+    }
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;
