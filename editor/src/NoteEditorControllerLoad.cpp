@@ -118,7 +118,6 @@ void NoteEditorController::startLoadInPieces(QString text)
     m_document->clear();
     m_loadText = std::move(text);
     m_loadNext = 0;
-    m_loadLaidOut = false;
     if (!m_loadTimer) {
         m_loadTimer = new QTimer(this);
         m_loadTimer->setInterval(0);
@@ -143,15 +142,16 @@ void NoteEditorController::loadNextPiece()
     to = to < 0 ? m_loadText.size() : to + 1;
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
+    const int pieceStart = cursor.position();
     cursor.insertText(m_loadText.sliced(from, to - from));
-    // Once the first piece is shown, lay the view out again as a resize does. Qt then takes the
-    // view's width as the widest a line can be, so no line typed later becomes the widest, and it
-    // never measures every block again (giving each its layout object: tens of megabytes and
-    // milliseconds on one key) when that line is cut short.
-    if (from > 0 && !m_loadLaidOut) {
-        m_wrapGuard->relayOut();
-        m_loadLaidOut = true;
-    }
+    // A view given its whole text at once (or resized) gives every block its layout object. Blocks
+    // that come in pieces have none until Qt next measures them all, which it does on a key that
+    // narrows the widest line it has laid out: tens of megabytes and milliseconds on that one key.
+    // They get theirs here, a piece at a time, as a note that opened whole has them. Nothing is
+    // laid out.
+    for (QTextBlock block = m_document->findBlock(pieceStart); block.isValid();
+         block = block.next())
+        block.layout();
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;
