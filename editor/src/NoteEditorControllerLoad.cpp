@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LinePieces.h"
 #include "LineWrapGuard.h"
 
 #include "tavrinol/NormalText.h"
@@ -77,6 +78,9 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     }
     m_isLoading = true;
     m_wrapGuard->prepareLoad(prepared.m_hasLongLine);
+    // A bound below the wrap guard's (in tests) may find long lines the guard does not.
+    m_loadCutsLines = prepared.m_hasLongLine || m_linePieceBound < LineWrapGuard::longBlock;
+    m_repieceTo = -1;
     m_bookkeeper = std::move(prepared.m_bookkeeper);
     m_recordedState.reset();
     QString text = std::exchange(prepared.m_text, QString());
@@ -84,7 +88,11 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
         startLoadInPieces(std::move(text));
         return;
     }
-    m_document->setPlainText(text);
+    m_pieces->clear();
+    std::vector<qsizetype> joins;
+    const QString shown = shownText(text, joins);
+    m_document->setPlainText(shown.isEmpty() ? text : shown);
+    markJoins(0, joins);
     // The lines are in the normal form, so LF is the only unit in the text that ends a block.
     m_tracker->resetFromLoad(CoreText::view(text));
     text = QString();
@@ -113,6 +121,7 @@ void NoteEditorController::startLoadInPieces(QString text)
         Q_EMIT lineCountChanged(m_lineCount);
     }
     undoStack()->clear();
+    m_pieces->clear();
     m_document->clear();
     m_loadText = std::move(text);
     m_loadNext = 0;
@@ -140,7 +149,12 @@ void NoteEditorController::loadNextPiece()
     to = to < 0 ? m_loadText.size() : to + 1;
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_loadText.sliced(from, to - from));
+    std::vector<qsizetype> joins;
+    const QStringView lines = QStringView(m_loadText).sliced(from, to - from);
+    const QString shown = shownText(lines, joins);
+    const int base = cursor.position();
+    cursor.insertText(shown.isEmpty() ? lines.toString() : shown);
+    markJoins(base, joins);
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;
