@@ -1,6 +1,8 @@
 // TimedTextView: soft line breaks, file-only drops and undo routed to the note's undo stack.
 #include "tavrinol/editor/TimedTextView.h"
 
+#include "LinePieces.h"
+
 #include "tavrinol/editor/NoteClipboard.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,6 +15,8 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QUndoStack>
 
 namespace tavrinol {
@@ -123,8 +127,57 @@ bool TimedTextView::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
+bool TimedTextView::keyCrossesPieces(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Backspace && key != Qt::Key_Delete && key != Qt::Key_Home &&
+        key != Qt::Key_End)
+        return false;
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (!LinePieces::isContinuation(block) && !LinePieces::isContinuation(block.next()))
+        return false;
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        if (held & ~Qt::ShiftModifier)
+            return false;
+        // The note line's start or end, not the piece's.
+        const QTextBlock target = key == Qt::Key_Home ? LinePieces::lineStartBlock(block)
+                                                      : LinePieces::lineEndBlock(block);
+        const int position =
+            key == Qt::Key_Home ? target.position() : target.position() + target.length() - 1;
+        cursor.setPosition(position, held & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                              : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
+    if (held != Qt::NoModifier || cursor.hasSelection() || isReadOnly())
+        return false;
+    // Removing a join would change nothing in the note: the unit beyond it goes instead.
+    if (key == Qt::Key_Backspace && cursor.atBlockStart() && LinePieces::isContinuation(block)) {
+        while (cursor.atBlockStart() && LinePieces::isContinuation(cursor.block()))
+            cursor.setPosition(cursor.position() - 1);
+        cursor.deletePreviousChar();
+    } else if (key == Qt::Key_Delete && cursor.atBlockEnd() &&
+               LinePieces::isContinuation(block.next())) {
+        while (cursor.atBlockEnd() && LinePieces::isContinuation(cursor.block().next()))
+            cursor.setPosition(cursor.position() + 1);
+        cursor.deleteChar();
+    } else {
+        return false;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
+}
+
 void TimedTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (keyCrossesPieces(event)) {
+        event->accept();
+        return;
+    }
     if (!mayBeCommandKey(event)) {
         QPlainTextEdit::keyPressEvent(event);
         return;
