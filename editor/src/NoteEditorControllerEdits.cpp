@@ -58,6 +58,7 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
         return;
     const std::int64_t noteAdded = added - m_pieces->joinsIn(position, std::int64_t(position) + added);
     notePieceChange(position, added, notePosition, notePosition + noteAdded);
+    Q_EMIT noteTextChange(notePosition, removed - removedJoins, noteAdded);
     const std::optional<TextChange> edit =
         m_tracker->translate(notePosition, removed - removedJoins, noteAdded);
     if (!edit) {

@@ -67,6 +67,8 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     PreparedLoad prepared = std::move(given);
     if (prepared.isEmpty())
         return;
+    // The note's length in the view before, for those that follow its changes.
+    const std::int64_t before = m_tracker->currentText().length();
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
@@ -85,7 +87,7 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     m_recordedState.reset();
     QString text = std::exchange(prepared.m_text, QString());
     if (text.size() > m_loadPieceSize && m_textView) {
-        startLoadInPieces(std::move(text));
+        startLoadInPieces(std::move(text), before);
         return;
     }
     m_pieces->clear();
@@ -93,6 +95,7 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     const QString shown = shownText(text, joins);
     m_document->setPlainText(shown.isEmpty() ? text : shown);
     markJoins(0, joins);
+    Q_EMIT noteTextChange(0, before, text.size());
     // The lines are in the normal form, so LF is the only unit in the text that ends a block.
     m_tracker->resetFromLoad(CoreText::view(text));
     text = QString();
@@ -111,7 +114,7 @@ void NoteEditorController::holdForLoad()
     m_isLoading = true;
 }
 
-void NoteEditorController::startLoadInPieces(QString text)
+void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
 {
     // Nothing may be typed, stamped or pasted into a note the view holds only part of.
     m_textView->setReadOnly(true);
@@ -123,6 +126,7 @@ void NoteEditorController::startLoadInPieces(QString text)
     undoStack()->clear();
     m_pieces->clear();
     m_document->clear();
+    Q_EMIT noteTextChange(0, before, 0);
     m_loadText = std::move(text);
     m_loadNext = 0;
     if (!m_loadTimer) {
@@ -155,6 +159,7 @@ void NoteEditorController::loadNextPiece()
     const int base = cursor.position();
     cursor.insertText(shown.isEmpty() ? lines.toString() : shown);
     markJoins(base, joins);
+    Q_EMIT noteTextChange(from, 0, lines.size());
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;

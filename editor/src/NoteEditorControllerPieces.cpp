@@ -41,7 +41,9 @@ QTextBlock NoteEditorController::firstBlockOfLine(std::int64_t line) const
 {
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     line = std::clamp<std::int64_t>(line, 0, paragraphs.count() - 1);
-    return m_pieces->firstBlockOf(paragraphs.range(line).location);
+    // A note still loading may not hold that line yet: its last block then.
+    const QTextBlock block = m_pieces->firstBlockOf(paragraphs.range(line).location);
+    return block.isValid() ? block : m_document->lastBlock();
 }
 
 QString NoteEditorController::shownText(QStringView text, std::vector<qsizetype> &joins) const
@@ -127,6 +129,9 @@ void NoteEditorController::repiece()
         repieceLine(block, last);
         block = next;
     }
+    // No block may be too long to wrap now.
+    if (m_wrapGuard)
+        m_wrapGuard->finishLoad();
 }
 
 void NoteEditorController::repieceLine(QTextBlock first, const QTextBlock &last)

@@ -228,7 +228,8 @@ public:
     std::int64_t lineOfBlock(const QTextBlock &block) const;
     /// True when \a block continues the note line of the block before it.
     static bool continuesLine(const QTextBlock &block);
-    /// The first block of note line \a line (clamped to the note).
+    /// The first block of note line \a line (clamped to the note; the last block while a load
+    /// in pieces has not yet put that line into the view).
     QTextBlock firstBlockOfLine(std::int64_t line) const;
 
     /// Appends \a text (in the note's normal form, NormalText::of) at the end as a user edit, on a
@@ -304,6 +305,11 @@ Q_SIGNALS:
     void formatChanged(tavrinol::StampFormat format);
     /// After every assignment of `stampMode`.
     void stampModeChanged(tavrinol::StampMode mode);
+    /// After each change of the note's text in the document, as QTextDocument::contentsChange
+    /// reports it but in note positions (documentPosition()); the counts may include the
+    /// document's final separator. Not for the view's pieces being cut or joined, which leaves
+    /// the note as it was.
+    void noteTextChange(qint64 position, qint64 removed, qint64 added);
     /// When a load() that went in pieces has all its text in the view and accepts edits.
     void loadFinished();
     /// After every caret update (each edit, undo, redo, selection change and load).
@@ -328,7 +334,7 @@ private:
     const TextSource &noteText(const TextSource &loading) const;
     // Loading: what follows once the lines are in the document, at once or in pieces.
     void finishLoad(bool caretToEnd);
-    void startLoadInPieces(QString text);
+    void startLoadInPieces(QString text, std::int64_t before);
     void loadNextPiece();
     // \a text as the view shows it, its long lines cut into pieces, with the offsets of the
     // joins added to \a joins; empty when it has no line to cut. markJoins() marks the blocks
