@@ -114,8 +114,11 @@ CommittedText::CommittedText(const TextSource &document)
 
 void CommittedText::reset(const TextSource &document)
 {
+    // A slice at a time, so the note is never held twice over in one string.
+    constexpr std::int64_t slice = 64 * pieceTarget;
     Builder builder;
-    builder.append(document.copy({0, document.length()}));
+    for (std::int64_t at = 0; at < document.length(); at += slice)
+        builder.append(document.copy({at, slice}));
     m_pieces = builder.finish();
     refreshEnds(0);
 }

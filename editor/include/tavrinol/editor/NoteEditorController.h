@@ -254,7 +254,7 @@ public:
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
     /// The note's text as it is now, for reading parts of it (searching). Valid until the next
-    /// edit; positions are those of the document.
+    /// edit; positions are note positions (documentPosition() maps them into the view).
     const TextSource &text() const;
 
     /// Puts the caret at the start of line \a line (clamped to the note's lines), scrolls it into
