@@ -26,7 +26,8 @@ std::int64_t LinePieces::toNote(std::int64_t position) const
 {
     if (m_joins.empty())
         return position;
-    return position - (std::lower_bound(m_joins.begin(), m_joins.end(), position) - m_joins.begin());
+    return position -
+           (std::lower_bound(m_joins.begin(), m_joins.end(), position) - m_joins.begin());
 }
 
 std::int64_t LinePieces::toDocument(std::int64_t position) const

@@ -242,9 +242,9 @@ const TextSource &NoteEditorController::noteText(const TextSource &loading) cons
     // ever disagree in size, the document itself is read.
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
-    const bool inStep = committed.length() == current.length() &&
-                        m_document->blockCount() - m_pieces->joinCount() ==
-                            m_bookkeeper.lineCount();
+    const bool inStep =
+        committed.length() == current.length() &&
+        m_document->blockCount() - m_pieces->joinCount() == m_bookkeeper.lineCount();
     return inStep ? committed : current;
 }
 

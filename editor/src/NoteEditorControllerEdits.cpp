@@ -56,7 +56,8 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     m_pieces->noteChange(position, removed, added, formatsOnly);
     if (m_isRepiecing)
         return;
-    const std::int64_t noteAdded = added - m_pieces->joinsIn(position, std::int64_t(position) + added);
+    const std::int64_t noteAdded =
+        added - m_pieces->joinsIn(position, std::int64_t(position) + added);
     notePieceChange(position, added, notePosition, notePosition + noteAdded);
     Q_EMIT noteTextChange(notePosition, removed - removedJoins, noteAdded);
     const std::optional<TextChange> edit =

@@ -115,8 +115,10 @@ void NoteEditorController::repiece()
     if (m_repieceTo < m_repieceFrom || m_isLoading)
         return;
     const std::int64_t noteLength = m_bookkeeper.paragraphs().textLength();
-    const auto from = static_cast<int>(documentPosition(std::clamp<std::int64_t>(m_repieceFrom, 0, noteLength)));
-    const auto to = static_cast<int>(documentPosition(std::clamp<std::int64_t>(m_repieceTo, 0, noteLength)));
+    const auto from =
+        static_cast<int>(documentPosition(std::clamp<std::int64_t>(m_repieceFrom, 0, noteLength)));
+    const auto to =
+        static_cast<int>(documentPosition(std::clamp<std::int64_t>(m_repieceTo, 0, noteLength)));
     m_repieceFrom = 0;
     m_repieceTo = -1;
     const QScopedValueRollback repiecing(m_isRepiecing, true);

@@ -155,13 +155,12 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
         std::vector<std::int64_t> kept;
         std::int64_t shift = 0;
         auto range = valid.begin();
-        for (const std::int64_t join :
-             m_pieces->joinsBetween(m_pieces->toDocument(first),
-                                    m_pieces->toDocument(valid.back().end()))) {
+        for (const std::int64_t join : m_pieces->joinsBetween(
+                 m_pieces->toDocument(first), m_pieces->toDocument(valid.back().end()))) {
             while (range != valid.end() && m_pieces->toDocument(range->end()) <= join) {
-                shift += static_cast<std::int64_t>(replacement.size()) -
-                         (m_pieces->toDocument(range->end()) -
-                          m_pieces->toDocument(range->location));
+                shift +=
+                    static_cast<std::int64_t>(replacement.size()) -
+                    (m_pieces->toDocument(range->end()) - m_pieces->toDocument(range->location));
                 ++range;
             }
             if (range == valid.end() || join < m_pieces->toDocument(range->location))

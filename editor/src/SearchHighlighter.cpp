@@ -65,8 +65,8 @@ struct VisibleBlock {
 VisibleBlock visibleBlock(const NoteEditorController &editor, const QTextBlock &block,
                           const QRectF &rect, qreal viewportWidth)
 {
-    return {block, {editor.notePosition(block.position()), block.length()}, rect, viewportWidth,
-            {}};
+    return {
+        block, {editor.notePosition(block.position()), block.length()}, rect, viewportWidth, {}};
 }
 
 // Adds the rectangles that the part of \a match inside \a visible covers, one per line of the
@@ -195,7 +195,8 @@ std::vector<QRectF> SearchHighlighter::matchRects(TextRange match) const
         return rects;
     forEachVisibleBlock(
         m_view->viewport()->height(), [&](const QTextBlock &block, const QRectF &rect) {
-            const VisibleBlock visible = visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width());
+            const VisibleBlock visible =
+                visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width());
             if (visible.text.location >= match.end())
                 return false;
             addMatchRects(visible, match, rects);
@@ -209,7 +210,8 @@ void SearchHighlighter::paint(const QRect &dirty)
     std::vector<VisibleBlock> blocks;
     forEachVisibleBlock(dirty.bottom() + 1, [&](const QTextBlock &block, const QRectF &rect) {
         if (rect.bottom() >= dirty.top())
-            blocks.push_back(visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width()));
+            blocks.push_back(
+                visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width()));
         return true;
     });
     if (blocks.empty())

@@ -152,8 +152,8 @@ private Q_SLOTS:
         for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
              block = block.next())
             blocks << block.text() + (NoteEditorController::continuesLine(block) ? "+" : "");
-        QCOMPARE(blocks, (QStringList{"alpha", "0123", "4567+", "89ab+", "cdef+", "ghij+",
-                                      "omega"}));
+        QCOMPARE(blocks,
+                 (QStringList{"alpha", "0123", "4567+", "89ab+", "cdef+", "ghij+", "omega"}));
         QCOMPARE(summary(pieced.controller), note);
         QCOMPARE(pieced.controller.lineCount(), 3);
         QCOMPARE(pieced.controller.text().length(), 32);
@@ -190,12 +190,11 @@ private Q_SLOTS:
             << "@12-19 <Cut> @29 <Paste>" << false;
         QTest::newRow("lines pasted at a piece's start") << "@0-12 <Copy> @14 <Paste>" << true;
         QTest::newRow("a piece grown past the bound") << "@12 uvwxyz <Settle> Q" << false;
-        QTest::newRow("the line shrunk below the bound")
-            << "@8-20 <BS> <Settle> @9 Q" << false;
+        QTest::newRow("the line shrunk below the bound") << "@8-20 <BS> <Settle> @9 Q" << false;
         QTest::newRow("a short line grown long") << "@3 ABCDEFGHIJ <Settle> @7 Q" << false;
         QTest::newRow("undo and redo of a Return") << "@14 <Ret> <Undo> <Redo> <Undo>" << true;
-        QTest::newRow("undo of a cut across pieces") << "@9-21 <Cut> <Settle> <Undo> @13 Q"
-                                                     << false;
+        QTest::newRow("undo of a cut across pieces")
+            << "@9-21 <Cut> <Settle> <Undo> @13 Q" << false;
     }
 
     void editsAtPieceEdgesMatchAnUnpiecedLine()
@@ -273,9 +272,9 @@ private Q_SLOTS:
         QCOMPARE(pieced.controller.firstBlockOfLine(line).text(),
                  line == 1 ? QStringLiteral("0123") : QStringLiteral("omega"));
         pieced.controller.moveCaretToLine(line);
-        QCOMPARE(pieced.controller.notePosition(
-                     pieced.controller.textView()->textCursor().position()),
-                 line == 1 ? 6 : 27);
+        QCOMPARE(
+            pieced.controller.notePosition(pieced.controller.textView()->textCursor().position()),
+            line == 1 ? 6 : 27);
     }
 
     void replaceAcrossAPieceEdge()

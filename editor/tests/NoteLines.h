@@ -67,8 +67,7 @@ inline void select(NoteEditorController &controller, int from, int to)
 inline QString shownNote(const NoteEditorController &controller)
 {
     QString text;
-    for (QTextBlock block = controller.document()->begin(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = controller.document()->begin(); block.isValid(); block = block.next()) {
         if (block != controller.document()->begin() && !NoteEditorController::continuesLine(block))
             text += QLatin1Char('\n');
         text += block.text();
