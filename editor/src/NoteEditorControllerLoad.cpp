@@ -10,6 +10,7 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -129,6 +130,7 @@ void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
     Q_EMIT noteTextChange(0, before, 0);
     m_loadText = std::move(text);
     m_loadNext = 0;
+    m_loadLaidOut = false;
     if (!m_loadTimer) {
         m_loadTimer = new QTimer(this);
         m_loadTimer->setInterval(0);
@@ -160,6 +162,14 @@ void NoteEditorController::loadNextPiece()
     cursor.insertText(shown.isEmpty() ? lines.toString() : shown);
     markJoins(base, joins);
     Q_EMIT noteTextChange(from, 0, lines.size());
+    // Once the first piece is shown, lay the view out again as a resize does. Qt then takes the
+    // view's width as the widest a line can be, so no line typed later becomes the widest, and it
+    // never measures every block again (giving each its layout object: tens of megabytes and
+    // milliseconds on one key) when that line is cut short.
+    if (from > 0 && !m_loadLaidOut) {
+        m_wrapGuard->relayOut();
+        m_loadLaidOut = true;
+    }
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;

@@ -5,11 +5,13 @@
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QUndoStack>
 
+#include <malloc.h>
 #include <thread>
 
 using namespace tavrinol;
@@ -32,6 +34,13 @@ struct Loaded {
 
     bool operator==(const Loaded &) const = default;
 };
+
+// Bytes the heap holds now; 0 where the allocator does not say (under a sanitizer).
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 Loaded loadedIn(const NoteEditorController &editor)
 {
@@ -172,6 +181,41 @@ private Q_SLOTS:
             results << summary(editor);
         }
         QCOMPARE(results.at(1), results.at(0));
+    }
+
+    void aKeyAfterALoadInPiecesTakesNoMemoryForTheWholeNote()
+    {
+        // Qt measures every block again when the widest line it knows becomes narrower, giving
+        // each block a layout object if it has none. After a load in pieces, a line typed wider
+        // than the rest and then cut short must not set that off: that one key would grow the
+        // heap by a layout per line (about 5 MB here) and take milliseconds.
+        if (heapInUse() == 0)
+            QSKIP("the allocator does not report its use");
+        QStringList entries;
+        for (int i = 0; i < 20000; ++i)
+            entries << QStringLiteral("line ") + QString(i % 7, QLatin1Char('x'));
+        const std::vector<NoteSnapshot::Line> note = testing::linesOf(entries);
+        NoteEditorController editor;
+        editor.editorView()->resize(480, 320);
+        editor.editorView()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.editorView()));
+        editor.setLoadPieceSize(4096);
+        QSignalSpy finished(&editor, &NoteEditorController::loadFinished);
+        editor.load(note);
+        QVERIFY(editor.isLoading());
+        QVERIFY(finished.wait(20000));
+        QTextCursor cursor(editor.document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor.textView()->setTextCursor(cursor);
+        QTest::keyClicks(editor.textView(), QStringLiteral("a wider line than all the others"));
+        QApplication::processEvents();
+        const std::size_t before = heapInUse();
+        QTest::keyClick(editor.textView(), Qt::Key_Backspace);
+        QApplication::processEvents();
+        const std::size_t after = heapInUse();
+        QVERIFY2(after < before + 1024 * 1024,
+                 qPrintable(QStringLiteral("the key took %1 bytes").arg(after - before)));
+        QCOMPARE(editor.lines().back().text, u"line a wider line than all the other");
     }
 };
 

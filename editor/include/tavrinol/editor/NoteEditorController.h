@@ -405,6 +405,8 @@ private:
     // yet in it, and whether the view was read-only before the load made it so.
     QString m_loadText;
     qsizetype m_loadNext = 0;
+    // Whether the view was laid out again once the first piece was in.
+    bool m_loadLaidOut = false;
     bool m_loadWasReadOnly = false;
     QTimer *m_loadTimer = nullptr;
     std::int64_t m_loadPieceSize = std::int64_t(1) << 20;
