@@ -131,7 +131,7 @@ bool TimedTextView::keyCrossesPieces(QKeyEvent *event)
 {
     const int key = event->key();
     if (key != Qt::Key_Backspace && key != Qt::Key_Delete && key != Qt::Key_Home &&
-        key != Qt::Key_End)
+        key != Qt::Key_End && key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
     QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();
@@ -148,6 +148,21 @@ bool TimedTextView::keyCrossesPieces(QKeyEvent *event)
             key == Qt::Key_Home ? target.position() : target.position() + target.length() - 1;
         cursor.setPosition(position, held & Qt::ShiftModifier ? QTextCursor::KeepAnchor
                                                               : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && !(held & ~Qt::ShiftModifier)) {
+        // Both sides of a join are one place in the note: one press steps over it and a unit.
+        const auto mode =
+            held & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        const bool back = key == Qt::Key_Left;
+        if (back ? !(cursor.atBlockStart() && LinePieces::isContinuation(block))
+                 : !(cursor.atBlockEnd() && LinePieces::isContinuation(block.next())))
+            return false;
+        cursor.setPosition(cursor.position() + (back ? -1 : 1), mode);
+        cursor.movePosition(back ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+                            mode);
         setTextCursor(cursor);
         ensureCursorVisible();
         return true;

@@ -88,6 +88,12 @@ struct Editor {
                 QTest::keyClick(view, Qt::Key_Home);
             } else if (action == QLatin1String("<End>")) {
                 QTest::keyClick(view, Qt::Key_End);
+            } else if (action == QLatin1String("<Left>")) {
+                QTest::keyClick(view, Qt::Key_Left);
+            } else if (action == QLatin1String("<Right>")) {
+                QTest::keyClick(view, Qt::Key_Right);
+            } else if (action == QLatin1String("<S-Right>")) {
+                QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
             } else if (action == QLatin1String("<S-Home>")) {
                 QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
             } else if (action == QLatin1String("<S-End>")) {
@@ -176,6 +182,10 @@ private Q_SLOTS:
         QTest::newRow("Return at a piece's start") << "@14 <Ret>" << true;
         QTest::newRow("Return at a piece's end") << "@14 <Ret>" << false;
         QTest::newRow("Return inside a piece") << "@16 <Ret> x" << false;
+        QTest::newRow("Left from a piece's start") << "@14 <Left> Z" << true;
+        QTest::newRow("Right from a piece's end") << "@14 <Right> Z" << false;
+        QTest::newRow("Shift+Right over a join, typed over")
+            << "@14 <S-Right> <S-Right> Q" << false;
         QTest::newRow("Home in a later piece") << "@20 <Home> Q" << false;
         QTest::newRow("End in an earlier piece") << "@8 <End> Q" << false;
         QTest::newRow("Shift+End from a piece, typed over") << "@12 <S-End> Q" << false;
