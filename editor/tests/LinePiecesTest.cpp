@@ -3,12 +3,14 @@
 #include "NoteLines.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -285,6 +287,30 @@ private Q_SLOTS:
         QCOMPARE(
             pieced.controller.notePosition(pieced.controller.textView()->textCursor().position()),
             line == 1 ? 6 : 27);
+    }
+
+    // The gutter knows a line's stamp beside its first piece only: a click there names the note
+    // line, a click beside a later piece names none.
+    void gutterShowsTheStampBesideTheFirstPiece()
+    {
+        Editor pieced(bound);
+        QVERIFY(QTest::qWaitForWindowExposed(pieced.controller.editorView()));
+        StampGutterView *gutter = pieced.controller.gutter();
+        gutter->setStampsClickable(true);
+        QSignalSpy clicked(gutter, &StampGutterView::stampClicked);
+        TimedTextView *view = pieced.controller.textView();
+        QStringList lines;
+        for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
+             block = block.next()) {
+            const QRectF geometry = view->blockGeometry(block);
+            const QPoint at = gutter->mapFromGlobal(
+                view->viewport()->mapToGlobal(QPoint(0, static_cast<int>(geometry.center().y()))));
+            clicked.clear();
+            QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, at.y()));
+            lines << (clicked.isEmpty() ? QStringLiteral("-")
+                                        : QString::number(clicked.first().first().toLongLong()));
+        }
+        QCOMPARE(lines, (QStringList{"0", "1", "-", "-", "-", "-", "2"}));
     }
 
     void replaceAcrossAPieceEdge()
