@@ -115,8 +115,15 @@ void LinePieces::markContinuation(QTextBlock block)
 qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype length)
 {
     qsizetype at = std::min(from + length, text.size());
-    if (at > from + 1 && at < text.size() && text[at - 1].isHighSurrogate() &&
-        text[at].isLowSurrogate())
+    if (at >= text.size())
+        return at;
+    // After a space near the end, where there is one, so that words are shown whole.
+    for (qsizetype back = at; back > at - length / 8 && back > from + 1; --back) {
+        if (text[back - 1] == u' ')
+            return back;
+    }
+    // Never between the halves of a surrogate pair, nor before a combining mark.
+    while (at > from + 1 && (text[at].isLowSurrogate() || text[at].isMark()))
         --at;
     return at;
 }

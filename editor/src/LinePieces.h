@@ -72,12 +72,13 @@ public:
     void clear() { m_joins.clear(); }
 
     /// \a text (lines joined by LF) with a paragraph separator put in every line longer than
-    /// \a bound, cutting it into pieces of about \a bound / 2 units (never inside a surrogate
-    /// pair). Adds the offset in the result of each separator put in to \a joins. Empty when no
+    /// \a bound, cutting it into pieces of at most \a bound / 2 units where cutPoint() puts the
+    /// cuts. Adds the offset in the result of each separator put in to \a joins. Empty when no
     /// line is that long.
     static QString cut(QStringView text, qsizetype bound, std::vector<qsizetype> &joins);
     /// Where to cut a run of \a text starting at \a from so that the piece before is about
-    /// \a length units and no surrogate pair is split.
+    /// \a length units: after a space within its last eighth if there is one, and never inside
+    /// a surrogate pair or before a combining mark. Always past \a from.
     static qsizetype cutPoint(QStringView text, qsizetype from, qsizetype length);
 
 private:

@@ -168,6 +168,48 @@ private Q_SLOTS:
         checkPieces(pieced);
     }
 
+    // A cut never falls between the halves of a surrogate pair or before a combining mark, when
+    // loading or when a piece grows too long, and falls after a space where one is near.
+    void cutsKeepCharactersWhole_data()
+    {
+        QTest::addColumn<int>("pieceBound");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a pair across a cut") << 8 << QString::fromUtf16(u"012😀567😀ab");
+        QTest::newRow("a mark after a cut") << 8 << QString::fromUtf16(u"012é567éab");
+        QTest::newRow("words")
+            << 150
+            << QStringLiteral("alpha beta gamma delta epsilon zeta eta ").repeated(6).trimmed();
+    }
+
+    void cutsKeepCharactersWhole()
+    {
+        QFETCH(int, pieceBound);
+        QFETCH(QString, line);
+        for (const bool typed : {false, true}) {
+            NoteEditorController editor;
+            editor.setLinePieceBound(pieceBound);
+            editor.load({testing::countdownLine(typed ? u"" : line.toStdU16String(), 6)});
+            if (typed) {
+                select(editor, 0, 0);
+                QApplication::clipboard()->setText(line);
+                QTest::keyClick(editor.textView(), Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(editor.lines().front().text, line.toStdU16String());
+            QCOMPARE(shownNote(editor), line);
+            int pieces = 0;
+            for (QTextBlock block = editor.document()->begin(); block.isValid();
+                 block = block.next(), ++pieces) {
+                const QString text = block.text();
+                QVERIFY2(!text.front().isLowSurrogate() && !text.front().isMark(),
+                         qPrintable(text));
+                if (line.contains(u' ') && block.next().isValid())
+                    QVERIFY2(text.endsWith(u' '), qPrintable(text));
+            }
+            QVERIFY(pieces > 1);
+        }
+    }
+
     void editsAtPieceEdgesMatchAnUnpiecedLine_data()
     {
         QTest::addColumn<QString>("actions");
