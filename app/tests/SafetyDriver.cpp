@@ -36,6 +36,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -261,6 +262,7 @@ struct KeyTimes {
     double median = 0; // microseconds
     double mean = 0;   // takes in the work done once in a while (mirror, recovery copy)
     double cpu = 0;    // microseconds of CPU, all threads, the recovery copies' included
+    int narrowed = 0;  // times the widest block Qt's layout knew became narrower
 };
 
 // CPU time the process has used so far, all threads, in microseconds.
@@ -272,10 +274,49 @@ double cpuMicroseconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// With TAVRINOL_PERF_CONTROL naming the control fifo of `perf record --control fifo:...` and
+// TAVRINOL_PERF_VIEW naming "window" or "bare", perf samples only while that view types.
+class ProfiledTyping {
+public:
+    explicit ProfiledTyping(const char *view)
+    {
+        const QByteArray wanted = qgetenv("TAVRINOL_PERF_VIEW");
+        const QByteArray fifo = qgetenv("TAVRINOL_PERF_CONTROL");
+        if (fifo.isEmpty() || wanted != view)
+            return;
+        m_control.setFileName(QString::fromLocal8Bit(fifo));
+        if (m_control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            m_control.write("enable\n");
+    }
+    ~ProfiledTyping()
+    {
+        if (m_control.isOpen())
+            m_control.write("disable\n");
+    }
+    ProfiledTyping(const ProfiledTyping &) = delete;
+    ProfiledTyping &operator=(const ProfiledTyping &) = delete;
+
+private:
+    QFile m_control;
+};
+
 // Microseconds per key over \a count characters typed into \a view, each key followed by the
 // events it caused (the repaint among them), as a person typing would see it.
-KeyTimes microsecondsPerKey(QWidget *view, int count, RecoveryWriter *writer = nullptr)
+KeyTimes microsecondsPerKey(QPlainTextEdit *view, int count, const char *name,
+                            RecoveryWriter *writer = nullptr)
 {
+    // Qt's plain text layout measures every block before the widest one it knows again when
+    // that one becomes narrower (the widest typed line broken by Return): count how often.
+    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+    qreal widest = layout->documentSize().width();
+    int narrowed = 0;
+    const QMetaObject::Connection watch = QObject::connect(
+        layout, &QAbstractTextDocumentLayout::documentSizeChanged, view, [&](const QSizeF &size) {
+            if (size.width() < widest)
+                ++narrowed;
+            widest = size.width();
+        });
+    const ProfiledTyping profiled(name);
     const double cpuBefore = cpuMicroseconds();
     std::vector<qint64> times;
     times.reserve(std::size_t(count));
@@ -290,6 +331,7 @@ KeyTimes microsecondsPerKey(QWidget *view, int count, RecoveryWriter *writer = n
         QApplication::processEvents();
         times.push_back(clock.nsecsElapsed());
     }
+    QObject::disconnect(watch);
     if (writer)
         writer->flushNow(); // the copy of the last keys is part of what they cost
     const double cpu = (cpuMicroseconds() - cpuBefore) / count;
@@ -297,13 +339,20 @@ KeyTimes microsecondsPerKey(QWidget *view, int count, RecoveryWriter *writer = n
     for (const qint64 time : times)
         total += time;
     std::nth_element(times.begin(), times.begin() + count / 2, times.end());
-    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0, cpu};
+    return {double(times[std::size_t(count / 2)]) / 1000.0, double(total) / count / 1000.0, cpu,
+            narrowed};
 }
 
-// Puts the caret at the start of the middle line of \a edit's text.
+// Opens an empty line before the middle line of \a edit's text and puts the caret on it, so
+// that the typed lines are lines of their own. Typed in front of the middle line instead, each
+// run would lengthen that line until it wraps and is the widest line Qt's layout knows, and the
+// Return that cuts it would make Qt measure every block before it again: in one view or the
+// other, depending on the widest lines each happened to lay out before.
 void caretToMiddle(QPlainTextEdit *edit)
 {
     QTextCursor cursor(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2));
+    cursor.insertBlock();
+    cursor.movePosition(QTextCursor::PreviousBlock);
     edit->setTextCursor(cursor);
     edit->centerCursor();
 }
@@ -323,14 +372,22 @@ int keys(const QString &note, int count)
     caretToMiddle(view);
     QApplication::processEvents();
     const KeyTimes tavrinol =
-        microsecondsPerKey(view, count, NoteKeeper::of(window->document())->recovery());
-    const QSize size = window->size();
+        microsecondsPerKey(view, count, "window", NoteKeeper::of(window->document())->recovery());
+    // The bare view is set up as the note's text view is: the same size, font, frame, margin and
+    // scroll bar, so that both wrap the same lines and paint the same area per key.
+    const QSize size = view->size();
+    const QFont font = view->font();
+    const qreal margin = view->document()->documentMargin();
     window->close();
 
     QFile file(note);
     if (!file.open(QIODevice::ReadOnly))
         return 4;
     QPlainTextEdit bare;
+    bare.setFont(font);
+    bare.setFrameShape(QFrame::NoFrame);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.document()->setDocumentMargin(margin);
     bare.resize(size);
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
@@ -338,7 +395,7 @@ int keys(const QString &note, int count)
     bare.setPlainText(QStringDecoder(QStringConverter::Utf8).decode(file.readAll()));
     caretToMiddle(&bare);
     QApplication::processEvents();
-    const KeyTimes plain = microsecondsPerKey(&bare, count);
+    const KeyTimes plain = microsecondsPerKey(&bare, count, "bare");
     const auto row = [](const char *what, double window, double bareEdit) {
         say(QStringLiteral("%1 per key: note window %2 us, bare QPlainTextEdit %3 us, ratio %4")
                 .arg(QLatin1String(what))
@@ -349,6 +406,10 @@ int keys(const QString &note, int count)
     row("median", tavrinol.median, plain.median);
     row("mean", tavrinol.mean, plain.mean);
     row("CPU (all threads)", tavrinol.cpu, plain.cpu);
+    say(QStringLiteral("widest block narrowed (all blocks before it measured again): note window "
+                       "%1 times, bare QPlainTextEdit %2 times")
+            .arg(tavrinol.narrowed)
+            .arg(plain.narrowed));
     return 0;
 }
 

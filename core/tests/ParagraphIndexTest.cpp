@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,15 +181,53 @@ TEST(ParagraphIndexTest, updateAroundAnEditEqualsARebuild)
         {"start of a long text", big, 0, 1, u""},
         {"end of a long text", big, static_cast<std::int64_t>(big.size()) - 3, 3, u"\r\n\r"},
     };
-    for (const auto &c : cases) {
-        const auto after = applied(c);
-        auto index = ParagraphIndex(c.before);
-        const auto copy = index;
-        index.update(StringTextSource(after),
-                     TextRange{c.location, static_cast<std::int64_t>(c.replacement.size())},
-                     c.removed);
-        EXPECT_EQ(index.ranges(), ParagraphIndex(after).ranges()) << c.name;
-        EXPECT_EQ(copy, ParagraphIndex(c.before)) << c.name;
+    // With a copy sharing its storage, and alone (when an edit may change the storage in place).
+    for (const bool copied : {true, false}) {
+        for (const auto &c : cases) {
+            const auto after = applied(c);
+            auto index = ParagraphIndex(c.before);
+            std::optional<ParagraphIndex> copy;
+            if (copied)
+                copy = index;
+            index.update(StringTextSource(after),
+                         TextRange{c.location, static_cast<std::int64_t>(c.replacement.size())},
+                         c.removed);
+            EXPECT_EQ(index.ranges(), ParagraphIndex(after).ranges()) << c.name;
+            EXPECT_EQ(index.textLength(), static_cast<std::int64_t>(after.size())) << c.name;
+            if (copy) {
+                EXPECT_EQ(*copy, ParagraphIndex(c.before)) << c.name;
+            }
+        }
+    }
+}
+
+TEST(ParagraphIndexTest, keystrokesInTheMiddleOfALongTextFollowTheText)
+{
+    // Characters, line breaks and Backspaces in one chunk, the index never copied in between.
+    auto text = longText(3000);
+    auto index = ParagraphIndex(text);
+    std::int64_t at = static_cast<std::int64_t>(text.size()) / 2;
+    for (int key = 0; key < 120; ++key) {
+        const std::u16string typed = key % 7 == 6 ? u"\n" : u"k";
+        if (key % 11 == 10) {
+            text.erase(static_cast<std::size_t>(at - 1), 1);
+            --at;
+            index.update(StringTextSource(text), TextRange{at, 0}, 1);
+        } else {
+            text.insert(static_cast<std::size_t>(at), typed);
+            index.update(StringTextSource(text), TextRange{at, 1}, 0);
+            ++at;
+        }
+    }
+    const ParagraphIndex rebuilt(text);
+    const auto ranges = rebuilt.ranges();
+    ASSERT_EQ(index.ranges(), ranges);
+    EXPECT_EQ(index.textLength(), static_cast<std::int64_t>(text.size()));
+    // The lookups by line and by position, in the edited chunk and in every chunk after it.
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto line = static_cast<std::int64_t>(i);
+        ASSERT_EQ(index.range(line), ranges[i]) << line;
+        ASSERT_EQ(index.index(ranges[i].end()), line) << line;
     }
 }
 

@@ -90,10 +90,31 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     recordEdit(*edit);
 }
 
+bool NoteEditorController::extendsOpenStep(const TextChange &edit, bool mergeable) const
+{
+    if (!m_openStep)
+        return false;
+    const QUndoStack *stack = undoStack();
+    const int index = stack->index();
+    return index > 0 && index == stack->count() && index != stack->cleanIndex() &&
+           stack->command(index - 1) == m_openStep && m_openStep->continuesWith(edit, mergeable);
+}
+
+void NoteEditorController::settleOpenStep()
+{
+    if (!m_openStep)
+        return;
+    auto end = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+    m_openStep->setEnd(end);
+    m_openStep = nullptr;
+    m_recordedState = std::move(end);
+}
+
 void NoteEditorController::recordEdit(const TextChange &edit)
 {
     if (edit.removed == edit.inserted) {
         // An identical replacement (or a format-only change): nothing to stamp or to undo.
+        settleOpenStep();
         m_recordedState.reset();
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
@@ -101,10 +122,18 @@ void NoteEditorController::recordEdit(const TextChange &edit)
         std::optional<NoteEdit> journal;
         if (m_onEditCommitted)
             journal = beginNoteEdit(edit);
-        // The previous step's end state is this one's start: both steps hold the same copy.
-        std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
-        if (!before)
-            before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+        const bool mergeable = !m_isAppending && !m_pasteStamps && !m_isCutting && !m_isReplacing;
+        // A key that continues the open typing run needs no state of its own: the run keeps its
+        // start, and its end is the bookkeeper. Any other step starts from the previous step's
+        // end state: both steps hold the same copy.
+        const bool extendsRun = extendsOpenStep(edit, mergeable);
+        std::shared_ptr<const StampBookkeeper> before;
+        if (!extendsRun) {
+            settleOpenStep();
+            before = std::move(m_recordedState);
+            if (!before)
+                before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+        }
         if (m_isCutting && edit.inserted.empty())
             m_bookkeeper.prepareCut(m_tracker->committedText(),
                                     {edit.position, edit.removedLength()});
@@ -119,11 +148,11 @@ void NoteEditorController::recordEdit(const TextChange &edit)
         m_tracker->commit(edit);
         m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
-        auto after = std::make_shared<const StampBookkeeper>(m_bookkeeper);
-        m_recordedState = after;
-        undoStack()->push(new StampedEditCommand(this, edit, std::move(before), std::move(after),
-                                                 !m_isAppending && !m_pasteStamps && !m_isCutting &&
-                                                     !m_isReplacing));
+        if (extendsRun)
+            m_openStep->extend(edit);
+        else // open: its end state is the bookkeeper until settled
+            undoStack()->push(
+                new StampedEditCommand(this, edit, std::move(before), nullptr, mergeable));
         if (journal)
             reportNoteEdit(std::move(*journal));
     }
@@ -222,6 +251,7 @@ void NoteEditorController::resynchronise()
 {
     // A report that does not fit the previous text: take the document as it is. The stamps keep
     // their line positions; steps recorded before stay safe, as they check the text they undo.
+    settleOpenStep();
     m_tracker->reset();
     m_recordedState.reset();
     const TextSource &text = m_tracker->currentText();
@@ -243,6 +273,8 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
                                             const std::u16string &replacement,
                                             const StampBookkeeper &bookkeeper)
 {
+    // The step being undone may be the open one, whose redo needs the state it leaves.
+    settleOpenStep();
     const TextSource &text = m_tracker->currentText();
     const auto expectedLength = static_cast<std::int64_t>(expected.size());
     if (position < 0 || position + expectedLength > text.length() ||

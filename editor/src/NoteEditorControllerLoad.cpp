@@ -84,6 +84,7 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     // A bound below the wrap guard's (in tests) may find long lines the guard does not.
     m_loadCutsLines = prepared.m_hasLongLine || m_linePieceBound < LineWrapGuard::longBlock;
     m_repieceTo = -1;
+    settleOpenStep();
     m_bookkeeper = std::move(prepared.m_bookkeeper);
     m_recordedState.reset();
     QString text = std::exchange(prepared.m_text, QString());
@@ -191,6 +192,7 @@ void NoteEditorController::finishLoad(bool caretToEnd)
     m_wrapGuard->finishLoad();
     // Should the document ever hold the text in another length than the lines, index the text as
     // the document holds it (the lines and stamps stay the same).
+    settleOpenStep();
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
         m_bookkeeper.commitEdit(
             m_tracker->currentText().copy({0, m_tracker->currentText().length()}));

@@ -146,6 +146,7 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
 
     // No line changes: the replacements go into the document as one edit block and into the
     // history as one step, so a hundred thousand of them cost about what one large paste costs.
+    settleOpenStep();
     std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
     if (!before)
         before = std::make_shared<const StampBookkeeper>(m_bookkeeper);

@@ -37,6 +37,7 @@ std::int64_t NoteEditorController::shiftStamps(double seconds)
     const std::int64_t moved = StampShift::apply(table, first, last - first + 1, seconds);
     if (moved == 0)
         return 0;
+    settleOpenStep();
     std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
     if (!before)
         before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
@@ -58,6 +59,7 @@ bool NoteEditorController::applyStampStep(const StampBookkeeper &bookkeeper)
     if (bookkeeper.lineCount() != m_bookkeeper.lineCount() ||
         bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
         return false;
+    settleOpenStep();
     m_bookkeeper = bookkeeper;
     m_recordedState.reset();
     refreshGutter(true);

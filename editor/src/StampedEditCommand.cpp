@@ -30,6 +30,8 @@ StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextCha
     : m_controller(controller), m_edit(std::move(edit)), m_before(std::move(before)),
       m_after(std::move(after)), m_kind(kindOf(m_edit, mergeable))
 {
+    if (!m_after)
+        markOpen();
     switch (m_kind) {
     case Kind::typing:
         setText(QObject::tr("Typing"));
@@ -41,6 +43,23 @@ StampedEditCommand::StampedEditCommand(NoteEditorController *controller, TextCha
         setText(QObject::tr("Edit"));
         break;
     }
+}
+
+StampedEditCommand::~StampedEditCommand()
+{
+    if (m_controller && m_controller->m_openStep == this)
+        m_controller->m_openStep = nullptr;
+}
+
+void StampedEditCommand::markOpen()
+{
+    if (m_controller)
+        m_controller->m_openStep = this;
+}
+
+void StampedEditCommand::setEnd(std::shared_ptr<const StampBookkeeper> after)
+{
+    m_after = std::move(after);
 }
 
 StampedEditCommand::Kind StampedEditCommand::kindOf(const TextChange &edit, bool mergeable)
@@ -67,7 +86,7 @@ void StampedEditCommand::redo()
         m_alreadyDone = false;
         return;
     }
-    if (!m_controller ||
+    if (!m_controller || !m_after ||
         !m_controller->applyHistoryStep(m_edit.position, m_edit.removed, m_edit.inserted, *m_after))
         setObsolete(true);
 }
@@ -85,32 +104,54 @@ int StampedEditCommand::id() const
     return -1;
 }
 
-bool StampedEditCommand::mergeWith(const QUndoCommand *other)
+bool StampedEditCommand::continuesWith(const TextChange &edit, bool mergeable) const
 {
-    const auto *next = static_cast<const StampedEditCommand *>(other);
-    if (next->m_controller != m_controller)
+    if (m_kind == Kind::other || kindOf(edit, mergeable) != m_kind)
         return false;
-    const TextChange &edit = next->m_edit;
     if (m_kind == Kind::typing) {
         // A typed line break ends the run; the next character starts a new step.
-        const bool continues =
-            edit.removed.empty() && edit.position == m_edit.position + m_edit.insertedLength();
-        if (endsWithLineBreak(m_edit.inserted) || !continues)
+        return !endsWithLineBreak(m_edit.inserted) && edit.removed.empty() &&
+               edit.position == m_edit.position + m_edit.insertedLength();
+    }
+    return edit.position + edit.removedLength() == m_edit.position || // Backspace
+           edit.position == m_edit.position;                          // Delete
+}
+
+bool StampedEditCommand::append(const TextChange &edit)
+{
+    if (m_kind == Kind::typing) {
+        if (endsWithLineBreak(m_edit.inserted) || !edit.removed.empty() ||
+            edit.position != m_edit.position + m_edit.insertedLength())
             return false;
         m_edit.inserted += edit.inserted;
-    } else if (m_kind == Kind::deletion) {
-        if (edit.position + edit.removedLength() == m_edit.position) { // Backspace
-            m_edit.removed.insert(0, edit.removed);
-            m_edit.position = edit.position;
-        } else if (edit.position == m_edit.position) { // Delete
-            m_edit.removed += edit.removed;
-        } else {
-            return false;
-        }
+        return true;
+    }
+    if (m_kind != Kind::deletion)
+        return false;
+    if (edit.position + edit.removedLength() == m_edit.position) { // Backspace
+        m_edit.removed.insert(0, edit.removed);
+        m_edit.position = edit.position;
+    } else if (edit.position == m_edit.position) { // Delete
+        m_edit.removed += edit.removed;
     } else {
         return false;
     }
+    return true;
+}
+
+void StampedEditCommand::extend(const TextChange &edit)
+{
+    append(edit);
+}
+
+bool StampedEditCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *next = static_cast<const StampedEditCommand *>(other);
+    if (next->m_controller != m_controller || !append(next->m_edit))
+        return false;
     m_after = next->m_after;
+    if (!m_after)
+        markOpen();
     return true;
 }
 

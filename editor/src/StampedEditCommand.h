@@ -20,15 +20,30 @@ class NoteEditorController;
 /// step until a line break is typed; so do runs of Backspace or Delete. The controller is held
 /// weakly: once it is gone, or when the text no longer holds what the step expects (a stale step
 /// on a stack the note has left), the step does nothing and is dropped.
+///
+/// The newest step may be open: its end state is the controller's bookkeeper itself, not yet
+/// copied, so the keys of a typing run copy no state; the controller settles it (setEnd) before
+/// the bookkeeper changes in any other way and before any undo.
 class StampedEditCommand final : public QUndoCommand {
 public:
     /// A step for \a edit, which has already happened; the first redo() (from QUndoStack::push)
     /// therefore does nothing. \a mergeable false keeps the step apart from typing runs.
     /// Consecutive steps may hold the same \a before and \a after objects: one step's end state is
-    /// the next one's start.
+    /// the next one's start. A null \a after makes the step the controller's open one.
     StampedEditCommand(NoteEditorController *controller, TextChange edit,
                        std::shared_ptr<const StampBookkeeper> before,
                        std::shared_ptr<const StampBookkeeper> after, bool mergeable);
+    ~StampedEditCommand() override;
+    StampedEditCommand(const StampedEditCommand &) = delete;
+    StampedEditCommand &operator=(const StampedEditCommand &) = delete;
+
+    /// Whether \a edit, following this step, would merge into it (as mergeWith() would merge it).
+    bool continuesWith(const TextChange &edit, bool mergeable) const;
+    /// Merges \a edit into this open step, for which continuesWith() holds; the end state stays
+    /// the controller's.
+    void extend(const TextChange &edit);
+    /// Closes the open step with its end state.
+    void setEnd(std::shared_ptr<const StampBookkeeper> after);
 
     void undo() override;
     void redo() override;
@@ -38,6 +53,9 @@ public:
 private:
     enum class Kind { typing, deletion, other };
     static Kind kindOf(const TextChange &edit, bool mergeable);
+    // The text of a run of this kind with \a edit merged in; false when it does not continue.
+    bool append(const TextChange &edit);
+    void markOpen();
 
     QPointer<NoteEditorController> m_controller;
     TextChange m_edit;

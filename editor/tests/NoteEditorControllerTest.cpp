@@ -369,6 +369,81 @@ private Q_SLOTS:
         QCOMPARE(editor->undoStack()->count(), 1);
     }
 
+    // Each key is typed a second after the one before, so every state of the note differs in its
+    // stamps as well as its text. Letters are typed; R is Return, B Backspace, S shifts every
+    // stamp by ten seconds, C marks the history clean (as a save does), P pastes "xy", and u and
+    // r undo and redo one step.
+    void undoAndRedoGiveBackEveryStateAroundTypingRuns_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::newRow("one run") << "abc";
+        QTest::newRow("runs ended by Return") << "abRcdRe";
+        QTest::newRow("Backspace after a run") << "abcBBd";
+        QTest::newRow("stamps shifted after a run") << "abSc";
+        QTest::newRow("typing on across a save") << "abCcd";
+        QTest::newRow("a paste after a run") << "abPc";
+        QTest::newRow("typing after an undo and a redo") << "abcurd";
+        QTest::newRow("typing after an undo") << "abRcdue";
+    }
+
+    void undoAndRedoGiveBackEveryStateAroundTypingRuns()
+    {
+        QFETCH(QString, actions);
+        auto editor = makeEditor();
+        ManualTimer timer;
+        editor->setTimer(timer.engine);
+        timer.engine->start();
+        TimedTextView *view = editor->textView();
+        QUndoStack *stack = editor->undoStack();
+        QApplication::clipboard()->setText(QStringLiteral("xy"));
+        // The note as each step of the history leaves it, by the stack's index.
+        QList<QStringList> states{summary(*editor)};
+        // A clean history holds the note as it was when marked clean.
+        QStringList clean = states.front();
+        for (const QChar action : actions) {
+            timer.advance(1);
+            switch (action.unicode()) {
+            case u'R':
+                QTest::keyClick(view, Qt::Key_Return);
+                break;
+            case u'B':
+                QTest::keyClick(view, Qt::Key_Backspace);
+                break;
+            case u'S':
+                QVERIFY(editor->shiftStamps(10) > 0);
+                break;
+            case u'C':
+                stack->setClean();
+                clean = summary(*editor);
+                break;
+            case u'P':
+                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case u'u':
+                stack->undo();
+                break;
+            case u'r':
+                stack->redo();
+                break;
+            default:
+                QTest::keyClicks(view, QString(action));
+            }
+            states.resize(stack->index() + 1);
+            states[stack->index()] = summary(*editor);
+            if (stack->isClean())
+                QCOMPARE(states.back(), clean);
+        }
+        QCOMPARE(states.size(), stack->count() + 1);
+        for (auto index = stack->index(); index > 0; --index) {
+            stack->undo();
+            QCOMPARE(summary(*editor), states[index - 1]);
+        }
+        for (auto index = 1; index < states.size(); ++index) {
+            stack->redo();
+            QCOMPARE(summary(*editor), states[index]);
+        }
+    }
+
     void hostUndoStackIsUsedWhileItLives()
     {
         auto editor = makeEditor();

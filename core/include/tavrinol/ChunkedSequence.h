@@ -113,6 +113,11 @@ public:
             --sFirst;
             mergedCount += m_slots[sFirst].count();
         }
+        if (sFirst == sLast && mergedCount <= chunkCapacity && mergedCount > 0 &&
+            m_slots[sFirst].chunk.use_count() == 1) {
+            replaceInPlace(sFirst, first, upper, std::move(items));
+            return;
+        }
         std::vector<T> merged;
         merged.reserve(static_cast<std::size_t>(mergedCount));
         const auto from = m_slots[sFirst].start;
@@ -230,6 +235,32 @@ private:
     void appendRange(std::vector<T> &out, std::int64_t first, std::int64_t upper) const
     {
         forEach(first, upper, [&out](std::int64_t, const T &item) { out.push_back(item); });
+    }
+
+    /// Replaces items first ..< upper, all in chunk \a s, with \a items, in that chunk itself:
+    /// no copy holds it, and the result is the one chunk the general path would make of it. The
+    /// later chunks' starts and sums move by the change, without reading those chunks.
+    void replaceInPlace(std::size_t s, std::int64_t first, std::int64_t upper, std::vector<T> items)
+    {
+        // Made non-const by make_shared; const in the slot so that shared chunks stay untouched.
+        auto &chunk = const_cast<Chunk &>(*m_slots[s].chunk);
+        const std::int64_t oldCount = m_slots[s].count();
+        const std::int64_t oldTotal = chunk.total();
+        const auto begin = chunk.items.begin();
+        const auto at =
+            chunk.items.erase(begin + static_cast<std::ptrdiff_t>(first - m_slots[s].start),
+                              begin + static_cast<std::ptrdiff_t>(upper - m_slots[s].start));
+        chunk.items.insert(at, std::make_move_iterator(items.begin()),
+                           std::make_move_iterator(items.end()));
+        chunk.refreshOffsets();
+        const std::int64_t countDelta = m_slots[s].count() - oldCount;
+        const std::int64_t weightDelta = chunk.total() - oldTotal;
+        for (std::size_t next = s + 1; next < m_slots.size(); ++next) {
+            m_slots[next].start += countDelta;
+            m_slots[next].weightStart += weightDelta;
+        }
+        m_size += countDelta;
+        m_weight += weightDelta;
     }
 
     /// Replaces chunks sFirst ..< sUpper with \a items, split into even chunks of at most

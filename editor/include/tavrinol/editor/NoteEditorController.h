@@ -42,6 +42,7 @@ class LinePieces;
 class LineWrapGuard;
 class NoteEditorContainerView;
 class StampGutterView;
+class StampedEditCommand;
 class TimedTextView;
 class TimerEngine;
 struct TextChange;
@@ -351,6 +352,11 @@ private:
     void repieceLine(QTextBlock first, const QTextBlock &last);
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextChange &edit);
+    // Whether \a edit merges into the open step as QUndoStack would merge it, with nothing on
+    // the stack after that step and the stack not marked clean there.
+    bool extendsOpenStep(const TextChange &edit, bool mergeable) const;
+    // Gives the open step its end state, a copy of m_bookkeeper, kept as m_recordedState.
+    void settleOpenStep();
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
     bool updateCaretState();
@@ -370,8 +376,13 @@ private:
     std::unique_ptr<LinePieces> m_pieces;
     std::unique_ptr<DocumentEditTracker> m_tracker;
     StampBookkeeper m_bookkeeper;
-    // m_bookkeeper as the last recorded undo step left it; null once anything else changed it.
+    // m_bookkeeper as the last recorded undo step left it; null once anything else changed it,
+    // and while that step is open.
     std::shared_ptr<const StampBookkeeper> m_recordedState;
+    // The newest undo step when its end state is m_bookkeeper itself, not yet copied: the keys
+    // of a typing run merge into it without a copy of the stamp state each (which costs in
+    // proportion to the note's length). Settled before m_bookkeeper changes otherwise.
+    StampedEditCommand *m_openStep = nullptr;
     QUndoStack *m_ownUndoStack;
     QPointer<QUndoStack> m_hostUndoStack;
     QPointer<NoteEditorContainerView> m_container;
