@@ -90,6 +90,10 @@ struct Editor {
                 QTest::keyClick(view, Qt::Key_Home);
             } else if (action == QLatin1String("<End>")) {
                 QTest::keyClick(view, Qt::Key_End);
+            } else if (action == QLatin1String("<C-BS>")) {
+                QTest::keyClick(view, Qt::Key_Backspace, Qt::ControlModifier);
+            } else if (action == QLatin1String("<C-Del>")) {
+                QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
             } else if (action == QLatin1String("<Left>")) {
                 QTest::keyClick(view, Qt::Key_Left);
             } else if (action == QLatin1String("<Right>")) {
@@ -226,6 +230,10 @@ private Q_SLOTS:
         QTest::newRow("Return at a piece's start") << "@14 <Ret>" << true;
         QTest::newRow("Return at a piece's end") << "@14 <Ret>" << false;
         QTest::newRow("Return inside a piece") << "@16 <Ret> x" << false;
+        QTest::newRow("Ctrl+Backspace at a piece's start") << "@14 <C-BS>" << true;
+        QTest::newRow("Ctrl+Backspace inside a piece") << "@16 <C-BS>" << false;
+        QTest::newRow("Ctrl+Delete at a piece's end") << "@14 <C-Del>" << false;
+        QTest::newRow("Ctrl+Delete before a later line") << "@23 <C-Del> <C-Del>" << true;
         QTest::newRow("Left from a piece's start") << "@14 <Left> Z" << true;
         QTest::newRow("Right from a piece's end") << "@14 <Right> Z" << false;
         QTest::newRow("Shift+Right over a join, typed over")
