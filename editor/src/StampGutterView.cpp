@@ -56,6 +56,9 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
 {
     m_font.setWeight(QFont::Normal);
     setAutoFillBackground(false);
+    // paintEvent fills all it is given, so Qt need not paint the container, the window and what
+    // lies between beneath a row first (on every key, for the row that changed).
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 StampGutterView::~StampGutterView() = default;
