@@ -75,7 +75,9 @@ NoteFileRead readWhole(const QString &path, const NoteFileReading::Parse &parse,
                        const QPromise<NoteFileRead> &promise)
 {
     NoteFileRead read;
-    FileReader::Bytes file = FileReader::read(path);
+    FileReader::Bytes file;
+    // Between two looks at the file's stamp, so the watch on it can know these bytes by it.
+    const FileStampSpan span = FileStampSpan::around(path, [&] { file = FileReader::read(path); });
     if (!file.contents) {
         read.failure = file.failure;
         read.reason = file.reason;
@@ -85,6 +87,7 @@ NoteFileRead readWhole(const QString &path, const NoteFileReading::Parse &parse,
     if (promise.isCanceled())
         return read;
     read.fingerprint = DiskChangeMonitor::fingerprint(read.bytes);
+    read.fingerprint.stamp = span.trusted();
     if (promise.isCanceled())
         return read;
     {

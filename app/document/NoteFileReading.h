@@ -30,7 +30,8 @@ struct NoteFileRead {
     std::shared_ptr<NoteEditorController::PreparedLoad> lines;
     /// The bytes the note was parsed from.
     QByteArray bytes;
-    /// Their fingerprint, for the watch on the file.
+    /// Their fingerprint, with the file's stamp when it held still around the read, for the
+    /// watch on the file.
     DiskChangeMonitor::Fingerprint fingerprint;
     /// Why reading failed (notUtf8 when the bytes are not UTF-8 text); none on success.
     FileReader::Failure failure = FileReader::Failure::none;

@@ -374,9 +374,7 @@ void TimedNoteDocument::reload(const NoteSnapshot &snapshot)
     extraHeaderLines_ = snapshot.extraHeaderLines;
     live.load(snapshot);
     if (TimedTextView *view = editor.textView()) {
-        const QTextDocument *text = editor.document();
-        const int line = int(std::clamp<std::int64_t>(caretLine, 0, text->blockCount() - 1));
-        view->setTextCursor(QTextCursor(text->findBlockByNumber(line)));
+        view->setTextCursor(QTextCursor(editor.firstBlockOfLine(caretLine)));
     }
     mirroredEdits_ = live.editCount();
     setMirror(liveHeader(live), std::make_shared<const Lines>(editor.lines()));

@@ -1,14 +1,20 @@
-// DiskChangeMonitor: changes by others are reported, our own saves are not, renames are survived.
+// DiskChangeMonitor: changes by others are reported, our own saves are not, renames are survived,
+// and the file is hashed only when its stamp changed, off the GUI thread.
 #include "DiskChangeMonitor.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace tavrinol;
 
@@ -29,6 +35,27 @@ bool replaceByRename(const QString &path, const QByteArray &bytes)
                                                        QFile::encodeName(path).constData()) == 0;
 }
 
+// Sets the file's modification time, as sync tools do; now when \a time is absent.
+bool setModified(const QString &path, std::optional<qint64> nanoseconds = std::nullopt)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (nanoseconds)
+        times[1] = {time_t(*nanoseconds / 1'000'000'000), *nanoseconds % 1'000'000'000};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+bool saveAsWeDo(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Holds the first hash the monitor takes on its thread until opened (at the latest when it goes).
+struct HashGate {
+    std::atomic<int> entered{0};
+    QSemaphore open;
+};
+
 } // namespace
 
 class DiskChangeMonitorTest : public QObject {
@@ -42,11 +69,19 @@ private slots:
     void sameContentIsNotReported();
     void changedSinceRead_data();
     void changedSinceRead();
+    void changesOnDisk_data();
+    void changesOnDisk();
+    void eventsOfOtherFilesHashNothing();
+    void hashOvertaken_data();
+    void hashOvertaken();
 
 private:
     /// Waits until the monitor has seen the file events of what was just done and looked at the
     /// file, so the absence of a report means something.
     void settle();
+    /// Makes the monitor look at the file once (another file in the folder changes), so it
+    /// learns the stamp of the content it knows.
+    void learnStamp();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
@@ -149,6 +184,118 @@ void DiskChangeMonitorTest::changedSinceRead()
     if (action == "delete")
         QVERIFY(QFile::remove(m_path));
     QCOMPARE(m_monitor->hasChangedSinceRead(), changed);
+}
+
+void DiskChangeMonitorTest::learnStamp()
+{
+    QVERIFY(replaceByRename(m_dir->filePath("build.log"), "built\n"));
+    settle();
+    QCOMPARE(m_monitor->hashCount(), 1);
+    QVERIFY(m_monitor->known().stamp);
+}
+
+void DiskChangeMonitorTest::changesOnDisk_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("touched") << "touch" << false;
+    QTest::newRow("same size, same modification time") << "rewrite" << true;
+    QTest::newRow("replaced by rename, same size and modification time") << "replace" << true;
+    QTest::newRow("replaced by rename with the same bytes") << "same" << false;
+    QTest::newRow("saved by us") << "save" << false;
+}
+
+void DiskChangeMonitorTest::changesOnDisk()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, reported);
+    learnStamp();
+    const qint64 modified = m_monitor->known().stamp->modified;
+    if (action == "touch") {
+        QVERIFY(setModified(m_path));
+    } else if (action == "rewrite") {
+        QVERIFY(writeInPlace(m_path, "Original\n"));
+        QVERIFY(setModified(m_path, modified));
+    } else if (action == "replace") {
+        QVERIFY(writeInPlace(m_path + ".new", "Original\n"));
+        QVERIFY(setModified(m_path + ".new", modified));
+        QVERIFY(std::rename(QFile::encodeName(m_path + ".new").constData(),
+                            QFile::encodeName(m_path).constData()) == 0);
+    } else if (action == "same") {
+        QVERIFY(replaceByRename(m_path, "original\n"));
+    } else if (action == "save") {
+        QVERIFY(saveAsWeDo(m_path, "saved by us\n"));
+        m_monitor->noteSaved("saved by us\n");
+    }
+    settle();
+    QCOMPARE(m_reports->size(), reported ? 1 : 0);
+    QCOMPARE(m_monitor->hasChangedSinceRead(), reported);
+    // The new stamp is learnt with the content: the next look needs no hash.
+    const int hashes = m_monitor->hashCount();
+    QVERIFY(replaceByRename(m_dir->filePath("build.log"), "built again\n"));
+    settle();
+    QCOMPARE(m_monitor->hasChangedSinceRead(), reported);
+    QCOMPARE(m_monitor->hashCount(), hashes);
+    QCOMPARE(m_reports->size(), reported ? 1 : 0);
+}
+
+void DiskChangeMonitorTest::eventsOfOtherFilesHashNothing()
+{
+    learnStamp();
+    // A build or a sync tool busy in the note's folder: bursts of new files and replaced ones.
+    for (int burst = 0; burst < 5; ++burst) {
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(replaceByRename(m_dir->filePath(QString("part%1.o").arg(i)), "object\n"));
+        settle();
+    }
+    QVERIFY(!m_monitor->hasChangedSinceRead());
+    QCOMPARE(m_monitor->hashCount(), 1);
+    QCOMPARE(m_reports->size(), 0);
+}
+
+void DiskChangeMonitorTest::hashOvertaken_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("reports");
+    // The hash of the first change is dropped: one report, once the newest content is hashed.
+    QTest::newRow("changed again") << "change" << 1;
+    // The save makes the first change ours to overwrite: nothing to report.
+    QTest::newRow("saved by us") << "save" << 0;
+}
+
+void DiskChangeMonitorTest::hashOvertaken()
+{
+    QFETCH(QString, then);
+    QFETCH(int, reports);
+    learnStamp();
+    auto gate = std::make_shared<HashGate>();
+    m_monitor->setBeforeHash([gate] {
+        if (gate->entered.fetch_add(1) == 0)
+            gate->open.acquire();
+    });
+    const auto opened = qScopeGuard([gate] { gate->open.release(); });
+
+    QVERIFY(replaceByRename(m_path, "changed once\n"));
+    QTRY_COMPARE(gate->entered.load(), 1); // read, and held before its hash
+    QVERIFY(m_monitor->isCheckPending());
+    if (then == "change")
+        QVERIFY(replaceByRename(m_path, "changed twice\n"));
+    else
+        QVERIFY(saveAsWeDo(m_path, "saved by us\n"));
+    if (then == "save")
+        m_monitor->noteSaved("saved by us\n");
+    gate->open.release();
+    settle();
+    QCOMPARE(m_reports->size(), reports);
+    QCOMPARE(gate->entered.load(), 2); // the newest content hashed once
+    QCOMPARE(m_monitor->hasChangedSinceRead(), reports > 0);
+    if (then == "change") {
+        // What was reported is the newest content: the program reloads it, and the first
+        // change, written back, is news again.
+        m_monitor->noteRead("changed twice\n");
+        QVERIFY(replaceByRename(m_path, "changed once\n"));
+        QTRY_COMPARE(m_reports->size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(DiskChangeMonitorTest)

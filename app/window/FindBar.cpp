@@ -145,11 +145,14 @@ void FindBar::open(bool replacing)
 {
     TimedTextView *view = m_editor.textView();
     if (view) {
+        // Note positions: a long line may be shown in pieces (NoteEditorController).
         const QTextCursor cursor = view->textCursor();
-        m_origin = cursor.selectionStart();
-        QString selected = cursor.selectedText();
-        // A selection across lines is no phrase; QTextCursor gives U+2029 for its breaks.
-        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
+        m_origin = m_editor.notePosition(cursor.selectionStart());
+        const std::int64_t end = m_editor.notePosition(cursor.selectionEnd());
+        const QString selected =
+            QString::fromStdU16String(m_editor.text().copy({m_origin, end - m_origin}));
+        // A selection across lines is no phrase.
+        if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
             !selected.contains(QChar::LineSeparator))
             m_phrase->setText(selected);
     }
@@ -195,7 +198,7 @@ void FindBar::searchAsTyped()
     } else if (TimedTextView *view = m_editor.textView()) {
         // Nothing found: the caret goes back to where the search began.
         QTextCursor cursor = view->textCursor();
-        cursor.setPosition(static_cast<int>(m_origin));
+        cursor.setPosition(static_cast<int>(m_editor.documentPosition(m_origin)));
         view->setTextCursor(cursor);
         m_current.reset();
     }
@@ -218,8 +221,8 @@ void FindBar::findAgain(bool forward)
     const QTextCursor cursor = view->textCursor();
     bool wrapped = false;
     const std::optional<TextRange> match =
-        forward ? m_search->next(cursor.selectionEnd(), &wrapped)
-                : m_search->previous(cursor.selectionStart(), &wrapped);
+        forward ? m_search->next(m_editor.notePosition(cursor.selectionEnd()), &wrapped)
+                : m_search->previous(m_editor.notePosition(cursor.selectionStart()), &wrapped);
     m_notice->clear();
     if (!match) {
         m_current.reset();
@@ -241,8 +244,9 @@ void FindBar::select(TextRange match)
     if (!view)
         return;
     QTextCursor cursor(view->document());
-    cursor.setPosition(static_cast<int>(match.location));
-    cursor.setPosition(static_cast<int>(match.end()), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_editor.documentPosition(match.location)));
+    cursor.setPosition(static_cast<int>(m_editor.documentPosition(match.end())),
+                       QTextCursor::KeepAnchor);
     view->setTextCursor(cursor);
     view->ensureCursorVisible();
 }
@@ -253,8 +257,8 @@ std::optional<TextRange> FindBar::selectedMatch() const
     if (!view || m_phrase->text().isEmpty())
         return std::nullopt;
     const QTextCursor cursor = view->textCursor();
-    const TextRange selection{cursor.selectionStart(),
-                              cursor.selectionEnd() - cursor.selectionStart()};
+    const std::int64_t start = m_editor.notePosition(cursor.selectionStart());
+    const TextRange selection{start, m_editor.notePosition(cursor.selectionEnd()) - start};
     if (!m_search->matcher().matches(m_editor.text(), selection))
         return std::nullopt;
     return selection;

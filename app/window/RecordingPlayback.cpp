@@ -129,7 +129,7 @@ void RecordingPlayback::scrollToPlayedLine()
     TimedTextView *view = session_.editor().textView();
     if (!view || !playedLine_)
         return;
-    const QTextBlock block = view->document()->findBlockByNumber(int(*playedLine_));
+    const QTextBlock block = session_.editor().firstBlockOfLine(*playedLine_);
     if (!block.isValid())
         return;
     // Only when it is out of sight: a view that already shows the line stays still.

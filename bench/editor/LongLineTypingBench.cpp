@@ -1,6 +1,7 @@
 // LongLineTypingBench: time from a typed key to the text view painted, in a note of one very long
-// line, in the note editor and in a bare QPlainTextEdit holding the same line, and in a bare
-// QPlainTextEdit holding the same text cut into blocks of a bounded length.
+// line, in the note editor (which shows such a line in pieces) and in a bare QPlainTextEdit
+// holding the same line, and in a bare QPlainTextEdit holding the same text cut into blocks of a
+// bounded length.
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 

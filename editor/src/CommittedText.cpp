@@ -1,9 +1,6 @@
 // CommittedText: piecewise copy of the document's text, updated per edit.
 #include "CommittedText.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-
 #include <algorithm>
 
 namespace tavrinol {
@@ -110,28 +107,25 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-CommittedText::CommittedText(const QTextDocument &document)
+CommittedText::CommittedText(const TextSource &document)
 {
     reset(document);
 }
 
-void CommittedText::reset(const QTextDocument &document)
+void CommittedText::reset(const TextSource &document)
 {
+    // A slice at a time, so the note is never held twice over in one string.
+    constexpr std::int64_t slice = 64 * pieceTarget;
     Builder builder;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin())
-            builder.append(u"\n");
-        const QString text = block.text();
-        builder.append({reinterpret_cast<const char16_t *>(text.constData()),
-                        static_cast<std::size_t>(text.size())});
-    }
+    for (std::int64_t at = 0; at < document.length(); at += slice)
+        builder.append(document.copy({at, slice}));
     m_pieces = builder.finish();
     refreshEnds(0);
 }
 
-void CommittedText::reset(const QTextDocument &document, std::u16string_view text)
+void CommittedText::reset(const TextSource &document, std::u16string_view text)
 {
-    if (static_cast<std::int64_t>(text.size()) != document.characterCount() - 1) {
+    if (static_cast<std::int64_t>(text.size()) != document.length()) {
         reset(document);
         return;
     }

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-class QTextDocument;
-
 namespace tavrinol {
 
 /// Qt reports an edit only after the document has changed; this copy still holds the text from
@@ -19,14 +17,14 @@ namespace tavrinol {
 class CommittedText final : public TextSource {
 public:
     /// A copy of \a document's current text.
-    explicit CommittedText(const QTextDocument &document);
+    explicit CommittedText(const TextSource &document);
 
     /// Takes \a document's current text, replacing everything.
-    void reset(const QTextDocument &document);
+    void reset(const TextSource &document);
     /// Takes \a text, which \a document was just given piece by piece and in which LF is the only
-    /// unit that ends a block, without reading the blocks back. Reads the blocks after all if its
-    /// length does not fit the document.
-    void reset(const QTextDocument &document, std::u16string_view text);
+    /// unit that ends a line, without reading it back. Reads \a document after all if the
+    /// length of \a text does not fit it.
+    void reset(const TextSource &document, std::u16string_view text);
     /// Follows one edit: the \a removed units at \a position become \a inserted.
     void replace(std::int64_t position, std::int64_t removed, std::u16string_view inserted);
 

@@ -5,21 +5,23 @@
 
 namespace tavrinol {
 
-DocumentEditTracker::DocumentEditTracker(const QTextDocument &document)
-    : m_document(document), m_committed(document), m_current(document)
+DocumentEditTracker::DocumentEditTracker(const QTextDocument &document, const LinePieces &pieces)
+    : m_current(document, pieces), m_committed(m_current)
 {}
 
 void DocumentEditTracker::reset()
 {
-    m_committed.reset(m_document);
+    m_committed.reset(m_current);
 }
 
 void DocumentEditTracker::resetFromLoad(std::u16string_view text)
 {
-    m_committed.reset(m_document, text);
+    m_committed.reset(m_current, text);
 }
 
-std::optional<TextChange> DocumentEditTracker::translate(int position, int removed, int added) const
+std::optional<TextChange> DocumentEditTracker::translate(std::int64_t position,
+                                                         std::int64_t removed,
+                                                         std::int64_t added) const
 {
     const std::int64_t oldLength = m_committed.length();
     const std::int64_t newLength = m_current.length();

@@ -19,8 +19,9 @@ namespace tavrinol {
 /// agree), so the stamps follow exactly the user's edit.
 class DocumentEditTracker {
 public:
-    /// Tracks \a document (which must outlive the tracker), taking its current text as committed.
-    explicit DocumentEditTracker(const QTextDocument &document);
+    /// Tracks \a document as \a pieces maps it (both must outlive the tracker), taking its current
+    /// text as committed. Positions and counts are note positions (LinePieces).
+    DocumentEditTracker(const QTextDocument &document, const LinePieces &pieces);
 
     /// Takes the document's current text as committed, forgetting any pending report.
     void reset();
@@ -28,8 +29,10 @@ public:
     /// at once or in pieces: cheaper than reading the document back.
     void resetFromLoad(std::u16string_view text);
     /// The edit behind one report, read against the committed text; nothing when the report
-    /// cannot describe a change from the committed text to the document's text.
-    std::optional<TextChange> translate(int position, int removed, int added) const;
+    /// cannot describe a change from the committed text to the document's text. The counts are
+    /// those of the report less the joins in each range.
+    std::optional<TextChange> translate(std::int64_t position, std::int64_t removed,
+                                        std::int64_t added) const;
     /// Makes \a edit (from translate) part of the committed text.
     void commit(const TextChange &edit);
 
@@ -39,9 +42,8 @@ public:
     const TextSource &currentText() const { return m_current; }
 
 private:
-    const QTextDocument &m_document;
-    CommittedText m_committed;
     DocumentTextSource m_current;
+    CommittedText m_committed;
 };
 
 } // namespace tavrinol

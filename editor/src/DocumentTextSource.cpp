@@ -1,6 +1,8 @@
 // DocumentTextSource: block-wise reads of a QTextDocument.
 #include "DocumentTextSource.h"
 
+#include "LinePieces.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -22,7 +24,7 @@ constexpr std::int64_t shareOfBlock = 256;
 std::int64_t DocumentTextSource::length() const
 {
     // characterCount() includes the separator after the last block, which the text does not hold.
-    return std::max(m_document.characterCount() - 1, 0);
+    return std::max<std::int64_t>(m_document.characterCount() - 1 - m_pieces.joinCount(), 0);
 }
 
 std::u16string DocumentTextSource::copy(TextRange range) const
@@ -32,8 +34,9 @@ std::u16string DocumentTextSource::copy(TextRange range) const
     std::int64_t remaining = std::clamp<std::int64_t>(range.length, 0, size - location);
     std::u16string result;
     result.reserve(static_cast<std::size_t>(remaining));
-    QTextBlock block = m_document.findBlock(static_cast<int>(location));
-    std::int64_t offset = location - block.position();
+    const std::int64_t start = m_pieces.toDocument(location);
+    QTextBlock block = m_document.findBlock(static_cast<int>(start));
+    std::int64_t offset = start - block.position();
     while (remaining > 0 && block.isValid()) {
         // The block's text, without the separator that length() counts.
         const std::int64_t blockLength = std::max(block.length() - 1, 0);
@@ -49,12 +52,13 @@ std::u16string DocumentTextSource::copy(TextRange range) const
                           static_cast<std::size_t>(take));
             remaining -= take;
         }
-        if (remaining > 0) {
+        offset = 0;
+        block = block.next();
+        // A join between two pieces of one line is no unit of the note.
+        if (remaining > 0 && !(!m_pieces.isEmpty() && LinePieces::isContinuation(block))) {
             result.push_back(u'\n');
             --remaining;
         }
-        offset = 0;
-        block = block.next();
     }
     return result;
 }

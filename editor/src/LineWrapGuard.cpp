@@ -39,15 +39,6 @@ void LineWrapGuard::finishLoad()
         setUnwrapped(holdsLongBlock(0, std::max(m_document.characterCount() - 1, 0)));
 }
 
-void LineWrapGuard::relayOut()
-{
-    // Qt lays the text out again whenever the wrap mode changes.
-    if (!m_view || m_unwrapped)
-        return;
-    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-}
-
 void LineWrapGuard::noteChange(int position, int removed, int added)
 {
     if (holdsLongBlock(position, position + added))

@@ -38,8 +38,6 @@ public:
     void finishLoad();
     /// From QTextDocument::contentsChange, before Qt lays out the changed blocks.
     void noteChange(int position, int removed, int added);
-    /// Lays the view's text out again at its width, as a resize does, when it wraps.
-    void relayOut();
     /// True while wrapping is off for a long block.
     bool isUnwrapped() const { return m_unwrapped; }
 

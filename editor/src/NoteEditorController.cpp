@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LinePieces.h"
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
@@ -33,7 +34,8 @@ NoteEditorController::NoteEditorController(QObject *parent)
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document));
     // Text and stamps share one history on our own stacks; the document's would split them.
     m_document->setUndoRedoEnabled(false);
-    m_tracker = std::make_unique<DocumentEditTracker>(*m_document);
+    m_pieces = std::make_unique<LinePieces>(*m_document);
+    m_tracker = std::make_unique<DocumentEditTracker>(*m_document, *m_pieces);
     connect(m_document, &QTextDocument::contentsChange, this,
             &NoteEditorController::handleContentsChange);
     buildWidgets();
@@ -240,8 +242,9 @@ const TextSource &NoteEditorController::noteText(const TextSource &loading) cons
     // ever disagree in size, the document itself is read.
     const TextSource &committed = m_tracker->committedText();
     const TextSource &current = m_tracker->currentText();
-    const bool inStep = committed.length() == current.length() &&
-                        m_document->blockCount() == m_bookkeeper.lineCount();
+    const bool inStep =
+        committed.length() == current.length() &&
+        m_document->blockCount() - m_pieces->joinCount() == m_bookkeeper.lineCount();
     return inStep ? committed : current;
 }
 
@@ -305,8 +308,9 @@ std::u16string NoteEditorController::stampedText(bool selectionOnly) const
     std::vector<NoteSnapshot::Line> selected;
     if (selectionOnly && m_textView) {
         const QTextCursor cursor = m_textView->textCursor();
-        const std::int64_t start = cursor.selectionStart();
-        selected = m_bookkeeper.lines(text, TextRange{start, cursor.selectionEnd() - start});
+        const std::int64_t start = m_pieces->toNote(cursor.selectionStart());
+        selected = m_bookkeeper.lines(
+            text, TextRange{start, m_pieces->toNote(cursor.selectionEnd()) - start});
     }
     if (selected.empty())
         selected = m_bookkeeper.lines(text);
@@ -364,8 +368,9 @@ bool NoteEditorController::updateCaretState()
     // handler updates the caret once the bookkeeper has caught up.
     if (m_bookkeeper.paragraphs().textLength() != m_tracker->currentText().length())
         return false;
-    const std::int64_t position =
-        m_textView ? m_textView->textCursor().selectionStart() : m_tracker->currentText().length();
+    const std::int64_t position = m_textView
+                                      ? m_pieces->toNote(m_textView->textCursor().selectionStart())
+                                      : m_tracker->currentText().length();
     const std::int64_t line = m_bookkeeper.paragraphs().index(position);
     const std::int64_t previousLine = m_caretLine;
     m_caretLine = line;

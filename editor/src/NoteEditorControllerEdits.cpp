@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LinePieces.h"
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
 
@@ -47,7 +48,20 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
     // Before Qt lays out the changed blocks, so a long one is never wrapped.
     if (m_wrapGuard)
         m_wrapGuard->noteChange(position, removed, added);
-    const std::optional<TextChange> edit = m_tracker->translate(position, removed, added);
+    // The counts in note units: joins between the pieces of a long line are no part of the note.
+    const std::int64_t notePosition = m_pieces->toNote(position);
+    const std::int64_t removedJoins = m_pieces->joinsIn(position, std::int64_t(position) + removed);
+    const bool formatsOnly =
+        removedJoins > 0 && removed == added && keepsShownText(position, removed);
+    m_pieces->noteChange(position, removed, added, formatsOnly);
+    if (m_isRepiecing)
+        return;
+    const std::int64_t noteAdded =
+        added - m_pieces->joinsIn(position, std::int64_t(position) + added);
+    notePieceChange(position, added, notePosition, notePosition + noteAdded);
+    Q_EMIT noteTextChange(notePosition, removed - removedJoins, noteAdded);
+    const std::optional<TextChange> edit =
+        m_tracker->translate(notePosition, removed - removedJoins, noteAdded);
     if (!edit) {
         resynchronise();
         return;
@@ -144,7 +158,7 @@ void NoteEditorController::recordEdit(const TextChange &edit)
     }
     // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
     if (updateCaretState() && m_textView)
-        m_caretPublishedByEdit = m_textView->textCursor().selectionStart();
+        m_caretPublishedByEdit = m_textView->textCursor().selectionStart(); // a document position
     if (m_onChange)
         m_onChange();
 }
@@ -211,8 +225,8 @@ QMimeData *NoteEditorController::selectionMimeData() const
     if (!m_textView)
         return nullptr;
     const QTextCursor cursor = m_textView->textCursor();
-    const std::int64_t start = cursor.selectionStart();
-    const std::int64_t end = cursor.selectionEnd();
+    const std::int64_t start = m_pieces->toNote(cursor.selectionStart());
+    const std::int64_t end = m_pieces->toNote(cursor.selectionEnd());
     if (end <= start)
         return nullptr;
     NoteClipboard::Content content;
@@ -267,8 +281,9 @@ bool NoteEditorController::applyHistoryStep(std::int64_t position, const std::u1
         text.copy({position, expectedLength}) != expected)
         return false;
     QTextCursor cursor(m_document);
-    cursor.setPosition(static_cast<int>(position));
-    cursor.setPosition(static_cast<int>(position + expectedLength), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_pieces->toDocument(position)));
+    cursor.setPosition(static_cast<int>(m_pieces->toDocument(position + expectedLength)),
+                       QTextCursor::KeepAnchor);
     m_isApplyingHistory = true;
     m_historyEdit.reset();
     m_historyEditUnknown = false;

@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LinePieces.h"
 #include "LineWrapGuard.h"
 
 #include "tavrinol/NormalText.h"
@@ -67,6 +68,8 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     PreparedLoad prepared = std::move(given);
     if (prepared.isEmpty())
         return;
+    // The note's length in the view before, for those that follow its changes.
+    const std::int64_t before = m_tracker->currentText().length();
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
@@ -78,15 +81,23 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     }
     m_isLoading = true;
     m_wrapGuard->prepareLoad(prepared.m_hasLongLine);
+    // A bound below the wrap guard's (in tests) may find long lines the guard does not.
+    m_loadCutsLines = prepared.m_hasLongLine || m_linePieceBound < LineWrapGuard::longBlock;
+    m_repieceTo = -1;
     settleOpenStep();
     m_bookkeeper = std::move(prepared.m_bookkeeper);
     m_recordedState.reset();
     QString text = std::exchange(prepared.m_text, QString());
     if (text.size() > m_loadPieceSize && m_textView) {
-        startLoadInPieces(std::move(text));
+        startLoadInPieces(std::move(text), before);
         return;
     }
-    m_document->setPlainText(text);
+    m_pieces->clear();
+    std::vector<qsizetype> joins;
+    const QString shown = shownText(text, joins);
+    m_document->setPlainText(shown.isEmpty() ? text : shown);
+    markJoins(0, joins);
+    Q_EMIT noteTextChange(0, before, text.size());
     // The lines are in the normal form, so LF is the only unit in the text that ends a block.
     m_tracker->resetFromLoad(CoreText::view(text));
     text = QString();
@@ -105,7 +116,7 @@ void NoteEditorController::holdForLoad()
     m_isLoading = true;
 }
 
-void NoteEditorController::startLoadInPieces(QString text)
+void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
 {
     // Nothing may be typed, stamped or pasted into a note the view holds only part of.
     m_textView->setReadOnly(true);
@@ -115,10 +126,11 @@ void NoteEditorController::startLoadInPieces(QString text)
         Q_EMIT lineCountChanged(m_lineCount);
     }
     undoStack()->clear();
+    m_pieces->clear();
     m_document->clear();
+    Q_EMIT noteTextChange(0, before, 0);
     m_loadText = std::move(text);
     m_loadNext = 0;
-    m_loadLaidOut = false;
     if (!m_loadTimer) {
         m_loadTimer = new QTimer(this);
         m_loadTimer->setInterval(0);
@@ -143,15 +155,20 @@ void NoteEditorController::loadNextPiece()
     to = to < 0 ? m_loadText.size() : to + 1;
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_loadText.sliced(from, to - from));
-    // Once the first piece is shown, lay the view out again as a resize does. Qt then takes the
-    // view's width as the widest a line can be, so no line typed later becomes the widest, and it
-    // never measures every block again (giving each its layout object: tens of megabytes and
-    // milliseconds on one key) when that line is cut short.
-    if (from > 0 && !m_loadLaidOut) {
-        m_wrapGuard->relayOut();
-        m_loadLaidOut = true;
-    }
+    std::vector<qsizetype> joins;
+    const QStringView lines = QStringView(m_loadText).sliced(from, to - from);
+    const QString shown = shownText(lines, joins);
+    const int base = cursor.position();
+    cursor.insertText(shown.isEmpty() ? lines.toString() : shown);
+    markJoins(base, joins);
+    Q_EMIT noteTextChange(from, 0, lines.size());
+    // A view given its whole text at once (or resized) gives every block its layout object. Blocks
+    // that come in pieces have none until Qt next measures them all, which it does on a key that
+    // narrows the widest line it has laid out: tens of megabytes and milliseconds on that one key.
+    // They get theirs here, a piece at a time, as a note that opened whole has them. Nothing is
+    // laid out.
+    for (QTextBlock block = m_document->findBlock(base); block.isValid(); block = block.next())
+        block.layout();
     m_loadNext = to;
     if (m_loadNext < m_loadText.size())
         return;

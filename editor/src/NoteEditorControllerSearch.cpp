@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "LinePieces.h"
 #include "StampedEditCommand.h"
 
 #include "tavrinol/editor/TimedTextView.h"
@@ -40,8 +41,8 @@ void NoteEditorController::moveCaretToLine(std::int64_t line)
         return;
     QTextCursor cursor(m_document);
     // A note still loading may not hold that line yet: the caret goes as far as the text goes.
-    cursor.setPosition(static_cast<int>(
-        std::min<std::int64_t>(paragraphs.range(line).location, m_document->characterCount() - 1)));
+    cursor.setPosition(static_cast<int>(std::min<std::int64_t>(
+        m_pieces->toDocument(paragraphs.range(line).location), m_document->characterCount() - 1)));
     m_textView->setTextCursor(cursor);
     m_textView->centerCursor();
     focus();
@@ -55,15 +56,16 @@ bool NoteEditorController::replace(TextRange range, std::u16string_view replacem
     if (range.location < 0 || range.length < 0 || range.end() > length)
         return false;
     QTextCursor cursor(m_document);
-    cursor.setPosition(static_cast<int>(range.location));
-    cursor.setPosition(static_cast<int>(range.end()), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_pieces->toDocument(range.location)));
+    cursor.setPosition(static_cast<int>(m_pieces->toDocument(range.end())),
+                       QTextCursor::KeepAnchor);
     m_isReplacing = true;
     cursor.insertText(toQString(std::u16string(replacement)));
     m_isReplacing = false;
     if (m_textView) {
-        cursor.setPosition(static_cast<int>(range.location));
-        cursor.setPosition(static_cast<int>(range.location) + static_cast<int>(replacement.size()),
-                           QTextCursor::KeepAnchor);
+        const auto end = static_cast<std::int64_t>(replacement.size()) + range.location;
+        cursor.setPosition(static_cast<int>(m_pieces->toDocument(range.location)));
+        cursor.setPosition(static_cast<int>(m_pieces->toDocument(end)), QTextCursor::KeepAnchor);
         m_textView->setTextCursor(cursor);
         m_textView->ensureCursorVisible();
     }
@@ -132,8 +134,9 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
         stack->beginMacro(stepName);
         m_isReplacing = true;
         for (auto range = valid.rbegin(); range != valid.rend(); ++range) {
-            cursor.setPosition(static_cast<int>(range->location));
-            cursor.setPosition(static_cast<int>(range->end()), QTextCursor::KeepAnchor);
+            cursor.setPosition(static_cast<int>(m_pieces->toDocument(range->location)));
+            cursor.setPosition(static_cast<int>(m_pieces->toDocument(range->end())),
+                               QTextCursor::KeepAnchor);
             cursor.insertText(text);
         }
         m_isReplacing = false;
@@ -147,13 +150,33 @@ std::int64_t NoteEditorController::replaceAll(const std::vector<TextRange> &rang
     std::shared_ptr<const StampBookkeeper> before = std::move(m_recordedState);
     if (!before)
         before = std::make_shared<const StampBookkeeper>(m_bookkeeper);
+    if (!m_pieces->isEmpty()) {
+        // Qt reports the edit block as one change over the whole span: the joins between the
+        // replacements stay, moved by the replacements before them.
+        std::vector<std::int64_t> kept;
+        std::int64_t shift = 0;
+        auto range = valid.begin();
+        for (const std::int64_t join : m_pieces->joinsBetween(
+                 m_pieces->toDocument(first), m_pieces->toDocument(valid.back().end()))) {
+            while (range != valid.end() && m_pieces->toDocument(range->end()) <= join) {
+                shift +=
+                    static_cast<std::int64_t>(replacement.size()) -
+                    (m_pieces->toDocument(range->end()) - m_pieces->toDocument(range->location));
+                ++range;
+            }
+            if (range == valid.end() || join < m_pieces->toDocument(range->location))
+                kept.push_back(join + shift);
+        }
+        m_pieces->keepJoinsOfNextChange(std::move(kept));
+    }
     m_isReplacingAll = true;
     m_historyEdit.reset();
     m_historyEditUnknown = false;
     cursor.beginEditBlock();
     for (auto range = valid.rbegin(); range != valid.rend(); ++range) {
-        cursor.setPosition(static_cast<int>(range->location));
-        cursor.setPosition(static_cast<int>(range->end()), QTextCursor::KeepAnchor);
+        cursor.setPosition(static_cast<int>(m_pieces->toDocument(range->location)));
+        cursor.setPosition(static_cast<int>(m_pieces->toDocument(range->end())),
+                           QTextCursor::KeepAnchor);
         cursor.insertText(text);
     }
     cursor.endEditBlock();

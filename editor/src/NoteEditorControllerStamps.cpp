@@ -25,10 +25,11 @@ std::int64_t NoteEditorController::shiftStamps(double seconds)
     std::int64_t last = m_bookkeeper.lineCount() - 1;
     if (hasSelection()) {
         const QTextCursor cursor = m_textView->textCursor();
-        first = paragraphs.index(cursor.selectionStart());
-        last = paragraphs.index(cursor.selectionEnd());
+        const std::int64_t end = notePosition(cursor.selectionEnd());
+        first = paragraphs.index(notePosition(cursor.selectionStart()));
+        last = paragraphs.index(end);
         // A selection that ends where a line begins does not reach into that line.
-        if (last > first && paragraphs.range(last).location == cursor.selectionEnd())
+        if (last > first && paragraphs.range(last).location == end)
             --last;
     }
 

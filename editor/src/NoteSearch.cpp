@@ -39,7 +39,7 @@ NoteSearch::NoteSearch(NoteEditorController &editor, QObject *parent)
     m_editsPending.setSingleShot(true);
     m_editsPending.setInterval(0);
     connect(&m_editsPending, &QTimer::timeout, this, &NoteSearch::applyEdits);
-    connect(editor.document(), &QTextDocument::contentsChange, this, &NoteSearch::noteEdit);
+    connect(&editor, &NoteEditorController::noteTextChange, this, &NoteSearch::noteEdit);
 }
 
 void NoteSearch::setQuery(const QString &phrase, SearchOptions options)
@@ -67,12 +67,12 @@ void NoteSearch::restart()
     Q_EMIT matchesChanged(0, std::numeric_limits<qint64>::max());
 }
 
-void NoteSearch::noteEdit(int position, int, int added)
+void NoteSearch::noteEdit(qint64 position, qint64, qint64 added)
 {
     if (m_matcher.phrase().isEmpty())
         return;
     // The counts may include the document's final separator: derive them from the lengths.
-    const std::int64_t length = m_editor.document()->characterCount() - 1;
+    const std::int64_t length = m_editor.text().length();
     const std::int64_t delta = length - m_length;
     m_length = length;
     const std::int64_t inserted = std::clamp<std::int64_t>(added, 0, length - position);

@@ -1,6 +1,8 @@
 // SearchHighlighter: the visible matches of a search, painted behind the text.
 #include "tavrinol/editor/SearchHighlighter.h"
 
+#include "tavrinol/editor/NoteEditorController.h"
+
 #include "tavrinol/editor/ColourContrast.h"
 #include "tavrinol/editor/NoteSearch.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -58,9 +60,13 @@ struct VisibleBlock {
     }
 };
 
-VisibleBlock visibleBlock(const QTextBlock &block, const QRectF &rect, qreal viewportWidth)
+// Matches lie at note positions: a block of a long line shown in pieces starts later in the
+// document than in the note.
+VisibleBlock visibleBlock(const NoteEditorController &editor, const QTextBlock &block,
+                          const QRectF &rect, qreal viewportWidth)
 {
-    return {block, {block.position(), block.length()}, rect, viewportWidth, {}};
+    return {
+        block, {editor.notePosition(block.position()), block.length()}, rect, viewportWidth, {}};
 }
 
 // Adds the rectangles that the part of \a match inside \a visible covers, one per line of the
@@ -170,9 +176,10 @@ int SearchHighlighter::shownCount() const
     std::int64_t from = -1;
     std::int64_t to = 0;
     forEachVisibleBlock(m_view->viewport()->height(), [&](const QTextBlock &block, const QRectF &) {
+        const std::int64_t start = m_search.editor().notePosition(block.position());
         if (from < 0)
-            from = block.position();
-        to = block.position() + block.length();
+            from = start;
+        to = start + block.length();
         return true;
     });
     int count = 0;
@@ -188,7 +195,8 @@ std::vector<QRectF> SearchHighlighter::matchRects(TextRange match) const
         return rects;
     forEachVisibleBlock(
         m_view->viewport()->height(), [&](const QTextBlock &block, const QRectF &rect) {
-            const VisibleBlock visible = visibleBlock(block, rect, m_view->viewport()->width());
+            const VisibleBlock visible =
+                visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width());
             if (visible.text.location >= match.end())
                 return false;
             addMatchRects(visible, match, rects);
@@ -202,7 +210,8 @@ void SearchHighlighter::paint(const QRect &dirty)
     std::vector<VisibleBlock> blocks;
     forEachVisibleBlock(dirty.bottom() + 1, [&](const QTextBlock &block, const QRectF &rect) {
         if (rect.bottom() >= dirty.top())
-            blocks.push_back(visibleBlock(block, rect, m_view->viewport()->width()));
+            blocks.push_back(
+                visibleBlock(m_search.editor(), block, rect, m_view->viewport()->width()));
         return true;
     });
     if (blocks.empty())
@@ -267,9 +276,10 @@ void SearchHighlighter::repaintMatches(qint64 from, qint64 to)
     QWidget *viewport = m_view->viewport();
     QRegion region;
     forEachVisibleBlock(viewport->height(), [&](const QTextBlock &block, const QRectF &rect) {
-        if (block.position() >= to)
+        const std::int64_t start = m_search.editor().notePosition(block.position());
+        if (start >= to)
             return false;
-        if (block.position() + block.length() > from)
+        if (start + block.length() > from)
             region += QRectF(0, rect.top(), viewport->width(), rect.height()).toAlignedRect();
         return true;
     });

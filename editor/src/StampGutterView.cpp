@@ -264,7 +264,10 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         const qreal y = baseline + viewportTop - m_fontAscent;
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             return true;
-        const std::int64_t line = block.blockNumber();
+        // A long line shown in pieces has its stamp beside its first piece only.
+        if (NoteEditorController::continuesLine(block))
+            return true;
+        const std::int64_t line = m_controller->lineOfBlock(block);
         const std::optional<LineStamp> stamp = m_controller->stamp(line);
         if (!stamp && pending != line)
             return true;
@@ -321,8 +324,9 @@ std::optional<std::int64_t> StampGutterView::stampedLineAt(qreal y) const
         if (y < top)
             return false;
         if (y < top + geometry.height() && block.isVisible()) {
-            if (m_controller->stamp(block.blockNumber()))
-                found = block.blockNumber();
+            const std::int64_t line = m_controller->lineOfBlock(block);
+            if (!NoteEditorController::continuesLine(block) && m_controller->stamp(line))
+                found = line;
             return false;
         }
         return true;
@@ -359,12 +363,12 @@ void StampGutterView::updateLine(std::int64_t line)
     if (!view || !isVisible())
         return;
     const QTextBlock first = view->topVisibleBlock();
-    if (!first.isValid() || line < first.blockNumber())
+    if (!first.isValid() || line < m_controller->lineOfBlock(first))
         return;
     const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
     const qreal textHeight = QFontMetricsF(m_font).height();
     forEachBlockInView(*view, [&](const QTextBlock &block, const QRectF &geometry) {
-        if (block.blockNumber() != line)
+        if (NoteEditorController::continuesLine(block) || m_controller->lineOfBlock(block) != line)
             return true;
         // The block's rows and the stamp drawn centred on its first row, which may stand out of
         // a low row, with a pixel for antialiasing.

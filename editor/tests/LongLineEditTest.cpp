@@ -132,7 +132,7 @@ private Q_SLOTS:
             note.left(start + removedFrom) + inserted + note.mid(start + removedTo);
         const QStringList expected = summary(edited, stamps);
         QCOMPARE(summary(editor), expected);
-        QCOMPARE(editor.document()->toRawText(), QString(edited).replace(u'\n', u'\u2029'));
+        QCOMPARE(testing::shownNote(editor), edited);
 
         QCOMPARE(editor.undoStack()->count(), 1);
         editor.undoStack()->undo();

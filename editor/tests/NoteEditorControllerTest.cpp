@@ -20,6 +20,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <limits>
 
 using namespace tavrinol;
 using tavrinol::testing::countdownLine;
@@ -608,6 +609,8 @@ private Q_SLOTS:
         // finish. The view scrolls sideways instead while such a line is in the note.
         QFETCH(QChar, unit);
         auto editor = makeEditor();
+        // The line in one block, as a paste puts it there before it is cut into pieces.
+        editor->setLinePieceBound(std::numeric_limits<int>::max());
         const auto huge = std::u16string(2'000'000, unit.unicode());
         editor->load({countdownLine(u"first", 5), countdownLine(huge, 6)});
         QVERIFY(QTest::qWaitForWindowExposed(editor->editorView()));

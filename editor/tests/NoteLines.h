@@ -7,7 +7,9 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <optional>
 #include <string>
@@ -50,13 +52,27 @@ inline QStringList summary(const NoteEditorController &controller)
     return result;
 }
 
-/// Selects the text from \a from to \a to in \a controller's view, as a drag of the mouse would.
+/// Selects the text from note position \a from to \a to in \a controller's view, as a drag of
+/// the mouse would.
 inline void select(NoteEditorController &controller, int from, int to)
 {
     QTextCursor cursor(controller.document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(controller.documentPosition(from)));
+    cursor.setPosition(static_cast<int>(controller.documentPosition(to)), QTextCursor::KeepAnchor);
     controller.textView()->setTextCursor(cursor);
+}
+
+/// The text the view shows, read block by block, with the pieces of a long line put together
+/// again and LF between lines: the note's text when view and note agree.
+inline QString shownNote(const NoteEditorController &controller)
+{
+    QString text;
+    for (QTextBlock block = controller.document()->begin(); block.isValid(); block = block.next()) {
+        if (block != controller.document()->begin() && !NoteEditorController::continuesLine(block))
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
+    return text;
 }
 
 } // namespace tavrinol::testing

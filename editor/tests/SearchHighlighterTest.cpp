@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include <cmath>
+#include <limits>
 
 using namespace tavrinol;
 
@@ -74,9 +75,9 @@ QString highlightFaults(const QImage &image, NoteEditorController &editor,
         if (rects.empty())
             continue;
         QTextCursor cursor(editor.document());
-        cursor.setPosition(static_cast<int>(match.location));
+        cursor.setPosition(static_cast<int>(editor.documentPosition(match.location)));
         const QPoint start = view.cursorRect(cursor).center();
-        cursor.setPosition(static_cast<int>(match.end()));
+        cursor.setPosition(static_cast<int>(editor.documentPosition(match.end())));
         const QPoint end = view.cursorRect(cursor).center();
         const QPointF first(rects.front().left(), rects.front().center().y());
         const QPointF last(rects.back().right(), rects.back().center().y());
@@ -267,6 +268,8 @@ private Q_SLOTS:
     {
         QFETCH(double, at);
         ShownEditor shown(3);
+        // In one block, as a paste puts it there before it is cut into pieces.
+        shown.editor.setLinePieceBound(std::numeric_limits<int>::max());
         std::u16string line;
         while (line.size() < 30000)
             line += u"a cat sat ";

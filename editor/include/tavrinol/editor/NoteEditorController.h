@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -30,12 +31,14 @@
 
 class QMimeData;
 class QTimer;
+class QTextBlock;
 class QTextDocument;
 class QWidget;
 
 namespace tavrinol {
 
 class DocumentEditTracker;
+class LinePieces;
 class LineWrapGuard;
 class NoteEditorContainerView;
 class StampGutterView;
@@ -210,6 +213,26 @@ public:
     {
         m_loadPieceSize = std::max<std::int64_t>(units, 1);
     }
+    /// Note lines longer than this many units are shown in the view as several blocks (pieces)
+    /// of about half as many, while the note holds them as one line: Qt lays out and paints a
+    /// whole block after each change in it. Takes effect at the next load and edit.
+    std::int64_t linePieceBound() const { return m_linePieceBound; }
+    void setLinePieceBound(std::int64_t units)
+    {
+        m_linePieceBound = std::max<std::int64_t>(units, 4);
+    }
+    /// The note position of a position in document(), and back (the same for a note without a
+    /// line in pieces). Every position the controller takes or gives is a note position.
+    std::int64_t notePosition(std::int64_t documentPosition) const;
+    std::int64_t documentPosition(std::int64_t notePosition) const;
+    /// The note line that \a block of document() is part of.
+    std::int64_t lineOfBlock(const QTextBlock &block) const;
+    /// True when \a block continues the note line of the block before it.
+    static bool continuesLine(const QTextBlock &block);
+    /// The first block of note line \a line (clamped to the note; the last block while a load
+    /// in pieces has not yet put that line into the view).
+    QTextBlock firstBlockOfLine(std::int64_t line) const;
+
     /// Appends \a text (in the note's normal form, NormalText::of) at the end as a user edit, on a
     /// new line when the text does not end with one: stamped like typing, undoable. Scrolls to the
     /// end and focuses the text view. An empty \a text changes nothing.
@@ -232,7 +255,7 @@ public:
     /// the selection touches when \a selectionOnly and the selection yields any, else of all lines.
     std::u16string stampedText(bool selectionOnly) const;
     /// The note's text as it is now, for reading parts of it (searching). Valid until the next
-    /// edit; positions are those of the document.
+    /// edit; positions are note positions (documentPosition() maps them into the view).
     const TextSource &text() const;
 
     /// Puts the caret at the start of line \a line (clamped to the note's lines), scrolls it into
@@ -283,6 +306,11 @@ Q_SIGNALS:
     void formatChanged(tavrinol::StampFormat format);
     /// After every assignment of `stampMode`.
     void stampModeChanged(tavrinol::StampMode mode);
+    /// After each change of the note's text in the document, as QTextDocument::contentsChange
+    /// reports it but in note positions (documentPosition()); the counts may include the
+    /// document's final separator. Not for the view's pieces being cut or joined, which leaves
+    /// the note as it was.
+    void noteTextChange(qint64 position, qint64 removed, qint64 added);
     /// When a load() that went in pieces has all its text in the view and accepts edits.
     void loadFinished();
     /// After every caret update (each edit, undo, redo, selection change and load).
@@ -307,8 +335,21 @@ private:
     const TextSource &noteText(const TextSource &loading) const;
     // Loading: what follows once the lines are in the document, at once or in pieces.
     void finishLoad(bool caretToEnd);
-    void startLoadInPieces(QString text);
+    void startLoadInPieces(QString text, std::int64_t before);
     void loadNextPiece();
+    // \a text as the view shows it, its long lines cut into pieces, with the offsets of the
+    // joins added to \a joins; empty when it has no line to cut. markJoins() marks the blocks
+    // after the joins once the text is in the document from \a base on.
+    QString shownText(QStringView text, std::vector<qsizetype> &joins) const;
+    void markJoins(int base, const std::vector<qsizetype> &joins);
+    // Long lines: after a change that may have made a piece too long or a line short enough to
+    // be one block again, the lines in the changed note range are cut or joined anew.
+    void notePieceChange(int position, int added, std::int64_t noteFrom, std::int64_t noteTo);
+    void repiece();
+    // Inside a report of a change: whether the document's \a length units from \a position are
+    // the ones it held before (a change of formats alone), read against the committed text.
+    bool keepsShownText(int position, int length) const;
+    void repieceLine(QTextBlock first, const QTextBlock &last);
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextChange &edit);
     // Whether \a edit merges into the open step as QUndoStack would merge it, with nothing on
@@ -332,6 +373,7 @@ private:
     bool applyStampStep(const StampBookkeeper &bookkeeper);
 
     QTextDocument *m_document;
+    std::unique_ptr<LinePieces> m_pieces;
     std::unique_ptr<DocumentEditTracker> m_tracker;
     StampBookkeeper m_bookkeeper;
     // m_bookkeeper as the last recorded undo step left it; null once anything else changed it,
@@ -374,11 +416,19 @@ private:
     // yet in it, and whether the view was read-only before the load made it so.
     QString m_loadText;
     qsizetype m_loadNext = 0;
-    // Whether the view was laid out again once the first piece was in.
-    bool m_loadLaidOut = false;
     bool m_loadWasReadOnly = false;
     QTimer *m_loadTimer = nullptr;
     std::int64_t m_loadPieceSize = std::int64_t(1) << 20;
+    // As LineWrapGuard::longBlock: no block the view holds is then too long to wrap.
+    std::int64_t m_linePieceBound = 20000;
+    // Whether the text being loaded may hold a line to show in pieces.
+    bool m_loadCutsLines = false;
+    // True while the view's pieces are being cut or joined: the note does not change.
+    bool m_isRepiecing = false;
+    QTimer *m_repieceTimer = nullptr;
+    // The note range whose lines are looked at by the next repiece().
+    std::int64_t m_repieceFrom = 0;
+    std::int64_t m_repieceTo = -1;
     bool m_isApplyingHistory = false;
     bool m_isAppending = false;
     bool m_isReplacing = false;

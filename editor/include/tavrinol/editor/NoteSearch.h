@@ -36,6 +36,8 @@ public:
     /// Searches \a editor's note, which must outlive this object; no phrase at first.
     explicit NoteSearch(NoteEditorController &editor, QObject *parent = nullptr);
 
+    /// The editor whose note is searched.
+    NoteEditorController &editor() const { return m_editor; }
     /// Starts counting the matches of \a phrase with \a options (an empty phrase has none).
     void setQuery(const QString &phrase, SearchOptions options);
     const TextMatcher &matcher() const { return m_matcher; }
@@ -86,7 +88,7 @@ private:
         std::int64_t added;
     };
     void restart();
-    void noteEdit(int position, int removed, int added);
+    void noteEdit(qint64 position, qint64 removed, qint64 added);
     void applyEdits();
     // Moves \a range of the text before \a edit to where it lies after it, widened over the
     // edit's new text when the two overlap.

@@ -90,6 +90,10 @@ private:
     static bool isSoftBreakKey(const QKeyEvent *event);
     static UndoKey undoKey(const QKeyEvent *event);
     QUndoStack *undoStack() const;
+    // Home, End, Left, Right, Backspace and Delete where a long line is shown in pieces
+    // (LinePieces): they act on the note line, as on any other line. False when the key is not
+    // one of those there.
+    bool keyCrossesPieces(QKeyEvent *event);
 
     mutable QPointer<QMimeData> m_ownData;
 };

@@ -1,0 +1,161 @@
+// LinePieces: joins found from the blocks' marks, followed through edits, and mapped.
+#include "LinePieces.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace tavrinol {
+
+std::int64_t LinePieces::joinsIn(std::int64_t from, std::int64_t to) const
+{
+    if (m_joins.empty() || to <= from)
+        return 0;
+    const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), from);
+    const auto last = std::lower_bound(first, m_joins.end(), to);
+    return last - first;
+}
+
+bool LinePieces::isJoin(std::int64_t position) const
+{
+    return std::binary_search(m_joins.begin(), m_joins.end(), position);
+}
+
+std::int64_t LinePieces::toNote(std::int64_t position) const
+{
+    if (m_joins.empty())
+        return position;
+    return position -
+           (std::lower_bound(m_joins.begin(), m_joins.end(), position) - m_joins.begin());
+}
+
+std::int64_t LinePieces::toDocument(std::int64_t position) const
+{
+    // Join i sits at note position m_joins[i] - i, which never decreases with i: count the joins
+    // that lie before the position.
+    std::size_t low = 0;
+    std::size_t high = m_joins.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (m_joins[middle] - static_cast<std::int64_t>(middle) < position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return position + static_cast<std::int64_t>(low);
+}
+
+std::int64_t LinePieces::lineOf(const QTextBlock &block) const
+{
+    return block.blockNumber() - joinsIn(0, block.position());
+}
+
+QTextBlock LinePieces::firstBlockOf(std::int64_t lineStart) const
+{
+    return m_document.findBlock(static_cast<int>(toDocument(lineStart)));
+}
+
+bool LinePieces::isContinuation(const QTextBlock &block)
+{
+    return block.isValid() && block.userState() == continuationState;
+}
+
+QTextBlock LinePieces::lineStartBlock(QTextBlock block)
+{
+    while (isContinuation(block) && block.previous().isValid())
+        block = block.previous();
+    return block;
+}
+
+QTextBlock LinePieces::lineEndBlock(QTextBlock block)
+{
+    while (isContinuation(block.next()))
+        block = block.next();
+    return block;
+}
+
+void LinePieces::noteChange(int position, int removed, int added, bool formatsOnly)
+{
+    if (m_joins.empty() || formatsOnly)
+        return;
+    const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), std::int64_t(position));
+    const auto last =
+        std::lower_bound(first, m_joins.end(), std::int64_t(position) + std::int64_t(removed));
+    auto at = m_joins.erase(first, last);
+    for (auto join = at; join != m_joins.end(); ++join)
+        *join += added - removed;
+    // The separators in the new range are the user's line breaks, but for the joins an edit
+    // block said it keeps.
+    m_joins.insert(at, m_kept.begin(), m_kept.end());
+    m_kept.clear();
+    for (QTextBlock block = m_document.findBlock(position);
+         block.isValid() && block.position() <= position + added; block = block.next()) {
+        const bool joined = block.position() > 0 && isJoin(block.position() - 1);
+        if (isContinuation(block) != joined)
+            block.setUserState(joined ? continuationState : -1);
+    }
+}
+
+std::vector<std::int64_t> LinePieces::joinsBetween(std::int64_t from, std::int64_t to) const
+{
+    const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), from);
+    return {first, std::lower_bound(first, m_joins.end(), to)};
+}
+
+void LinePieces::markContinuation(QTextBlock block)
+{
+    if (!block.isValid() || !block.previous().isValid() || isContinuation(block))
+        return;
+    block.setUserState(continuationState);
+    const std::int64_t join = block.position() - 1;
+    m_joins.insert(std::lower_bound(m_joins.begin(), m_joins.end(), join), join);
+}
+
+qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype length)
+{
+    qsizetype at = std::min(from + length, text.size());
+    if (at >= text.size())
+        return at;
+    // After a space near the end, where there is one, so that words are shown whole.
+    for (qsizetype back = at; back > at - length / 8 && back > from + 1; --back) {
+        if (text[back - 1] == u' ')
+            return back;
+    }
+    // Never between the halves of a surrogate pair, nor before a combining mark.
+    while (at > from + 1 && (text[at].isLowSurrogate() || text[at].isMark()))
+        --at;
+    return at;
+}
+
+QString LinePieces::cut(QStringView text, qsizetype bound, std::vector<qsizetype> &joins)
+{
+    QString result;
+    qsizetype copied = 0;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        if (lineEnd - lineStart > bound) {
+            if (result.isEmpty())
+                result.reserve(text.size() + text.size() / std::max<qsizetype>(bound / 2, 1) + 1);
+            result += text.sliced(copied, lineStart - copied);
+            qsizetype at = lineStart;
+            while (lineEnd - at > bound / 2 + 1) {
+                const qsizetype next = cutPoint(text.first(lineEnd), at, bound / 2);
+                result += text.sliced(at, next - at);
+                joins.push_back(result.size());
+                result += QChar::ParagraphSeparator;
+                at = next;
+            }
+            copied = at;
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (!result.isEmpty())
+        result += text.sliced(copied);
+    return result;
+}
+
+} // namespace tavrinol

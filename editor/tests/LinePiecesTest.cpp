@@ -1,0 +1,387 @@
+// Tests of a long line shown in pieces: every edit at a piece's edge must leave the note's text,
+// its stamps, its journal and its undo history exactly as the same keys leave an unpieced line.
+#include "NoteLines.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
+
+#include <memory>
+
+using namespace tavrinol;
+using tavrinol::testing::select;
+using tavrinol::testing::shownNote;
+using tavrinol::testing::summary;
+
+namespace {
+
+// Lines over 8 units in pieces of 4: the long line "0123456789abcdefghij" starts at 6 and its
+// pieces meet at 10, 14, 18 and 22.
+constexpr int bound = 8;
+const QStringList note{"alpha@5", "0123456789abcdefghij@6", "omega@7"};
+
+QString journalEntry(const NoteEdit *edit)
+{
+    if (!edit)
+        return QStringLiteral("whole text");
+    return QStringLiteral("%1:%2 -%3 +%4 lines %5 length %6")
+        .arg(edit->line)
+        .arg(edit->column)
+        .arg(edit->removedLength)
+        .arg(QString::fromStdU16String(edit->inserted))
+        .arg(edit->lineCount)
+        .arg(edit->textLength);
+}
+
+struct Editor {
+    explicit Editor(std::int64_t pieceBound)
+    {
+        controller.setLinePieceBound(pieceBound);
+        controller.editorView()->resize(480, 320);
+        controller.editorView()->show();
+        controller.load(testing::linesOf(note));
+        controller.setOnEditCommitted(
+            [this](const NoteEdit *edit) { journal << journalEntry(edit); });
+    }
+
+    // Puts the caret at note position \a position; after the join there with \a afterJoin, as
+    // the arrow keys or a click at a piece's start put it.
+    void placeCaret(int position, bool afterJoin)
+    {
+        select(controller, position, position);
+        QTextCursor cursor = controller.textView()->textCursor();
+        if (afterJoin && cursor.atBlockEnd() &&
+            NoteEditorController::continuesLine(cursor.block().next()))
+            cursor.setPosition(cursor.position() + 1);
+        controller.textView()->setTextCursor(cursor);
+    }
+
+    // Plays \a actions: a word in angle brackets is a key, "@n" or "@n-m" puts the caret or a
+    // selection at note positions, anything else is typed.
+    void play(const QString &actions, bool afterJoin)
+    {
+        TimedTextView *view = controller.textView();
+        for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            static const QRegularExpression at(QStringLiteral("^@(\\d+)(?:-(\\d+))?$"));
+            if (const QRegularExpressionMatch match = at.match(action); match.hasMatch()) {
+                const int from = match.captured(1).toInt();
+                if (match.captured(2).isEmpty())
+                    placeCaret(from, afterJoin);
+                else
+                    select(controller, from, match.captured(2).toInt());
+            } else if (action == QLatin1String("<BS>")) {
+                QTest::keyClick(view, Qt::Key_Backspace);
+            } else if (action == QLatin1String("<Del>")) {
+                QTest::keyClick(view, Qt::Key_Delete);
+            } else if (action == QLatin1String("<Ret>")) {
+                QTest::keyClick(view, Qt::Key_Return);
+            } else if (action == QLatin1String("<Home>")) {
+                QTest::keyClick(view, Qt::Key_Home);
+            } else if (action == QLatin1String("<End>")) {
+                QTest::keyClick(view, Qt::Key_End);
+            } else if (action == QLatin1String("<C-BS>")) {
+                QTest::keyClick(view, Qt::Key_Backspace, Qt::ControlModifier);
+            } else if (action == QLatin1String("<C-Del>")) {
+                QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+            } else if (action == QLatin1String("<Left>")) {
+                QTest::keyClick(view, Qt::Key_Left);
+            } else if (action == QLatin1String("<Right>")) {
+                QTest::keyClick(view, Qt::Key_Right);
+            } else if (action == QLatin1String("<S-Right>")) {
+                QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+            } else if (action == QLatin1String("<S-Home>")) {
+                QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+            } else if (action == QLatin1String("<S-End>")) {
+                QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+            } else if (action == QLatin1String("<Copy>")) {
+                QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            } else if (action == QLatin1String("<Cut>")) {
+                QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+            } else if (action == QLatin1String("<Paste>")) {
+                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+            } else if (action == QLatin1String("<Undo>")) {
+                controller.undoStack()->undo();
+            } else if (action == QLatin1String("<Redo>")) {
+                controller.undoStack()->redo();
+            } else if (action == QLatin1String("<Settle>")) {
+                QCoreApplication::processEvents();
+            } else {
+                for (const QChar unit : action) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
+                    QApplication::sendEvent(view, &press);
+                }
+            }
+        }
+    }
+
+    // The note's text as its lines give it.
+    QString text() const
+    {
+        QStringList texts;
+        for (const NoteSnapshot::Line &line : controller.lines())
+            texts << QString::fromStdU16String(line.text);
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    NoteEditorController controller;
+    QStringList journal;
+};
+
+// Every block of the view within the bound, no empty piece, and the view showing the note.
+void checkPieces(const Editor &editor)
+{
+    const QTextDocument &document = *editor.controller.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() - 1 <= bound, qPrintable(block.text()));
+        const bool inPieces = NoteEditorController::continuesLine(block) ||
+                              NoteEditorController::continuesLine(block.next());
+        QVERIFY2(!inPieces || block.length() > 1, "an empty piece");
+    }
+    QCOMPARE(shownNote(editor.controller), editor.text());
+}
+
+} // namespace
+
+class LinePiecesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadShowsTheLineInPieces()
+    {
+        Editor pieced(bound);
+        QStringList blocks;
+        for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
+             block = block.next())
+            blocks << block.text() + (NoteEditorController::continuesLine(block) ? "+" : "");
+        QCOMPARE(blocks,
+                 (QStringList{"alpha", "0123", "4567+", "89ab+", "cdef+", "ghij+", "omega"}));
+        QCOMPARE(summary(pieced.controller), note);
+        QCOMPARE(pieced.controller.lineCount(), 3);
+        QCOMPARE(pieced.controller.text().length(), 32);
+        checkPieces(pieced);
+    }
+
+    // A cut never falls between the halves of a surrogate pair or before a combining mark, when
+    // loading or when a piece grows too long, and falls after a space where one is near.
+    void cutsKeepCharactersWhole_data()
+    {
+        QTest::addColumn<int>("pieceBound");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a pair across a cut") << 8 << QString::fromUtf16(u"012😀567😀ab");
+        QTest::newRow("a mark after a cut") << 8 << QString::fromUtf16(u"012é567éab");
+        QTest::newRow("words")
+            << 150
+            << QStringLiteral("alpha beta gamma delta epsilon zeta eta ").repeated(6).trimmed();
+    }
+
+    void cutsKeepCharactersWhole()
+    {
+        QFETCH(int, pieceBound);
+        QFETCH(QString, line);
+        for (const bool typed : {false, true}) {
+            NoteEditorController editor;
+            editor.setLinePieceBound(pieceBound);
+            editor.load({testing::countdownLine(typed ? u"" : line.toStdU16String(), 6)});
+            if (typed) {
+                select(editor, 0, 0);
+                QApplication::clipboard()->setText(line);
+                QTest::keyClick(editor.textView(), Qt::Key_V, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(editor.lines().front().text, line.toStdU16String());
+            QCOMPARE(shownNote(editor), line);
+            int pieces = 0;
+            for (QTextBlock block = editor.document()->begin(); block.isValid();
+                 block = block.next(), ++pieces) {
+                const QString text = block.text();
+                QVERIFY2(!text.front().isLowSurrogate() && !text.front().isMark(),
+                         qPrintable(text));
+                if (line.contains(u' ') && block.next().isValid())
+                    QVERIFY2(text.endsWith(u' '), qPrintable(text));
+            }
+            QVERIFY(pieces > 1);
+        }
+    }
+
+    void editsAtPieceEdgesMatchAnUnpiecedLine_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<bool>("afterJoin");
+        QTest::newRow("typing at a piece's end") << "@10 Z" << false;
+        QTest::newRow("typing at a piece's start") << "@10 Z" << true;
+        QTest::newRow("Backspace at a piece's start") << "@14 <BS>" << true;
+        QTest::newRow("Backspace at a piece's end") << "@14 <BS>" << false;
+        QTest::newRow("Backspace twice over a piece's start") << "@15 <BS> <BS>" << true;
+        QTest::newRow("Delete at a piece's end") << "@18 <Del>" << false;
+        QTest::newRow("Delete at a piece's start") << "@18 <Del>" << true;
+        QTest::newRow("Delete at the line's end") << "@26 <Del>" << false;
+        QTest::newRow("Backspace at the line's start") << "@6 <BS>" << false;
+        QTest::newRow("Return at a piece's start") << "@14 <Ret>" << true;
+        QTest::newRow("Return at a piece's end") << "@14 <Ret>" << false;
+        QTest::newRow("Return inside a piece") << "@16 <Ret> x" << false;
+        QTest::newRow("Ctrl+Backspace at a piece's start") << "@14 <C-BS>" << true;
+        QTest::newRow("Ctrl+Backspace inside a piece") << "@16 <C-BS>" << false;
+        QTest::newRow("Ctrl+Delete at a piece's end") << "@14 <C-Del>" << false;
+        QTest::newRow("Ctrl+Delete before a later line") << "@23 <C-Del> <C-Del>" << true;
+        QTest::newRow("Left from a piece's start") << "@14 <Left> Z" << true;
+        QTest::newRow("Right from a piece's end") << "@14 <Right> Z" << false;
+        QTest::newRow("Shift+Right over a join, typed over")
+            << "@14 <S-Right> <S-Right> Q" << false;
+        QTest::newRow("Home in a later piece") << "@20 <Home> Q" << false;
+        QTest::newRow("End in an earlier piece") << "@8 <End> Q" << false;
+        QTest::newRow("Shift+End from a piece, typed over") << "@12 <S-End> Q" << false;
+        QTest::newRow("Shift+Home from a piece, removed") << "@19 <S-Home> <BS>" << false;
+        QTest::newRow("a selection across pieces typed over") << "@9-21 Q" << false;
+        QTest::newRow("a selection of one piece removed") << "@10-14 <Del>" << false;
+        QTest::newRow("the whole line removed") << "@6-26 <BS>" << false;
+        QTest::newRow("a selection into the next line typed over") << "@23-29 Q" << false;
+        QTest::newRow("a copy across pieces pasted into a piece")
+            << "@8-20 <Copy> @16 <Paste>" << false;
+        QTest::newRow("a cut across pieces pasted into the next line")
+            << "@12-19 <Cut> @29 <Paste>" << false;
+        QTest::newRow("lines pasted at a piece's start") << "@0-12 <Copy> @14 <Paste>" << true;
+        QTest::newRow("a piece grown past the bound") << "@12 uvwxyz <Settle> Q" << false;
+        QTest::newRow("the line shrunk below the bound") << "@8-20 <BS> <Settle> @9 Q" << false;
+        QTest::newRow("a short line grown long") << "@3 ABCDEFGHIJ <Settle> @7 Q" << false;
+        QTest::newRow("undo and redo of a Return") << "@14 <Ret> <Undo> <Redo> <Undo>" << true;
+        QTest::newRow("undo of a cut across pieces")
+            << "@9-21 <Cut> <Settle> <Undo> @13 Q" << false;
+    }
+
+    void editsAtPieceEdgesMatchAnUnpiecedLine()
+    {
+        QFETCH(QString, actions);
+        QFETCH(bool, afterJoin);
+        QGuiApplication::clipboard()->clear();
+        Editor model(1'000'000);
+        model.play(actions, afterJoin);
+        const QStringList expected = summary(model.controller);
+        QGuiApplication::clipboard()->clear();
+        Editor pieced(bound);
+        pieced.play(actions, afterJoin);
+        QCOMPARE(summary(pieced.controller), expected);
+        QCOMPARE(pieced.journal, model.journal);
+        QCOMPARE(pieced.controller.caretLine(), model.controller.caretLine());
+        QCOMPARE(pieced.controller.lineCount(), model.controller.lineCount());
+        QCOMPARE(shownNote(pieced.controller), pieced.text());
+        QCoreApplication::processEvents();
+        checkPieces(pieced);
+
+        // The whole history back and forth, pieces cut or joined anew at each step.
+        for (const bool back : {true, false}) {
+            for (Editor *editor : {&model, &pieced}) {
+                QUndoStack *stack = editor->controller.undoStack();
+                while (back ? stack->canUndo() : stack->canRedo()) {
+                    back ? stack->undo() : stack->redo();
+                    QCoreApplication::processEvents();
+                }
+            }
+            QCOMPARE(summary(pieced.controller), summary(model.controller));
+            QCOMPARE(pieced.journal, model.journal);
+            checkPieces(pieced);
+        }
+    }
+
+    void selectionAcrossPiecesIsCopiedAsOneLine()
+    {
+        Editor model(1'000'000);
+        Editor pieced(bound);
+        select(model.controller, 3, 24);
+        select(pieced.controller, 3, 24);
+        QCOMPARE(pieced.controller.stampedText(true), model.controller.stampedText(true));
+        QTest::keyClick(pieced.controller.textView(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ha\n0123456789abcdefgh"));
+        const std::vector<NoteSnapshot::Line> lines = pieced.controller.lines(1, 1);
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0].text, u"0123456789abcdefghij");
+    }
+
+    void positionsAndLinesMapAcrossPieces_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("afterJoin");
+        QTest::addColumn<int>("line");
+        QTest::newRow("the line's first piece") << 7 << false << 1;
+        QTest::newRow("a piece's end") << 14 << false << 1;
+        QTest::newRow("a piece's start") << 14 << true << 1;
+        QTest::newRow("the line's last piece") << 25 << false << 1;
+        QTest::newRow("the next line") << 28 << false << 2;
+    }
+
+    void positionsAndLinesMapAcrossPieces()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, afterJoin);
+        QFETCH(int, line);
+        Editor pieced(bound);
+        pieced.placeCaret(position, afterJoin);
+        QCOMPARE(pieced.controller.caretLine(), line);
+        QCOMPARE(pieced.controller.caretStamp(), pieced.controller.stamp(line));
+        const QTextCursor cursor = pieced.controller.textView()->textCursor();
+        QCOMPARE(pieced.controller.notePosition(cursor.position()), position);
+        QCOMPARE(pieced.controller.lineOfBlock(cursor.block()), line);
+        QCOMPARE(pieced.controller.firstBlockOfLine(line).text(),
+                 line == 1 ? QStringLiteral("0123") : QStringLiteral("omega"));
+        pieced.controller.moveCaretToLine(line);
+        QCOMPARE(
+            pieced.controller.notePosition(pieced.controller.textView()->textCursor().position()),
+            line == 1 ? 6 : 27);
+    }
+
+    // The gutter knows a line's stamp beside its first piece only: a click there names the note
+    // line, a click beside a later piece names none.
+    void gutterShowsTheStampBesideTheFirstPiece()
+    {
+        Editor pieced(bound);
+        QVERIFY(QTest::qWaitForWindowExposed(pieced.controller.editorView()));
+        StampGutterView *gutter = pieced.controller.gutter();
+        gutter->setStampsClickable(true);
+        QSignalSpy clicked(gutter, &StampGutterView::stampClicked);
+        TimedTextView *view = pieced.controller.textView();
+        QStringList lines;
+        for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
+             block = block.next()) {
+            const QRectF geometry = view->blockGeometry(block);
+            const QPoint at = gutter->mapFromGlobal(
+                view->viewport()->mapToGlobal(QPoint(0, static_cast<int>(geometry.center().y()))));
+            clicked.clear();
+            QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, at.y()));
+            lines << (clicked.isEmpty() ? QStringLiteral("-")
+                                        : QString::number(clicked.first().first().toLongLong()));
+        }
+        QCOMPARE(lines, (QStringList{"0", "1", "-", "-", "-", "-", "2"}));
+    }
+
+    void replaceAcrossAPieceEdge()
+    {
+        Editor model(1'000'000);
+        Editor pieced(bound);
+        for (Editor *editor : {&model, &pieced}) {
+            QVERIFY(editor->controller.replace({9, 3}, u"XY"));
+            QCOMPARE(editor->controller.replaceAll({{6, 2}, {20, 4}}, u"-", "Replace All"), 2);
+        }
+        QCOMPARE(summary(pieced.controller), summary(model.controller));
+        QCOMPARE(summary(pieced.controller),
+                 (QStringList{"alpha@5", "-2XY6789abcde-j@6", "omega@7"}));
+        QCOMPARE(pieced.journal, model.journal);
+        QCoreApplication::processEvents();
+        checkPieces(pieced);
+        pieced.controller.undoStack()->undo();
+        pieced.controller.undoStack()->undo();
+        QCOMPARE(summary(pieced.controller), note);
+    }
+};
+
+QTEST_MAIN(LinePiecesTest)
+#include "LinePiecesTest.moc"
