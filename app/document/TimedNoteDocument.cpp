@@ -42,6 +42,21 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
            a.extraHeaderLines == b.extraHeaderLines;
 }
 
+// At most what a line's stamp, the escape a line may need and its line break take in a file
+// (the longest stamp, a countdown with its time of day and zone, is about 45 bytes). A longer one
+// only makes the buffer grow.
+constexpr qsizetype mostStampBytes = 64;
+
+// At least as many UTF-8 bytes as \a text takes: one a unit, two from U+0080, three from U+0800
+// (a surrogate pair, four bytes, is counted as six).
+qsizetype utf8Bound(std::u16string_view text)
+{
+    qsizetype bytes = qsizetype(text.size());
+    for (const char16_t unit : text)
+        bytes += qsizetype(unit >= 0x80) + qsizetype(unit >= 0x800);
+    return bytes;
+}
+
 } // namespace
 
 TimedNoteDocument::TimedNoteDocument(NoteEnvironment environment)
@@ -170,15 +185,20 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
     const NoteEditorController &editor = live.editor();
     constexpr std::int64_t piece = 4096;
     MarkdownNote::PieceWriter writer;
-    // Part of the header depends on the lines, so they are looked at once before it.
-    for (std::int64_t first = 0; first < editor.lineCount(); first += piece)
-        writer.scan(editor.lines(first, piece));
+    // Part of the header depends on the lines, so they are looked at once before it; so is how
+    // many bytes the file can take at most, so that its buffer never has to grow (which would
+    // hold the old and the new copy of the whole file at the same time).
+    qsizetype mostBytes = 0;
+    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
+        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
+        writer.scan(lines);
+        for (const NoteSnapshot::Line &line : lines)
+            mostBytes += utf8Bound(line.text) + mostStampBytes;
+    }
     std::u16string header;
     writer.appendHeader(header, liveHeader(live));
-    // About one byte a unit, plus the stamps: grown as needed, but rarely.
     QByteArray bytes;
-    bytes.reserve(qsizetype(header.size()) + qsizetype(editor.paragraphs().textLength()) +
-                  qsizetype(editor.lineCount()) * 8);
+    bytes.reserve(utf8Bound(header) + mostBytes);
     bytes += QStringView(header).toUtf8();
     bool exact = true;
     std::u16string text;
