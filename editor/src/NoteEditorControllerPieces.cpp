@@ -129,7 +129,8 @@ void NoteEditorController::repiece()
         const QTextBlock last = LinePieces::lineEndBlock(block);
         // The next line found again by its distance from the end, which the cuts leave alone.
         const QTextBlock next = last.next();
-        const int nextFromEnd = next.isValid() ? m_document->characterCount() - next.position() : -1;
+        const int nextFromEnd =
+            next.isValid() ? m_document->characterCount() - next.position() : -1;
         repieceLine(block, last);
         block = nextFromEnd < 0 ? QTextBlock()
                                 : m_document->findBlock(m_document->characterCount() - nextFromEnd);
