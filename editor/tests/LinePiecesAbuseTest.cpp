@@ -3,6 +3,7 @@
 // view that holds every line whole.
 #include "NoteLines.h"
 
+#include "tavrinol/NoteReplay.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -81,14 +82,17 @@ struct Editor {
         controller.editorView()->resize(480, 320);
         controller.editorView()->show();
         controller.load(testing::linesOf(note));
-        controller.setOnEditCommitted(
-            [this](const NoteEdit *edit) { journal << journalEntry(edit); });
+        controller.setOnEditCommitted([this](const NoteEdit *edit) {
+            journal << journalEntry(edit);
+            if (edit)
+                edits.push_back(*edit);
+        });
     }
 
     // Plays \a actions: a word in angle brackets is a key; "@n" puts the caret at note position
     // n (after a join there with \a afterJoin), "@n-m" selects; "[text]" is pasted as plain
-    // text, with "|" for a line break; "*k" makes the last key k presses in
-    // all; anything else is typed.
+    // text, with "|" for a line break; "*k" makes the last key k presses in all; anything else
+    // is typed.
     void play(const QString &actions, bool afterJoin)
     {
         TimedTextView *view = controller.textView();
@@ -136,6 +140,7 @@ struct Editor {
 
     NoteEditorController controller;
     QStringList journal;
+    std::vector<NoteEdit> edits;
 };
 
 // Every block within the bound, no empty piece, and the view showing the note.
@@ -186,8 +191,7 @@ private Q_SLOTS:
         QTest::newRow("plain lines pasted over a selection across joins")
             << n << 8 << "@11-21 [xy|zw] <Settle> <Undo> <Settle> <Redo>" << false;
         QTest::newRow("a long line pasted into a short one, undone")
-            << n << 8 << "@2 [0123456789abcdefghijklmn] <Settle> <Undo> <Settle> <Redo>"
-            << false;
+            << n << 8 << "@2 [0123456789abcdefghijklmn] <Settle> <Undo> <Settle> <Redo>" << false;
         QTest::newRow("Return at every join, undone")
             << n << 8 << "@22 <Ret> @18 <Ret> @14 <Ret> @10 <Ret> <Settle> <Undo> *4" << true;
         QTest::newRow("Backspace through every join") << n << 8 << "@24 <BS> *16" << true;
@@ -201,8 +205,8 @@ private Q_SLOTS:
             << n << 8 << "@14 abcdefgh <Settle> @14 <Ret> <Settle> <BS> <BS>" << true;
 
         // Characters that a cut must keep whole, and a line all one character.
-        const QStringList special{
-            "top", QString::fromUtf16(u"ab😀cdé\u2028f\u2028g😀😀hij😀k") + "@3", "end"};
+        const QStringList special{"top", QString::fromUtf16(u"ab😀cdé\u2028f\u2028g😀😀hij😀k") + "@3",
+                                  "end"};
         for (int at = 4; at <= 24; at += 2)
             QTest::newRow(qPrintable(QStringLiteral("specials: Delete at %1").arg(at)))
                 << special << 6 << QStringLiteral("@%1 <Del> <Right> <BS>").arg(at) << bool(at % 4);
@@ -211,7 +215,9 @@ private Q_SLOTS:
         QTest::newRow("specials: Ctrl+Delete through")
             << special << 6 << "@4 <C-Del> *6 <Settle> <Undo>" << false;
 
-        const QStringList flags{"x", QString::fromUtf16(u"ab🇩🇪🇫🇷🇮🇹c👨‍👩‍👧k̈k̈k̈"), "y"};
+        const QStringList flags{
+            "x", QString::fromUtf16(u"ab🇩🇪🇫🇷🇮🇹c👨‍👩‍👧k̈k̈k̈"),
+            "y"};
         for (int at = 2; at <= 30; at += 2)
             QTest::newRow(qPrintable(QStringLiteral("clusters: Delete at %1").arg(at)))
                 << flags << 16 << QStringLiteral("@%1 <Del>").arg(at) << bool(at % 4);
@@ -257,6 +263,70 @@ private Q_SLOTS:
             QCOMPARE(pieced.journal, model.journal);
             checkPieces(pieced, bound);
         }
+    }
+
+    // The real bound on a line of 540,000 units (1 MB): edits at and across joins, a long line
+    // pasted into a short one and Replace All over joins, then the whole history back and
+    // forth. After each step the pieces are within the bound and the journal, replayed over the
+    // loaded note as crash recovery replays it, gives the note's lines.
+    void realBoundEditsReplayFromTheJournal()
+    {
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet ").repeated(20'000);
+        const QStringList note{"head@5", words + "@6", "tail@7"};
+        Editor pieced(note, 20'000);
+        std::vector<int> joins;
+        for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
+             block = block.next()) {
+            if (NoteEditorController::continuesLine(block))
+                joins.push_back(static_cast<int>(pieced.controller.notePosition(block.position())));
+        }
+        QVERIFY(joins.size() > 50);
+        NoteReplay replay(NoteSnapshot(1, 60, std::nullopt, StampFormat::clock,
+                                       StampMode::countdown, testing::linesOf(note)));
+        std::size_t replayed = 0;
+        const auto check = [&] {
+            QCoreApplication::processEvents();
+            checkPieces(pieced, 20'000);
+            for (; replayed < pieced.edits.size(); ++replayed)
+                QVERIFY(replay.apply(pieced.edits[replayed]));
+            QVERIFY(pieced.journal.indexOf("whole text") < 0);
+            QVERIFY(replay.note().lines == pieced.controller.lines());
+        };
+        const QString line = QString(30'000, u'x');
+        const QString steps[] = {
+            QStringLiteral("@%1 Z <Ret> <BS> <BS>").arg(joins[3]),
+            QStringLiteral("@%1 <Del> <C-BS> <C-Del> <Tab>").arg(joins[10]),
+            QStringLiteral("@%1-%2 Q").arg(joins[20] - 5).arg(joins[23] + 5),
+            QStringLiteral("@2 [%1] <Settle> <Ret>").arg(line),
+            QStringLiteral("@%1 <Ret> @%2 <Ret>").arg(joins[40] + 30'000).arg(joins[30] + 30'000),
+        };
+        for (const QString &step : steps) {
+            pieced.play(step, true);
+            check();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const std::u16string text = pieced.text().toStdU16String();
+        std::vector<TextRange> ranges;
+        for (std::size_t at = text.find(u"ipsum"); at != std::u16string::npos;
+             at = text.find(u"ipsum", at + 1))
+            ranges.push_back({static_cast<std::int64_t>(at), 5});
+        QCOMPARE(pieced.controller.replaceAll(ranges, u"IPS", "Replace All"),
+                 std::int64_t(ranges.size()));
+        check();
+        QString expected = pieced.text();
+        for (const bool back : {true, false}) {
+            QUndoStack *stack = pieced.controller.undoStack();
+            while (back ? stack->canUndo() : stack->canRedo()) {
+                back ? stack->undo() : stack->redo();
+                check();
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            if (back)
+                QCOMPARE(summary(pieced.controller), note);
+        }
+        QCOMPARE(pieced.text(), expected);
     }
 };
 
