@@ -55,7 +55,13 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
       m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
     m_font.setWeight(QFont::Normal);
+    const QFontMetricsF metrics(m_font);
+    m_fontAscent = metrics.ascent();
+    m_fontHeight = metrics.height();
     setAutoFillBackground(false);
+    // paintEvent fills all it is given, so Qt need not paint the container, the window and what
+    // lies between beneath a row first (on every key, for the row that changed).
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 StampGutterView::~StampGutterView() = default;
@@ -63,6 +69,9 @@ StampGutterView::~StampGutterView() = default;
 void StampGutterView::setStampFont(const QFont &font)
 {
     m_font = font;
+    const QFontMetricsF metrics(m_font);
+    m_fontAscent = metrics.ascent();
+    m_fontHeight = metrics.height();
     // The laid-out texts were shaped in the old font.
     m_texts.clear();
     update();
@@ -189,6 +198,20 @@ void StampGutterView::drawPlaceholder(QPainter &painter, QPointF origin, const Q
     }
 }
 
+namespace {
+
+// The top of \a view's viewport in \a gutter's coordinates. Beside the view in one container,
+// as the note's gutter is, through the container (two steps up) rather than the screen.
+qreal viewportTopIn(const QWidget &gutter, const TimedTextView &view)
+{
+    const QWidget *viewport = view.viewport();
+    if (QWidget *parent = gutter.parentWidget(); parent && parent->isAncestorOf(viewport))
+        return viewport->mapTo(parent, QPoint(0, 0)).y() - gutter.y();
+    return gutter.mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).y();
+}
+
+} // namespace
+
 void StampGutterView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -203,10 +226,8 @@ void StampGutterView::paintEvent(QPaintEvent *event)
     if (format.isEmpty())
         return;
 
-    const QFontMetricsF metrics(m_font);
-    const qreal textHeight = metrics.height();
-    const qreal viewportTop = mapFromGlobal(view->viewport()->mapToGlobal(QPoint(0, 0))).y();
-    const qreal fallbackAscent = QFontMetricsF(view->font()).ascent();
+    const qreal textHeight = m_fontHeight;
+    const qreal viewportTop = viewportTopIn(*this, *view);
     const QRect dirty = event->rect();
     const std::optional<std::int64_t> pending = m_controller->pendingStampLine();
     painter.setFont(m_font);
@@ -216,21 +237,31 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             return false;
         if (!block.isVisible())
             return true;
+        const QTextLayout *layout = block.layout();
+        const bool laidOut = layout && layout->lineCount() > 0;
+        // A key repaints a row or two, usually far below the top. A laid-out block's first row,
+        // and the stamp on its baseline, lie within the block's rectangle and one stamp height
+        // below it, so a block that ends that far above the dirty rectangle is passed over
+        // before its first row is measured.
+        if (laidOut && geometry.bottom() + viewportTop + textHeight < dirty.top())
+            return true;
 
         // On the baseline of the block's first visual row, even when the line wraps: the stamp
         // font differs from the text's, and centring would set the two apart at most sizes.
-        qreal baseline = geometry.top() + fallbackAscent;
+        qreal baseline = 0;
         qreal rowTop = geometry.top();
         qreal rowHeight = geometry.height();
-        if (const QTextLayout *layout = block.layout(); layout && layout->lineCount() > 0) {
+        if (laidOut) {
             const QTextLine first = layout->lineAt(0);
             baseline = geometry.top() + first.y() + first.ascent();
             rowTop += first.y();
             rowHeight = first.height();
+        } else {
+            baseline = geometry.top() + QFontMetricsF(view->font()).ascent();
         }
-        // A key repaints a row or two: the rows above them are passed over before their stamps
-        // are looked up.
-        const qreal y = baseline + viewportTop - metrics.ascent();
+        // The rows above and below the dirty rectangle are passed over before their stamps are
+        // looked up.
+        const qreal y = baseline + viewportTop - m_fontAscent;
         if (y + textHeight <= dirty.top() || y >= dirty.bottom() + 1)
             return true;
         // A long line shown in pieces has its stamp beside its first piece only.
@@ -253,8 +284,7 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         if (stamp)
             painter.drawStaticText(QPointF(x, y), text);
         else
-            drawPlaceholder(painter, QPointF(x, y + metrics.ascent()), text.text(),
-                            !m_showsSeparators);
+            drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text.text(), !m_showsSeparators);
         return true;
     });
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -75,6 +76,23 @@ int lowestInkRow(const QImage &image, int left, int right, QColor background)
                 return y;
     return -1;
 }
+
+// Counts the paint events the widgets it watches receive.
+class PaintCounter : public QObject {
+public:
+    int paints(const QObject *widget) const { return counts_.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts_[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> counts_;
+};
 
 } // namespace
 
@@ -246,6 +264,38 @@ private Q_SLOTS:
                 controller.gutter()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY2(onScreen == repainted, name);
         }
+    }
+
+    void aKeyRepaintsNothingBeneathTheGutter()
+    {
+        // The gutter paints every pixel of its rows, so the widgets under it need not paint
+        // first when one of its rows changes: in a window that was the frame, the central
+        // widget and the window itself, on every key.
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        std::vector<NoteSnapshot::Line> lines;
+        for (int i = 0; i < 40; ++i)
+            lines.push_back(countdownLine(u"line text", i));
+        controller.load(lines);
+        TimedTextView *view = controller.textView();
+        view->setFocus();
+        QTextCursor cursor(controller.document()->findBlockByNumber(5));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+        view->setTextCursor(cursor);
+        QApplication::processEvents();
+
+        PaintCounter counter;
+        container->installEventFilter(&counter);
+        controller.gutter()->installEventFilter(&counter);
+        for (const char key : {'a', 'b', 'c'}) {
+            QTest::keyClick(view, key);
+            QApplication::processEvents();
+        }
+        QVERIFY(counter.paints(controller.gutter()) > 0);
+        QCOMPARE(counter.paints(container), 0);
     }
 
     void stampsSitOnTheTextBaseline_data()

@@ -88,6 +88,10 @@ private:
     QPointer<NoteEditorController> m_controller;
     qreal m_preferredWidth = initialPreferredWidth;
     QFont m_font;
+    // m_font's ascent and line height, measured when it is set: asking the font engine for them
+    // on every paint cost more than the rest of painting a row.
+    qreal m_fontAscent = 0;
+    qreal m_fontHeight = 0;
     QTimer *m_blinkTimer = nullptr;
     // Laid-out stamp texts by stamp value, for the format they were made in: formatting and
     // shaping every visible stamp on each keystroke would dominate the cost of typing.
