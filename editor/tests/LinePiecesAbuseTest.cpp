@@ -91,8 +91,8 @@ struct Editor {
 
     // Plays \a actions: a word in angle brackets is a key; "@n" puts the caret at note position
     // n (after a join there with \a afterJoin), "@n-m" selects; "[text]" is pasted as plain
-    // text, with "|" for a line break; "*k" makes the last key k presses in all; anything else
-    // is typed.
+    // text, with "|" for LF, "~" for CR and "^" for U+2029; "*k" makes the last key k presses in
+    // all; anything else is typed.
     void play(const QString &actions, bool afterJoin)
     {
         TimedTextView *view = controller.textView();
@@ -117,9 +117,18 @@ struct Editor {
                     QTest::keyClick(view, key.key, key.modifiers);
             } else if (action == QLatin1String("<Settle>")) {
                 QCoreApplication::processEvents();
+            } else if (action == QLatin1String("<StampedCut>")) {
+                controller.cut();
+            } else if (action == QLatin1String("<StampedPaste>")) {
+                controller.pasteWithStamps();
+            } else if (action == QLatin1String("<Shift>")) {
+                controller.shiftStamps(10);
             } else if (action.startsWith(u'[') && action.endsWith(u']')) {
                 QGuiApplication::clipboard()->setText(
-                    action.mid(1, action.size() - 2).replace(u'|', u'\n'));
+                    action.mid(1, action.size() - 2)
+                        .replace(u'|', u'\n')
+                        .replace(u'~', u'\r')
+                        .replace(u'^', QChar::ParagraphSeparator));
                 QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
             } else {
                 for (const QChar unit : action) {
@@ -190,6 +199,15 @@ private Q_SLOTS:
             << n << 8 << "@14 [xy|zw|] <Settle> <BS> <BS>" << true;
         QTest::newRow("plain lines pasted over a selection across joins")
             << n << 8 << "@11-21 [xy|zw] <Settle> <Undo> <Settle> <Redo>" << false;
+        QTest::newRow("CR and U+2029 pasted into a piece")
+            << n << 8 << "@12 [a~b^c~|d] <Settle> <Undo> <Redo>" << false;
+        QTest::newRow("lines cut with their stamps pasted at a join")
+            << n << 8 << "@0-9 <StampedCut> <Settle> @10 <StampedPaste> <Settle> <Undo>" << true;
+        QTest::newRow("a stamped cut across joins pasted into the next line")
+            << n << 8 << "@9-21 <StampedCut> @23 <StampedPaste> <Settle> @8 <StampedPaste>"
+            << false;
+        QTest::newRow("stamps shifted on a selection from a piece")
+            << n << 8 << "@15-29 <Shift> <Undo> <Redo>" << false;
         QTest::newRow("a long line pasted into a short one, undone")
             << n << 8 << "@2 [0123456789abcdefghijklmn] <Settle> <Undo> <Settle> <Redo>" << false;
         QTest::newRow("Return at every join, undone")
@@ -262,6 +280,56 @@ private Q_SLOTS:
             QCOMPARE(summary(pieced.controller), summary(model.controller));
             QCOMPARE(pieced.journal, model.journal);
             checkPieces(pieced, bound);
+        }
+    }
+
+    // Replace and Replace All with ranges that start, end or lie exactly on joins, that take a
+    // whole piece, and replacements empty, longer than a piece, or holding a line break.
+    void replacementsAtJoinsMatchAnUnpiecedLine_data()
+    {
+        QTest::addColumn<QList<int>>("ranges");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("whole pieces removed") << QList<int>{10, 4, 18, 4} << "";
+        QTest::newRow("from joins") << QList<int>{10, 2, 14, 1, 22, 4} << "XY";
+        QTest::newRow("to joins") << QList<int>{8, 2, 13, 1, 20, 2} << "XYZ";
+        QTest::newRow("empty ranges at joins") << QList<int>{10, 0, 14, 0} << "XY";
+        QTest::newRow("longer than a piece") << QList<int>{9, 3, 17, 2} << "ABCDEFGHIJKL";
+        QTest::newRow("over the line's ends") << QList<int>{4, 4, 24, 4} << "-";
+        QTest::newRow("one over many joins") << QList<int>{7, 18} << "Q";
+        QTest::newRow("a line break put in") << QList<int>{9, 3, 21, 2} << "a\nb";
+    }
+
+    void replacementsAtJoinsMatchAnUnpiecedLine()
+    {
+        QFETCH(QList<int>, ranges);
+        QFETCH(QString, replacement);
+        std::vector<TextRange> all;
+        for (qsizetype at = 0; at + 1 < ranges.size(); at += 2)
+            all.push_back({ranges[at], ranges[at + 1]});
+        Editor model(plainNote, 1'000'000);
+        Editor pieced(plainNote, 8);
+        for (Editor *editor : {&model, &pieced}) {
+            QVERIFY(editor->controller.replace(all.front(), replacement.toStdU16String()));
+            QCoreApplication::processEvents();
+            editor->controller.undoStack()->undo();
+            QCoreApplication::processEvents();
+            editor->controller.replaceAll(all, replacement.toStdU16String(), "Replace All");
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(summary(pieced.controller), summary(model.controller));
+        QCOMPARE(pieced.journal, model.journal);
+        checkPieces(pieced, 8);
+        for (const bool back : {true, false}) {
+            for (Editor *editor : {&model, &pieced}) {
+                QUndoStack *stack = editor->controller.undoStack();
+                while (back ? stack->canUndo() : stack->canRedo()) {
+                    back ? stack->undo() : stack->redo();
+                    QCoreApplication::processEvents();
+                }
+            }
+            QCOMPARE(summary(pieced.controller), summary(model.controller));
+            QCOMPARE(pieced.journal, model.journal);
+            checkPieces(pieced, 8);
         }
     }
 
