@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -281,6 +282,39 @@ private Q_SLOTS:
             QCOMPARE(pieced.journal, model.journal);
             checkPieces(pieced, bound);
         }
+    }
+
+    // A mouse drag from one piece into a later one selects the note's text between the two
+    // places: a cut takes exactly that, and pasting it back gives the note again.
+    void mouseDragAcrossJoinsIsCutAsTheNotesText()
+    {
+        Editor pieced(plainNote, 8);
+        QVERIFY(QTest::qWaitForWindowExposed(pieced.controller.editorView()));
+        TimedTextView *view = pieced.controller.textView();
+        QTextDocument *document = pieced.controller.document();
+        const auto pointAt = [&](int block, int column) {
+            QTextCursor cursor(document->findBlockByNumber(block));
+            cursor.setPosition(cursor.position() + column);
+            return view->cursorRect(cursor).center();
+        };
+        // From "01|23" (the line's first piece) to "cd|ef" (its fourth).
+        const QPoint from = pointAt(1, 2);
+        const QPoint to = pointAt(4, 2);
+        QWidget *viewport = view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QVERIFY(view->textCursor().hasSelection());
+        pieced.controller.cut();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("23456789abcd"));
+        QCOMPARE(summary(pieced.controller), (QStringList{"alpha@5", "01efghij@6", "omega@7"}));
+        QCoreApplication::processEvents();
+        pieced.controller.pasteWithStamps();
+        QCoreApplication::processEvents();
+        QCOMPARE(summary(pieced.controller), plainNote);
+        checkPieces(pieced, 8);
     }
 
     // Replace and Replace All with ranges that start, end or lie exactly on joins, that take a
