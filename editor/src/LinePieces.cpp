@@ -2,6 +2,7 @@
 #include "LinePieces.h"
 
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -117,14 +118,29 @@ qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype lengt
     qsizetype at = std::min(from + length, text.size());
     if (at >= text.size())
         return at;
+    // Only between grapheme clusters: a surrogate pair, a letter and its marks, an emoji sequence
+    // or a flag stays in one piece, so Delete and the caret take it whole as on an unpieced
+    // line. The run's start is a boundary, and whether a point is one depends on the units
+    // before it and a few after.
+    const qsizetype end = std::min(text.size(), at + 8);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data() + from, end - from);
+    const auto isBoundary = [&](qsizetype point) {
+        clusters.setPosition(point - from);
+        return clusters.isAtBoundary();
+    };
     // After a space near the end, where there is one, so that words are shown whole.
     for (qsizetype back = at; back > at - length / 8 && back > from + 1; --back) {
-        if (text[back - 1] == u' ')
+        if (text[back - 1] == u' ' && isBoundary(back))
             return back;
     }
-    // Never between the halves of a surrogate pair, nor before a combining mark.
-    while (at > from + 1 && (text[at].isLowSurrogate() || text[at].isMark()))
-        --at;
+    if (!isBoundary(at)) {
+        const qsizetype previous = clusters.toPreviousBoundary();
+        if (previous > 0)
+            at = from + previous;
+        else if (text[at].isLowSurrogate() && at > from + 1)
+            // A run that is one cluster is cut where it must be, still not inside a pair.
+            --at;
+    }
     return at;
 }
 

@@ -78,7 +78,8 @@ public:
     static QString cut(QStringView text, qsizetype bound, std::vector<qsizetype> &joins);
     /// Where to cut a run of \a text starting at \a from so that the piece before is about
     /// \a length units: after a space within its last eighth if there is one, and never inside
-    /// a surrogate pair or before a combining mark. Always past \a from.
+    /// a grapheme cluster (a surrogate pair, a letter and its marks, an emoji sequence) unless
+    /// the whole run is one. Always past \a from.
     static qsizetype cutPoint(QStringView text, qsizetype from, qsizetype length);
 
 private:

@@ -127,9 +127,13 @@ void NoteEditorController::repiece()
     const int after = m_document->characterCount() - to;
     while (block.isValid() && block.position() <= m_document->characterCount() - after) {
         const QTextBlock last = LinePieces::lineEndBlock(block);
+        // The next line found again by its distance from the end, which the cuts leave alone.
         const QTextBlock next = last.next();
+        const int nextFromEnd =
+            next.isValid() ? m_document->characterCount() - next.position() : -1;
         repieceLine(block, last);
-        block = next;
+        block = nextFromEnd < 0 ? QTextBlock()
+                                : m_document->findBlock(m_document->characterCount() - nextFromEnd);
     }
     // No block may be too long to wrap now.
     if (m_wrapGuard)
@@ -138,10 +142,16 @@ void NoteEditorController::repiece()
 
 void NoteEditorController::repieceLine(QTextBlock first, const QTextBlock &last)
 {
-    std::vector<QTextBlock> blocks;
+    // The pieces by position and length: removing a separator may free the block object of
+    // either block beside it, so no QTextBlock is used after the document changes.
+    struct Piece {
+        int position;
+        int length;
+    };
+    std::vector<Piece> pieces;
     std::int64_t length = 0;
     for (QTextBlock block = first;; block = block.next()) {
-        blocks.push_back(block);
+        pieces.push_back({block.position(), block.length() - 1});
         length += block.length() - 1;
         if (block == last)
             break;
@@ -149,33 +159,30 @@ void NoteEditorController::repieceLine(QTextBlock first, const QTextBlock &last)
     QTextCursor cursor(m_document);
     if (length <= m_linePieceBound) {
         // Short enough to be one block again: drop its joins, the last first.
-        for (auto block = blocks.rbegin(); block + 1 != blocks.rend(); ++block) {
-            cursor.setPosition(block->position() - 1);
+        for (auto piece = pieces.rbegin(); piece + 1 != pieces.rend(); ++piece) {
+            cursor.setPosition(piece->position - 1);
             cursor.deleteChar();
         }
         return;
     }
     // From the last piece back, so the positions of those before stay put.
-    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-        const int pieceLength = block->length() - 1;
-        if (pieceLength == 0 && blocks.size() > 1) {
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        if (piece->length == 0 && pieces.size() > 1) {
             // An empty piece: the join before it goes (after it, for the line's first block).
-            cursor.setPosition(block + 1 != blocks.rend() ? block->position() - 1
-                                                          : block->position());
+            cursor.setPosition(piece + 1 != pieces.rend() ? piece->position - 1 : piece->position);
             cursor.deleteChar();
             continue;
         }
-        if (pieceLength <= m_linePieceBound)
+        if (piece->length <= m_linePieceBound)
             continue;
-        const QString text = block->text();
+        const QString text = m_document->findBlock(piece->position).text();
         std::vector<int> cuts;
-        for (qsizetype at = 0; pieceLength - at > m_linePieceBound / 2 + 1;) {
+        for (qsizetype at = 0; piece->length - at > m_linePieceBound / 2 + 1;) {
             at = LinePieces::cutPoint(text, at, qsizetype(m_linePieceBound / 2));
             cuts.push_back(static_cast<int>(at));
         }
-        const int start = block->position();
         for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
-            cursor.setPosition(start + *cut);
+            cursor.setPosition(piece->position + *cut);
             cursor.insertBlock();
             m_pieces->markContinuation(cursor.block());
         }

@@ -215,6 +215,20 @@ bool TimedTextView::keyCrossesPieces(QKeyEvent *event)
         ensureCursorVisible();
         return true;
     }
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+        (held & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        // Qt's word step ends at a piece's edge, and from there goes only over the join.
+        const bool back = key == Qt::Key_Left;
+        if (back ? cursor.atBlockStart() && !LinePieces::isContinuation(block)
+                 : cursor.atBlockEnd() && !LinePieces::isContinuation(block.next()))
+            return false;
+        cursor.setPosition(wordStepAcrossPieces(cursor, back), held & Qt::ShiftModifier
+                                                                   ? QTextCursor::KeepAnchor
+                                                                   : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
     if (cursor.hasSelection() || isReadOnly())
         return false;
     // Qt's word step ends at a piece's edge; in the note the word may go on beyond it.
