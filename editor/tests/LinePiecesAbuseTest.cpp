@@ -1,7 +1,7 @@
 // Keys, pastes and characters that a long line shown in pieces must take exactly as an unpieced
 // line takes them: the note's lines, stamps and journal compared with the same keys played on a
 // view that holds every line whole.
-#include "NoteLines.h"
+#include "PiecedEditor.h"
 
 #include "tavrinol/NoteReplay.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -26,132 +26,9 @@ using tavrinol::testing::select;
 using tavrinol::testing::shownNote;
 using tavrinol::testing::summary;
 
+using Editor = tavrinol::testing::PiecedEditor;
+
 namespace {
-
-QString journalEntry(const NoteEdit *edit)
-{
-    if (!edit)
-        return QStringLiteral("whole text");
-    return QStringLiteral("%1:%2 -%3 +%4 lines %5 length %6")
-        .arg(edit->line)
-        .arg(edit->column)
-        .arg(edit->removedLength)
-        .arg(QString::fromStdU16String(edit->inserted))
-        .arg(edit->lineCount)
-        .arg(edit->textLength);
-}
-
-// A key named in a script, with its modifiers.
-struct Key {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-};
-
-const std::map<QString, Key> &keys()
-{
-    static const std::map<QString, Key> table{
-        {"<BS>", {Qt::Key_Backspace, Qt::NoModifier}},
-        {"<Del>", {Qt::Key_Delete, Qt::NoModifier}},
-        {"<Ret>", {Qt::Key_Return, Qt::NoModifier}},
-        {"<Tab>", {Qt::Key_Tab, Qt::NoModifier}},
-        {"<C-BS>", {Qt::Key_Backspace, Qt::ControlModifier}},
-        {"<C-Del>", {Qt::Key_Delete, Qt::ControlModifier}},
-        {"<Left>", {Qt::Key_Left, Qt::NoModifier}},
-        {"<Right>", {Qt::Key_Right, Qt::NoModifier}},
-        {"<S-Left>", {Qt::Key_Left, Qt::ShiftModifier}},
-        {"<S-Right>", {Qt::Key_Right, Qt::ShiftModifier}},
-        {"<C-S-Left>", {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}},
-        {"<C-S-Right>", {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier}},
-        {"<S-Home>", {Qt::Key_Home, Qt::ShiftModifier}},
-        {"<S-End>", {Qt::Key_End, Qt::ShiftModifier}},
-        {"<Home>", {Qt::Key_Home, Qt::NoModifier}},
-        {"<End>", {Qt::Key_End, Qt::NoModifier}},
-        {"<C-A>", {Qt::Key_A, Qt::ControlModifier}},
-        {"<Copy>", {Qt::Key_C, Qt::ControlModifier}},
-        {"<Cut>", {Qt::Key_X, Qt::ControlModifier}},
-        {"<Paste>", {Qt::Key_V, Qt::ControlModifier}},
-        {"<Undo>", {Qt::Key_Z, Qt::ControlModifier}},
-        {"<Redo>", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
-    };
-    return table;
-}
-
-struct Editor {
-    Editor(const QStringList &note, std::int64_t pieceBound)
-    {
-        controller.setLinePieceBound(pieceBound);
-        controller.editorView()->resize(480, 320);
-        controller.editorView()->show();
-        controller.load(testing::linesOf(note));
-        controller.setOnEditCommitted([this](const NoteEdit *edit) {
-            journal << journalEntry(edit);
-            if (edit)
-                edits.push_back(*edit);
-        });
-    }
-
-    // Plays \a actions: a word in angle brackets is a key; "@n" puts the caret at note position
-    // n (after a join there with \a afterJoin), "@n-m" selects; "[text]" is pasted as plain
-    // text, with "|" for LF, "~" for CR and "^" for U+2029; "*k" makes the last key k presses in
-    // all; anything else is typed.
-    void play(const QString &actions, bool afterJoin)
-    {
-        TimedTextView *view = controller.textView();
-        QString last;
-        for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            static const QRegularExpression at(QStringLiteral("^@(\\d+)(?:-(\\d+))?$"));
-            if (const QRegularExpressionMatch match = at.match(action); match.hasMatch()) {
-                const int from = match.captured(1).toInt();
-                const int to = match.captured(2).isEmpty() ? from : match.captured(2).toInt();
-                select(controller, from, to);
-                QTextCursor cursor = view->textCursor();
-                if (afterJoin && from == to && cursor.atBlockEnd() &&
-                    NoteEditorController::continuesLine(cursor.block().next()))
-                    cursor.setPosition(cursor.position() + 1);
-                view->setTextCursor(cursor);
-            } else if (const auto key = keys().find(action); key != keys().end()) {
-                QTest::keyClick(view, key->second.key, key->second.modifiers);
-                last = action;
-            } else if (action.startsWith(u'*')) {
-                const Key &key = keys().at(last);
-                for (int time = 1; time < action.mid(1).toInt(); ++time)
-                    QTest::keyClick(view, key.key, key.modifiers);
-            } else if (action == QLatin1String("<Settle>")) {
-                QCoreApplication::processEvents();
-            } else if (action == QLatin1String("<StampedCut>")) {
-                controller.cut();
-            } else if (action == QLatin1String("<StampedPaste>")) {
-                controller.pasteWithStamps();
-            } else if (action == QLatin1String("<Shift>")) {
-                controller.shiftStamps(10);
-            } else if (action.startsWith(u'[') && action.endsWith(u']')) {
-                QGuiApplication::clipboard()->setText(
-                    action.mid(1, action.size() - 2)
-                        .replace(u'|', u'\n')
-                        .replace(u'~', u'\r')
-                        .replace(u'^', QChar::ParagraphSeparator));
-                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-            } else {
-                for (const QChar unit : action) {
-                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
-                    QApplication::sendEvent(view, &press);
-                }
-            }
-        }
-    }
-
-    QString text() const
-    {
-        QStringList texts;
-        for (const NoteSnapshot::Line &line : controller.lines())
-            texts << QString::fromStdU16String(line.text);
-        return texts.join(QLatin1Char('\n'));
-    }
-
-    NoteEditorController controller;
-    QStringList journal;
-    std::vector<NoteEdit> edits;
-};
 
 // Every block within the bound, no empty piece, and the view showing the note.
 void checkPieces(const Editor &editor, int bound)

@@ -1,6 +1,6 @@
 // Tests of a long line shown in pieces: every edit at a piece's edge must leave the note's text,
 // its stamps, its journal and its undo history exactly as the same keys leave an unpieced line.
-#include "NoteLines.h"
+#include "PiecedEditor.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
@@ -24,119 +24,14 @@ using tavrinol::testing::select;
 using tavrinol::testing::shownNote;
 using tavrinol::testing::summary;
 
+using Editor = tavrinol::testing::PiecedEditor;
+
 namespace {
 
 // Lines over 8 units in pieces of 4: the long line "0123456789abcdefghij" starts at 6 and its
 // pieces meet at 10, 14, 18 and 22.
 constexpr int bound = 8;
 const QStringList note{"alpha@5", "0123456789abcdefghij@6", "omega@7"};
-
-QString journalEntry(const NoteEdit *edit)
-{
-    if (!edit)
-        return QStringLiteral("whole text");
-    return QStringLiteral("%1:%2 -%3 +%4 lines %5 length %6")
-        .arg(edit->line)
-        .arg(edit->column)
-        .arg(edit->removedLength)
-        .arg(QString::fromStdU16String(edit->inserted))
-        .arg(edit->lineCount)
-        .arg(edit->textLength);
-}
-
-struct Editor {
-    explicit Editor(std::int64_t pieceBound)
-    {
-        controller.setLinePieceBound(pieceBound);
-        controller.editorView()->resize(480, 320);
-        controller.editorView()->show();
-        controller.load(testing::linesOf(note));
-        controller.setOnEditCommitted(
-            [this](const NoteEdit *edit) { journal << journalEntry(edit); });
-    }
-
-    // Puts the caret at note position \a position; after the join there with \a afterJoin, as
-    // the arrow keys or a click at a piece's start put it.
-    void placeCaret(int position, bool afterJoin)
-    {
-        select(controller, position, position);
-        QTextCursor cursor = controller.textView()->textCursor();
-        if (afterJoin && cursor.atBlockEnd() &&
-            NoteEditorController::continuesLine(cursor.block().next()))
-            cursor.setPosition(cursor.position() + 1);
-        controller.textView()->setTextCursor(cursor);
-    }
-
-    // Plays \a actions: a word in angle brackets is a key, "@n" or "@n-m" puts the caret or a
-    // selection at note positions, anything else is typed.
-    void play(const QString &actions, bool afterJoin)
-    {
-        TimedTextView *view = controller.textView();
-        for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            static const QRegularExpression at(QStringLiteral("^@(\\d+)(?:-(\\d+))?$"));
-            if (const QRegularExpressionMatch match = at.match(action); match.hasMatch()) {
-                const int from = match.captured(1).toInt();
-                if (match.captured(2).isEmpty())
-                    placeCaret(from, afterJoin);
-                else
-                    select(controller, from, match.captured(2).toInt());
-            } else if (action == QLatin1String("<BS>")) {
-                QTest::keyClick(view, Qt::Key_Backspace);
-            } else if (action == QLatin1String("<Del>")) {
-                QTest::keyClick(view, Qt::Key_Delete);
-            } else if (action == QLatin1String("<Ret>")) {
-                QTest::keyClick(view, Qt::Key_Return);
-            } else if (action == QLatin1String("<Home>")) {
-                QTest::keyClick(view, Qt::Key_Home);
-            } else if (action == QLatin1String("<End>")) {
-                QTest::keyClick(view, Qt::Key_End);
-            } else if (action == QLatin1String("<C-BS>")) {
-                QTest::keyClick(view, Qt::Key_Backspace, Qt::ControlModifier);
-            } else if (action == QLatin1String("<C-Del>")) {
-                QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
-            } else if (action == QLatin1String("<Left>")) {
-                QTest::keyClick(view, Qt::Key_Left);
-            } else if (action == QLatin1String("<Right>")) {
-                QTest::keyClick(view, Qt::Key_Right);
-            } else if (action == QLatin1String("<S-Right>")) {
-                QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
-            } else if (action == QLatin1String("<S-Home>")) {
-                QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
-            } else if (action == QLatin1String("<S-End>")) {
-                QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
-            } else if (action == QLatin1String("<Copy>")) {
-                QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-            } else if (action == QLatin1String("<Cut>")) {
-                QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
-            } else if (action == QLatin1String("<Paste>")) {
-                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
-            } else if (action == QLatin1String("<Undo>")) {
-                controller.undoStack()->undo();
-            } else if (action == QLatin1String("<Redo>")) {
-                controller.undoStack()->redo();
-            } else if (action == QLatin1String("<Settle>")) {
-                QCoreApplication::processEvents();
-            } else {
-                for (const QChar unit : action) {
-                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit));
-                    QApplication::sendEvent(view, &press);
-                }
-            }
-        }
-    }
-
-    // The note's text as its lines give it.
-    QString text() const
-    {
-        QStringList texts;
-        for (const NoteSnapshot::Line &line : controller.lines())
-            texts << QString::fromStdU16String(line.text);
-        return texts.join(QLatin1Char('\n'));
-    }
-
-    NoteEditorController controller;
-    QStringList journal;
-};
 
 // Every block of the view within the bound, no empty piece, and the view showing the note.
 void checkPieces(const Editor &editor)
@@ -159,7 +54,7 @@ class LinePiecesTest : public QObject {
 private Q_SLOTS:
     void loadShowsTheLineInPieces()
     {
-        Editor pieced(bound);
+        Editor pieced(note, bound);
         QStringList blocks;
         for (QTextBlock block = pieced.controller.document()->begin(); block.isValid();
              block = block.next())
@@ -264,11 +159,11 @@ private Q_SLOTS:
         QFETCH(QString, actions);
         QFETCH(bool, afterJoin);
         QGuiApplication::clipboard()->clear();
-        Editor model(1'000'000);
+        Editor model(note, 1'000'000);
         model.play(actions, afterJoin);
         const QStringList expected = summary(model.controller);
         QGuiApplication::clipboard()->clear();
-        Editor pieced(bound);
+        Editor pieced(note, bound);
         pieced.play(actions, afterJoin);
         QCOMPARE(summary(pieced.controller), expected);
         QCOMPARE(pieced.journal, model.journal);
@@ -295,8 +190,8 @@ private Q_SLOTS:
 
     void selectionAcrossPiecesIsCopiedAsOneLine()
     {
-        Editor model(1'000'000);
-        Editor pieced(bound);
+        Editor model(note, 1'000'000);
+        Editor pieced(note, bound);
         select(model.controller, 3, 24);
         select(pieced.controller, 3, 24);
         QCOMPARE(pieced.controller.stampedText(true), model.controller.stampedText(true));
@@ -324,7 +219,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(bool, afterJoin);
         QFETCH(int, line);
-        Editor pieced(bound);
+        Editor pieced(note, bound);
         pieced.placeCaret(position, afterJoin);
         QCOMPARE(pieced.controller.caretLine(), line);
         QCOMPARE(pieced.controller.caretStamp(), pieced.controller.stamp(line));
@@ -343,7 +238,7 @@ private Q_SLOTS:
     // line, a click beside a later piece names none.
     void gutterShowsTheStampBesideTheFirstPiece()
     {
-        Editor pieced(bound);
+        Editor pieced(note, bound);
         QVERIFY(QTest::qWaitForWindowExposed(pieced.controller.editorView()));
         StampGutterView *gutter = pieced.controller.gutter();
         gutter->setStampsClickable(true);
@@ -365,8 +260,8 @@ private Q_SLOTS:
 
     void replaceAcrossAPieceEdge()
     {
-        Editor model(1'000'000);
-        Editor pieced(bound);
+        Editor model(note, 1'000'000);
+        Editor pieced(note, bound);
         for (Editor *editor : {&model, &pieced}) {
             QVERIFY(editor->controller.replace({9, 3}, u"XY"));
             QCOMPARE(editor->controller.replaceAll({{6, 2}, {20, 4}}, u"-", "Replace All"), 2);
