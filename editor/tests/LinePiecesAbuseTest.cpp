@@ -30,19 +30,6 @@ using Editor = tavrinol::testing::PiecedEditor;
 
 namespace {
 
-// Every block within the bound, no empty piece, and the view showing the note.
-void checkPieces(const Editor &editor, int bound)
-{
-    const QTextDocument &document = *editor.controller.document();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QVERIFY2(block.length() - 1 <= bound, qPrintable(block.text()));
-        const bool inPieces = NoteEditorController::continuesLine(block) ||
-                              NoteEditorController::continuesLine(block.next());
-        QVERIFY2(!inPieces || block.length() > 1, "an empty piece");
-    }
-    QCOMPARE(shownNote(editor.controller), editor.text());
-}
-
 const QStringList plainNote{"alpha@5", "0123456789abcdefghij@6", "omega@7"};
 
 } // namespace
@@ -148,13 +135,8 @@ private Q_SLOTS:
         QCOMPARE(pieced.controller.caretLine(), model.controller.caretLine());
         checkPieces(pieced, bound);
         for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced}) {
-                QUndoStack *stack = editor->controller.undoStack();
-                while (back ? stack->canUndo() : stack->canRedo()) {
-                    back ? stack->undo() : stack->redo();
-                    QCoreApplication::processEvents();
-                }
-            }
+            for (Editor *editor : {&model, &pieced})
+                editor->walkHistory(back);
             QCOMPARE(summary(pieced.controller), summary(model.controller));
             QCOMPARE(pieced.journal, model.journal);
             checkPieces(pieced, bound);
@@ -231,13 +213,8 @@ private Q_SLOTS:
         QCOMPARE(pieced.journal, model.journal);
         checkPieces(pieced, 8);
         for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced}) {
-                QUndoStack *stack = editor->controller.undoStack();
-                while (back ? stack->canUndo() : stack->canRedo()) {
-                    back ? stack->undo() : stack->redo();
-                    QCoreApplication::processEvents();
-                }
-            }
+            for (Editor *editor : {&model, &pieced})
+                editor->walkHistory(back);
             QCOMPARE(summary(pieced.controller), summary(model.controller));
             QCOMPARE(pieced.journal, model.journal);
             checkPieces(pieced, 8);

@@ -33,19 +33,6 @@ namespace {
 constexpr int bound = 8;
 const QStringList note{"alpha@5", "0123456789abcdefghij@6", "omega@7"};
 
-// Every block of the view within the bound, no empty piece, and the view showing the note.
-void checkPieces(const Editor &editor)
-{
-    const QTextDocument &document = *editor.controller.document();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QVERIFY2(block.length() - 1 <= bound, qPrintable(block.text()));
-        const bool inPieces = NoteEditorController::continuesLine(block) ||
-                              NoteEditorController::continuesLine(block.next());
-        QVERIFY2(!inPieces || block.length() > 1, "an empty piece");
-    }
-    QCOMPARE(shownNote(editor.controller), editor.text());
-}
-
 } // namespace
 
 class LinePiecesTest : public QObject {
@@ -64,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(summary(pieced.controller), note);
         QCOMPARE(pieced.controller.lineCount(), 3);
         QCOMPARE(pieced.controller.text().length(), 32);
-        checkPieces(pieced);
+        checkPieces(pieced, bound);
     }
 
     // A cut never falls between the halves of a surrogate pair or before a combining mark, when
@@ -171,20 +158,15 @@ private Q_SLOTS:
         QCOMPARE(pieced.controller.lineCount(), model.controller.lineCount());
         QCOMPARE(shownNote(pieced.controller), pieced.text());
         QCoreApplication::processEvents();
-        checkPieces(pieced);
+        checkPieces(pieced, bound);
 
         // The whole history back and forth, pieces cut or joined anew at each step.
         for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced}) {
-                QUndoStack *stack = editor->controller.undoStack();
-                while (back ? stack->canUndo() : stack->canRedo()) {
-                    back ? stack->undo() : stack->redo();
-                    QCoreApplication::processEvents();
-                }
-            }
+            for (Editor *editor : {&model, &pieced})
+                editor->walkHistory(back);
             QCOMPARE(summary(pieced.controller), summary(model.controller));
             QCOMPARE(pieced.journal, model.journal);
-            checkPieces(pieced);
+            checkPieces(pieced, bound);
         }
     }
 
@@ -271,7 +253,7 @@ private Q_SLOTS:
                  (QStringList{"alpha@5", "-2XY6789abcde-j@6", "omega@7"}));
         QCOMPARE(pieced.journal, model.journal);
         QCoreApplication::processEvents();
-        checkPieces(pieced);
+        checkPieces(pieced, bound);
         pieced.controller.undoStack()->undo();
         pieced.controller.undoStack()->undo();
         QCOMPARE(summary(pieced.controller), note);

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QUndoStack>
 
 #include <map>
 #include <vector>
@@ -143,6 +145,16 @@ struct PiecedEditor {
         }
     }
 
+    // Undoes (\a back) or redoes every step there is, the pieces cut or joined anew after each.
+    void walkHistory(bool back)
+    {
+        QUndoStack *stack = controller.undoStack();
+        while (back ? stack->canUndo() : stack->canRedo()) {
+            back ? stack->undo() : stack->redo();
+            QCoreApplication::processEvents();
+        }
+    }
+
     QString text() const
     {
         QStringList texts;
@@ -155,5 +167,18 @@ struct PiecedEditor {
     QStringList journal;
     std::vector<NoteEdit> edits;
 };
+
+// Every block within the bound, no empty piece, and the view showing the note.
+inline void checkPieces(const PiecedEditor &editor, int bound)
+{
+    const QTextDocument &document = *editor.controller.document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() - 1 <= bound, qPrintable(block.text()));
+        const bool inPieces = NoteEditorController::continuesLine(block) ||
+                              NoteEditorController::continuesLine(block.next());
+        QVERIFY2(!inPieces || block.length() > 1, "an empty piece");
+    }
+    QCOMPARE(shownNote(editor.controller), editor.text());
+}
 
 } // namespace tavrinol::testing
