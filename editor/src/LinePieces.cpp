@@ -144,6 +144,16 @@ qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype lengt
     return at;
 }
 
+std::vector<qsizetype> LinePieces::cutPoints(QStringView line, qsizetype bound)
+{
+    std::vector<qsizetype> points;
+    for (qsizetype at = 0; line.size() - at > bound / 2 + 1;) {
+        at = cutPoint(line, at, bound / 2);
+        points.push_back(at);
+    }
+    return points;
+}
+
 QString LinePieces::cut(QStringView text, qsizetype bound, std::vector<qsizetype> &joins)
 {
     QString result;
@@ -158,12 +168,12 @@ QString LinePieces::cut(QStringView text, qsizetype bound, std::vector<qsizetype
                 result.reserve(text.size() + text.size() / std::max<qsizetype>(bound / 2, 1) + 1);
             result += text.sliced(copied, lineStart - copied);
             qsizetype at = lineStart;
-            while (lineEnd - at > bound / 2 + 1) {
-                const qsizetype next = cutPoint(text.first(lineEnd), at, bound / 2);
-                result += text.sliced(at, next - at);
+            for (const qsizetype cut :
+                 cutPoints(text.sliced(lineStart, lineEnd - lineStart), bound)) {
+                result += text.sliced(at, lineStart + cut - at);
                 joins.push_back(result.size());
                 result += QChar::ParagraphSeparator;
-                at = next;
+                at = lineStart + cut;
             }
             copied = at;
         }

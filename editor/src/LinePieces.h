@@ -72,7 +72,7 @@ public:
     void clear() { m_joins.clear(); }
 
     /// \a text (lines joined by LF) with a paragraph separator put in every line longer than
-    /// \a bound, cutting it into pieces of at most \a bound / 2 units where cutPoint() puts the
+    /// \a bound, cutting it into pieces of at most \a bound / 2 units where cutPoints() puts the
     /// cuts. Adds the offset in the result of each separator put in to \a joins. Empty when no
     /// line is that long.
     static QString cut(QStringView text, qsizetype bound, std::vector<qsizetype> &joins);
@@ -81,6 +81,9 @@ public:
     /// a grapheme cluster (a surrogate pair, a letter and its marks, an emoji sequence) unless
     /// the whole run is one. Always past \a from.
     static qsizetype cutPoint(QStringView text, qsizetype from, qsizetype length);
+    /// The offsets in \a line, longer than \a bound, where it is cut into pieces of about
+    /// \a bound / 2 units, each found by cutPoint() from the one before.
+    static std::vector<qsizetype> cutPoints(QStringView line, qsizetype bound);
 
 private:
     const QTextDocument &m_document;

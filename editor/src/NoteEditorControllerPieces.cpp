@@ -175,14 +175,10 @@ void NoteEditorController::repieceLine(QTextBlock first, const QTextBlock &last)
         }
         if (piece->length <= m_linePieceBound)
             continue;
-        const QString text = m_document->findBlock(piece->position).text();
-        std::vector<int> cuts;
-        for (qsizetype at = 0; piece->length - at > m_linePieceBound / 2 + 1;) {
-            at = LinePieces::cutPoint(text, at, qsizetype(m_linePieceBound / 2));
-            cuts.push_back(static_cast<int>(at));
-        }
+        const std::vector<qsizetype> cuts = LinePieces::cutPoints(
+            m_document->findBlock(piece->position).text(), qsizetype(m_linePieceBound));
         for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
-            cursor.setPosition(piece->position + *cut);
+            cursor.setPosition(piece->position + static_cast<int>(*cut));
             cursor.insertBlock();
             m_pieces->markContinuation(cursor.block());
         }
