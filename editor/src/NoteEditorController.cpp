@@ -92,17 +92,8 @@ void NoteEditorController::buildWidgets()
             updateCaretState();
     });
     // Follows scrolling, resizing (which rewraps) and every repaint of the text.
-    connect(textView, &QPlainTextEdit::updateRequest, gutter, [this](const QRect &rect, int dy) {
-        if (!m_gutter || !m_textView)
-            return;
-        if (dy != 0 || rect.contains(m_textView->viewport()->rect())) {
-            m_gutter->update();
-            return;
-        }
-        const int top =
-            m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
-        m_gutter->update(0, top, m_gutter->width(), rect.height());
-    });
+    connect(textView, &QPlainTextEdit::updateRequest, gutter,
+            [this](const QRect &rect, int dy) { followTextRepaint(rect, dy); });
 }
 
 void NoteEditorController::setTextFont(const QFont &font)

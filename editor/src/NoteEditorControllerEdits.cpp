@@ -10,6 +10,7 @@
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteClipboard.h"
+#include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QClipboard>
@@ -88,6 +89,20 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
         return;
     }
     recordEdit(*edit);
+}
+
+void NoteEditorController::followTextRepaint(const QRect &rect, int dy)
+{
+    // Follows scrolling, resizing (which rewraps) and every repaint of the text.
+    if (!m_gutter || !m_textView)
+        return;
+    if (dy != 0 || rect.contains(m_textView->viewport()->rect())) {
+        m_gutter->update();
+        return;
+    }
+    const int top =
+        m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
+    m_gutter->update(0, top, m_gutter->width(), rect.height());
 }
 
 bool NoteEditorController::extendsOpenStep(const TextChange &edit, bool mergeable) const

@@ -352,6 +352,8 @@ private:
     void repieceLine(QTextBlock first, const QTextBlock &last);
     void handleContentsChange(int position, int removed, int added);
     void recordEdit(const TextChange &edit);
+    // The gutter's share of a repaint of the text view's \a rect (scrolled by \a dy).
+    void followTextRepaint(const QRect &rect, int dy);
     // Whether \a edit merges into the open step as QUndoStack would merge it, with nothing on
     // the stack after that step and the stack not marked clean there.
     bool extendsOpenStep(const TextChange &edit, bool mergeable) const;
