@@ -20,6 +20,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ std::optional<LineStamp> NoteEditorController::stampForEdit() const
 
 void NoteEditorController::handleContentsChange(int position, int removed, int added)
 {
+    m_quietEdit.reset();
     if (m_isLoading)
         return;
     const QScopedValueRollback inContentsChange(m_isInContentsChange, true);
@@ -88,7 +90,16 @@ void NoteEditorController::handleContentsChange(int position, int removed, int a
         m_tracker->commit(*edit);
         return;
     }
-    recordEdit(*edit);
+    if (!recordEdit(*edit))
+        return;
+    // Qt has not laid the block out again yet: its rows are those from before the edit.
+    const QTextBlock block = m_document->findBlock(position);
+    const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    if (layout && layout->lineCount() > 0) {
+        const QTextLine first = layout->lineAt(0);
+        m_quietEdit = QuietEdit{m_document->revision(), block, layout->lineCount(),
+                                first.y() + first.ascent()};
+    }
 }
 
 void NoteEditorController::followTextRepaint(const QRect &rect, int dy)
@@ -99,6 +110,18 @@ void NoteEditorController::followTextRepaint(const QRect &rect, int dy)
     if (dy != 0 || rect.contains(m_textView->viewport()->rect())) {
         m_gutter->update();
         return;
+    }
+    // After an edit inside a line that kept its stamp, Qt repaints the block's rows and the
+    // caret: the gutter beside them is unchanged (see QuietEdit).
+    if (m_quietEdit && m_quietEdit->revision == m_document->revision() &&
+        m_quietEdit->block.isValid()) {
+        const QTextLayout *layout = m_quietEdit->block.layout();
+        if (layout && layout->lineCount() == m_quietEdit->rows) {
+            const QTextLine first = layout->lineAt(0);
+            if (first.y() + first.ascent() == m_quietEdit->baseline)
+                return;
+        }
+        m_quietEdit.reset();
     }
     const int top =
         m_gutter->mapFromGlobal(m_textView->viewport()->mapToGlobal(rect.topLeft())).y();
@@ -125,8 +148,24 @@ void NoteEditorController::settleOpenStep()
     m_recordedState = std::move(end);
 }
 
-void NoteEditorController::recordEdit(const TextChange &edit)
+namespace {
+
+bool holdsLineBreak(const std::u16string &text)
 {
+    return text.find_first_of(u"\r\n") != std::u16string::npos;
+}
+
+} // namespace
+
+bool NoteEditorController::recordEdit(const TextChange &edit)
+{
+    // What the gutter shows of the edited line before the edit, for an edit inside one line.
+    const bool inLine = !holdsLineBreak(edit.removed) && !holdsLineBreak(edit.inserted);
+    const std::int64_t editedLine = inLine ? m_bookkeeper.paragraphs().index(edit.position) : 0;
+    const std::optional<LineStamp> stampBefore =
+        inLine ? m_bookkeeper.stamp(editedLine) : std::nullopt;
+    const std::int64_t caretBefore = m_caretLine;
+    const std::optional<std::int64_t> pendingBefore = inLine ? pendingStampLine() : std::nullopt;
     if (edit.removed == edit.inserted) {
         // An identical replacement (or a format-only change): nothing to stamp or to undo.
         settleOpenStep();
@@ -171,11 +210,16 @@ void NoteEditorController::recordEdit(const TextChange &edit)
         if (journal)
             reportNoteEdit(std::move(*journal));
     }
-    // The text view repaints the edited rows of the gutter too (see the updateRequest handler).
-    if (updateCaretState() && m_textView)
+    // The text view repaints the edited rows of the gutter too (see followTextRepaint).
+    const bool caretPublished = updateCaretState();
+    if (caretPublished && m_textView)
         m_caretPublishedByEdit = m_textView->textCursor().selectionStart(); // a document position
+    const bool quiet = inLine && caretPublished && m_caretLine == caretBefore &&
+                       m_bookkeeper.stamp(editedLine) == stampBefore &&
+                       pendingStampLine() == pendingBefore;
     if (m_onChange)
         m_onChange();
+    return quiet;
 }
 
 NoteEdit NoteEditorController::beginNoteEdit(const TextChange &edit) const

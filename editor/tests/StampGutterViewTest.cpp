@@ -266,35 +266,60 @@ private Q_SLOTS:
         }
     }
 
-    void aKeyRepaintsNothingBeneathTheGutter()
+    void whatAKeyRepaints_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("before"); // typed before counting, while earlier repaints end
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("gutterPaints");
+        // Typing inside a stamped line changes nothing the gutter shows.
+        QTest::newRow("letters in a stamped line")
+            << 5 << QStringLiteral("a") << QStringLiteral("bc") << false;
+        // The first letter of an empty line stamps it.
+        QTest::newRow("a letter in an empty line")
+            << 20 << QString() << QStringLiteral("a") << true;
+    }
+
+    void whatAKeyRepaints()
     {
         // The gutter paints every pixel of its rows, so the widgets under it need not paint
         // first when one of its rows changes: in a window that was the frame, the central
-        // widget and the window itself, on every key.
+        // widget and the window itself, on every key. And a key that changes no stamp, no line
+        // and not the caret's line leaves the gutter alone.
+        QFETCH(int, line);
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(bool, gutterPaints);
         NoteEditorController controller;
+        controller.setStampMode(StampMode::clock); // stamping is live: the empty line gets one
         QWidget *container = controller.editorView();
         container->resize(480, 320);
         container->show();
         QVERIFY(QTest::qWaitForWindowExposed(container));
         std::vector<NoteSnapshot::Line> lines;
         for (int i = 0; i < 40; ++i)
-            lines.push_back(countdownLine(u"line text", i));
+            lines.push_back(countdownLine(i == 20 ? u"" : u"line text",
+                                          i == 20 ? std::nullopt : std::optional(double(i))));
         controller.load(lines);
         TimedTextView *view = controller.textView();
         view->setFocus();
-        QTextCursor cursor(controller.document()->findBlockByNumber(5));
-        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+        QTextCursor cursor(controller.document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::EndOfBlock);
         view->setTextCursor(cursor);
         QApplication::processEvents();
+        const auto type = [&](const QString &text) {
+            for (const QChar key : text) {
+                QTest::keyClick(view, key.toLatin1());
+                QApplication::processEvents();
+            }
+        };
+        type(before);
 
         PaintCounter counter;
         container->installEventFilter(&counter);
         controller.gutter()->installEventFilter(&counter);
-        for (const char key : {'a', 'b', 'c'}) {
-            QTest::keyClick(view, key);
-            QApplication::processEvents();
-        }
-        QVERIFY(counter.paints(controller.gutter()) > 0);
+        type(keys);
+        QCOMPARE(counter.paints(controller.gutter()) > 0, gutterPaints);
         QCOMPARE(counter.paints(container), 0);
     }
 

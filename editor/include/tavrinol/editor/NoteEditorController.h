@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringView>
+#include <QTextBlock>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -351,7 +352,8 @@ private:
     bool keepsShownText(int position, int length) const;
     void repieceLine(QTextBlock first, const QTextBlock &last);
     void handleContentsChange(int position, int removed, int added);
-    void recordEdit(const TextChange &edit);
+    // Returns whether \a edit changed nothing the gutter shows (see QuietEdit).
+    bool recordEdit(const TextChange &edit);
     // The gutter's share of a repaint of the text view's \a rect (scrolled by \a dy).
     void followTextRepaint(const QRect &rect, int dy);
     // Whether \a edit merges into the open step as QUndoStack would merge it, with nothing on
@@ -407,6 +409,20 @@ private:
     // The start of the undo or redo step's text change, reported once its stamps are back.
     std::optional<NoteEdit> m_historyEdit;
     bool m_historyEditUnknown = false;
+
+    // The last edit, when it stayed inside one line and left its stamp, the caret line, the
+    // pending line and the line count as they were: the gutter looks the same after it, unless
+    // the edited block's first row moved its baseline (a taller or deeper glyph, a row re-wrapped)
+    // while the block kept its height. A block whose height changes makes Qt repaint the whole
+    // view, and the gutter with it. Its block's rows and first baseline are those of the layout
+    // before the edit, read while Qt reports the edit.
+    struct QuietEdit {
+        int revision = 0; // QTextDocument::revision() of the edit
+        QTextBlock block;
+        int rows = 0;
+        qreal baseline = 0;
+    };
+    std::optional<QuietEdit> m_quietEdit;
 
     // The caret position the last edit published. Qt reports the caret's move right after the
     // edit; publishing the same state again would refresh every listener twice per keystroke.
