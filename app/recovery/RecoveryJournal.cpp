@@ -3,8 +3,11 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <zlib.h>
 
 namespace tavrinol {
@@ -73,6 +76,43 @@ void writeStamp(QDataStream &out, const std::optional<LineStamp> &stamp)
         out << qint64(stamp->wallClock->time_since_epoch().count());
 }
 
+// Appends little-endian fields to a record as a QDataStream set up by configure() writes them.
+class RecordBytes {
+public:
+    explicit RecordBytes(QByteArray &bytes) : m_bytes(bytes) {}
+    void u8(quint8 value) { m_bytes.append(char(value)); }
+    void u16(char16_t value) { put(quint16(value)); }
+    void u32(quint32 value) { put(value); }
+    void i64(std::int64_t value) { put(qint64(value)); }
+    void f64(double value) { put(std::bit_cast<quint64>(value)); }
+    // As writeStamp() writes it.
+    void stamp(const std::optional<LineStamp> &stamp)
+    {
+        quint8 bits = 0;
+        if (stamp) {
+            bits |= hasStamp;
+            bits = static_cast<quint8>(bits | (stamp->kind == StampMode::clock ? isClock : 0));
+            bits = static_cast<quint8>(bits | (stamp->remaining ? hasRemaining : 0));
+            bits = static_cast<quint8>(bits | (stamp->wallClock ? hasWallClock : 0));
+        }
+        u8(bits);
+        if (stamp && stamp->remaining)
+            f64(*stamp->remaining);
+        if (stamp && stamp->wallClock)
+            i64(stamp->wallClock->time_since_epoch().count());
+    }
+
+private:
+    template <class T> void put(T value)
+    {
+        char bytes[sizeof(T)];
+        qToLittleEndian(value, bytes);
+        m_bytes.append(bytes, qsizetype(sizeof(T)));
+    }
+
+    QByteArray &m_bytes;
+};
+
 std::optional<LineStamp> readStamp(QDataStream &in)
 {
     quint8 bits = 0;
@@ -111,14 +151,34 @@ QByteArray RecoveryJournal::start(const QString &generation)
 
 QByteArray RecoveryJournal::edit(const NoteEdit &edit)
 {
-    Body body(Type::edit);
-    QDataStream &out = body.out();
-    out << qint64(edit.line) << qint64(edit.column) << qint64(edit.removedLength)
-        << qint64(edit.removedLineBreaks) << qint64(edit.lineCount) << qint64(edit.textLength)
-        << toQString(edit.inserted) << quint32(edit.stamps.size());
+    // One record per key: written straight into its bytes, the very bytes QDataStream writes
+    // (replay() reads them with it), without the stream and the buffer device it opens.
+    const auto insertedBytes = qsizetype(edit.inserted.size() * sizeof(char16_t));
+    QByteArray record;
+    record.reserve(4 + 1 + 6 * 8 + 4 + insertedBytes + 4 +
+                   qsizetype(edit.stamps.size()) * (1 + 8 + 8) + 4);
+    RecordBytes out(record);
+    out.u32(0); // the body's length, known at the end
+    out.u8(quint8(Type::edit));
+    for (const std::int64_t field : {edit.line, edit.column, edit.removedLength,
+                                     edit.removedLineBreaks, edit.lineCount, edit.textLength})
+        out.i64(field);
+    // QDataStream writes a null QString's length as 0xffffffff; an empty text converts to one.
+    if (edit.inserted.empty() && toQString(edit.inserted).isNull()) {
+        out.u32(0xffffffffU);
+    } else {
+        out.u32(quint32(insertedBytes));
+        for (const char16_t unit : edit.inserted)
+            out.u16(unit);
+    }
+    out.u32(quint32(edit.stamps.size()));
     for (const std::optional<LineStamp> &stamp : edit.stamps)
-        writeStamp(out, stamp);
-    return body.record();
+        out.stamp(stamp);
+    const qsizetype bodySize = record.size() - 4;
+    qToLittleEndian(quint32(bodySize), record.data());
+    out.u32(quint32(
+        ::crc32(0, reinterpret_cast<const Bytef *>(record.constData() + 4), uInt(bodySize))));
+    return record;
 }
 
 QByteArray RecoveryJournal::header(const NoteSnapshot &header)
