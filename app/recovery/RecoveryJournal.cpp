@@ -60,22 +60,6 @@ private:
     QDataStream m_out;
 };
 
-void writeStamp(QDataStream &out, const std::optional<LineStamp> &stamp)
-{
-    quint8 bits = 0;
-    if (stamp) {
-        bits |= hasStamp;
-        bits = static_cast<quint8>(bits | (stamp->kind == StampMode::clock ? isClock : 0));
-        bits = static_cast<quint8>(bits | (stamp->remaining ? hasRemaining : 0));
-        bits = static_cast<quint8>(bits | (stamp->wallClock ? hasWallClock : 0));
-    }
-    out << bits;
-    if (stamp && stamp->remaining)
-        out << *stamp->remaining;
-    if (stamp && stamp->wallClock)
-        out << qint64(stamp->wallClock->time_since_epoch().count());
-}
-
 // Appends little-endian fields to a record as a QDataStream set up by configure() writes them.
 class RecordBytes {
 public:
@@ -85,7 +69,7 @@ public:
     void u32(quint32 value) { put(value); }
     void i64(std::int64_t value) { put(qint64(value)); }
     void f64(double value) { put(std::bit_cast<quint64>(value)); }
-    // As writeStamp() writes it.
+    // A stamp: which fields it has (StampBits), then those fields.
     void stamp(const std::optional<LineStamp> &stamp)
     {
         quint8 bits = 0;
