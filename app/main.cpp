@@ -4,6 +4,7 @@
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
 #include "FileSizeSignal.h"
+#include "HeapTuning.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
 #include "NoteEnvironment.h"
@@ -14,16 +15,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <malloc.h>
-
 int main(int argc, char *argv[])
 {
-    // Large blocks (a note's text, Qt's buffers for it, the pieces of a load) are each mapped
-    // and given back whole when freed. glibc would otherwise raise this threshold to the size of
-    // the largest block freed so far, so once an opened note's decoded text is freed, blocks
-    // nearly as large come from the heap, where the holes they leave stay resident: about 10 MiB
-    // more for a 10 MiB note.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Before any thread allocates: freed buffers of a large note are given back.
+    tavrinol::HeapTuning::mapLargeBlocks();
     // Before anything writes: past a file-size limit a write then fails and is reported.
     tavrinol::FileSizeSignal::ignore();
     // --help, --version and the display-free commands finish here, before any window system.
