@@ -114,6 +114,20 @@ void LinePieces::markContinuation(QTextBlock block)
     m_joins.insert(std::lower_bound(m_joins.begin(), m_joins.end(), join), join);
 }
 
+void LinePieces::setJoins(std::int64_t from, std::int64_t to,
+                          const std::vector<std::int64_t> &joins)
+{
+    const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), from);
+    const auto at = m_joins.erase(first, std::upper_bound(first, m_joins.end(), to));
+    m_joins.insert(at, joins.begin(), joins.end());
+    for (QTextBlock block = m_document.findBlock(int(from));
+         block.isValid() && block.position() <= to + 1; block = block.next()) {
+        const bool joined = block.position() > 0 && isJoin(block.position() - 1);
+        if (isContinuation(block) != joined)
+            block.setUserState(joined ? continuationState : -1);
+    }
+}
+
 qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype length)
 {
     qsizetype at = std::min(from + length, text.size());
