@@ -50,6 +50,7 @@
 
 #include "NoteLineSyntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -126,6 +127,63 @@ std::size_t findLineFeed(View text, std::size_t from)
     return View::npos;
 }
 
+// What one pass over the whole text tells before it is cut into lines: how many line feeds it
+// holds, so that the lines fit in one allocation, and whether it holds any unit that the note's
+// normal form changes (a carriage return, U+2029, a frame mark), so that only then do the lines
+// read take NormalText's own pass. A carriage return before a line feed counts too: it is rare
+// enough that telling it apart would not pay, and NormalText then finds the lines normal.
+struct TextSurvey {
+    std::size_t lineFeeds = 0;
+    bool needsNormalForm = false;
+};
+
+bool changesInNormalForm(char16_t c)
+{
+    return c == u'\r' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+TextSurvey surveyed(View text)
+{
+    const char16_t *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    TextSurvey survey;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    const __m128i ret = _mm_set1_epi16(u'\r');
+    const __m128i separator = _mm_set1_epi16(static_cast<short>(u'\u2029'));
+    // U+FDD0 and U+FDD1 differ in the lowest bit only.
+    const __m128i frameMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
+    const __m128i frame = _mm_set1_epi16(static_cast<short>(0xFDD0));
+    __m128i changes = _mm_setzero_si128();
+    while (at + 8 <= size) {
+        // Eight counts of line feeds, one per lane (a match is -1, so it is subtracted), added
+        // up before any of them could pass 65,535.
+        __m128i feeds = _mm_setzero_si128();
+        const std::size_t end = std::min(size, at + 8 * 65'535);
+        for (; at + 8 <= end; at += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            feeds = _mm_sub_epi16(feeds, _mm_cmpeq_epi16(units, feed));
+            const __m128i breaks =
+                _mm_or_si128(_mm_cmpeq_epi16(units, ret), _mm_cmpeq_epi16(units, separator));
+            changes = _mm_or_si128(
+                changes,
+                _mm_or_si128(breaks, _mm_cmpeq_epi16(_mm_and_si128(units, frameMask), frame)));
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), feeds);
+        for (const std::uint16_t lane : lanes)
+            survey.lineFeeds += lane;
+    }
+    survey.needsNormalForm = _mm_movemask_epi8(changes) != 0;
+#endif
+    for (; at < size; ++at) {
+        survey.lineFeeds += data[at] == u'\n' ? 1 : 0;
+        survey.needsNormalForm = survey.needsNormalForm || changesInNormalForm(data[at]);
+    }
+    return survey;
+}
+
 // Cuts the pieces of a text at line feeds, without copying.
 class PieceCursor {
 public:
@@ -157,6 +215,9 @@ private:
 // Numbers and the other values of the file; keeps one scratch buffer for number conversions and
 // the instant of the last stamp read, which settles local times that occur twice.
 class ValueReader {
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 public:
     // A whole text that is a floating-point number: see the grammar above.
     std::optional<double> number(View text)
@@ -204,8 +265,6 @@ public:
         // At most 15 decimal digits and no exponent: the mantissa and the power of ten are both
         // exact doubles, so one division rounds correctly, giving what from_chars gives.
         if (!hex && at == text.size() && digits <= 15) {
-            static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double exact = static_cast<double>(mantissa);
             return sign * (exact / powersOfTen[digits - integerDigits]);
         }
@@ -252,6 +311,9 @@ public:
             sign = -1;
             text.remove_prefix(1);
         }
+        double fields[3];
+        if (plainFields(text, fields))
+            return sign * ((fields[1] * 60 + fields[0] * 3600) + fields[2]);
         const std::size_t first = text.find(u':');
         if (first == View::npos)
             return std::nullopt;
@@ -265,6 +327,43 @@ public:
         if (!seconds)
             return std::nullopt;
         return sign * ((*minutes * 60 + *hours * 3600) + *seconds);
+    }
+
+    // The time of nearly every stamp: three fields of decimal digits, each with at most one point
+    // and 1 to 15 digits, read in one pass. Each field is its digits as one integer over a power
+    // of ten, both exact doubles, so this is the value number() gives for it; any other text
+    // returns false and takes the general path.
+    static bool plainFields(View text, double (&fields)[3])
+    {
+        std::size_t field = 0;
+        std::uint64_t mantissa = 0;
+        std::size_t digits = 0;
+        std::size_t fractionDigits = 0;
+        bool seenPoint = false;
+        for (std::size_t at = 0;; ++at) {
+            const char16_t c = at < text.size() ? text[at] : u':';
+            if (c >= u'0' && c <= u'9') {
+                if (digits == 15)
+                    return false;
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+                ++digits;
+                fractionDigits += seenPoint ? 1 : 0;
+            } else if (c == u'.' && !seenPoint) {
+                seenPoint = true;
+            } else if (c == u':' && digits > 0) {
+                fields[field] = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+                if (at >= text.size())
+                    return field == 2;
+                if (++field == 3)
+                    return false;
+                mantissa = 0;
+                digits = 0;
+                fractionDigits = 0;
+                seenPoint = false;
+            } else {
+                return false;
+            }
+        }
     }
 
     std::optional<Instant> date(View text)
@@ -414,6 +513,7 @@ bool noteLine::readsAsStamped(std::u16string_view line)
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
     NoteSnapshot note = NoteSnapshot::withDefaults();
+    const TextSurvey survey = surveyed(text);
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
@@ -459,6 +559,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     const std::size_t floor = knownKey ? 2 : 0;
     std::size_t lastIndent = 0;
     std::vector<NoteSnapshot::Line> &lines = note.lines;
+    lines.reserve(survey.lineFeeds + 1);
     for (; piece; piece = pieces.next()) {
         if (escapes && !piece->empty() && piece->front() == noteLine::escape) {
             const View rest = piece->substr(1);
@@ -488,7 +589,12 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     }
     if (lines.empty())
         lines.emplace_back(std::u16string(), std::nullopt);
-    lines = NormalText::lines(std::move(lines));
+    // Continued lines and a long header leave room reserved for lines that never came: past what
+    // a growing vector would hold spare, it is given back.
+    if (lines.capacity() / 2 > lines.size())
+        lines.shrink_to_fit();
+    if (survey.needsNormalForm)
+        lines = NormalText::lines(std::move(lines));
     return note;
 }
 

@@ -247,6 +247,36 @@ TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
         EXPECT_EQ(texts(read(c.file)), c.lines) << printable(u16(c.file));
 }
 
+// Each unit that the normal form changes is found wherever it stands: within the first units of a
+// long text, which are looked at eight at a time, and among its last few, which are looked at one
+// by one.
+TEST(MarkdownNoteReader, PutsWhatItReadsIntoTheNormalForm)
+{
+    const std::u16string longLine = u"a line of more than sixteen units";
+    const struct {
+        char16_t unit;
+        const char *normal;
+    } units[] = {
+        {u'\u2029', "\\u2028"},
+        {u'\uFDD0', "\\uFFFD"},
+        {u'\uFDD1', "\\uFFFD"},
+    };
+    for (const auto &u : units) {
+        const std::u16string unit(1, u.unit);
+        const std::string line = printable(longLine);
+        EXPECT_EQ(texts(MarkdownNote::snapshot(unit + longLine)),
+                  std::vector<std::string>{u.normal + line})
+            << u.normal;
+        EXPECT_EQ(texts(MarkdownNote::snapshot(longLine + unit)),
+                  std::vector<std::string>{line + u.normal})
+            << u.normal;
+    }
+    EXPECT_EQ(texts(MarkdownNote::snapshot(u"\r" + longLine)),
+              (std::vector<std::string>{"", printable(longLine)}));
+    EXPECT_EQ(texts(MarkdownNote::snapshot(longLine + u"\rb")),
+              (std::vector<std::string>{printable(longLine), "b"}));
+}
+
 // Only a header that says "escapes: \" makes a leading backslash an escape: in any other file
 // such a line reads as it always did.
 TEST(MarkdownNoteReader, ReadsEscapedLinesOnlyWhenTheHeaderSaysSo)
