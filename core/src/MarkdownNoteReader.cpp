@@ -311,9 +311,8 @@ public:
             sign = -1;
             text.remove_prefix(1);
         }
-        double fields[3];
-        if (plainFields(text, fields))
-            return sign * ((fields[1] * 60 + fields[0] * 3600) + fields[2]);
+        if (const auto seconds = plainTime(text))
+            return sign * *seconds;
         const std::size_t first = text.find(u':');
         if (first == View::npos)
             return std::nullopt;
@@ -331,12 +330,13 @@ public:
 
     // The time of nearly every stamp: three fields of decimal digits, each with at most one point
     // and 1 to 15 digits, read in one pass. Each field is its digits as one integer over a power
-    // of ten, both exact doubles, so this is the value number() gives for it; any other text
-    // returns false and takes the general path.
-    static bool plainFields(View text, double (&fields)[3])
+    // of ten, both exact doubles, so it is the value number() gives for it, and the fields are
+    // added as time() adds them; any other text gives nothing and takes the general path.
+    static std::optional<double> plainTime(View text)
     {
+        double fields[2] = {0, 0}; // hours, minutes
         std::size_t field = 0;
-        std::uint64_t mantissa = 0;
+        std::int64_t mantissa = 0;
         std::size_t digits = 0;
         std::size_t fractionDigits = 0;
         bool seenPoint = false;
@@ -344,24 +344,31 @@ public:
             const char16_t c = at < text.size() ? text[at] : u':';
             if (c >= u'0' && c <= u'9') {
                 if (digits == 15)
-                    return false;
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - u'0');
+                    return std::nullopt;
+                mantissa = mantissa * 10 + (c - u'0');
                 ++digits;
                 fractionDigits += seenPoint ? 1 : 0;
             } else if (c == u'.' && !seenPoint) {
                 seenPoint = true;
             } else if (c == u':' && digits > 0) {
-                fields[field] = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
-                if (at >= text.size())
-                    return field == 2;
-                if (++field == 3)
-                    return false;
+                // Dividing by one changes nothing, and most fields have no fraction.
+                const double whole = static_cast<double>(mantissa);
+                const double value =
+                    fractionDigits == 0 ? whole : whole / powersOfTen[fractionDigits];
+                if (at >= text.size()) {
+                    if (field != 2)
+                        return std::nullopt;
+                    return (fields[1] * 60 + fields[0] * 3600) + value;
+                }
+                if (field == 2)
+                    return std::nullopt;
+                fields[field++] = value;
                 mantissa = 0;
                 digits = 0;
                 fractionDigits = 0;
                 seenPoint = false;
             } else {
-                return false;
+                return std::nullopt;
             }
         }
     }
@@ -404,16 +411,14 @@ StampFormat parsedDetail(View value)
     return format;
 }
 
-struct StampedPiece {
-    LineStamp stamp;
-    View text;
-    std::size_t indent;
-};
-
-std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
+// Reads the stamp at the start of \a piece. When it is one, hands \a emit the stamp, the line's
+// text and its indent (the stamp's width plus one, the column where a continuation's text starts)
+// and returns true. The stamp goes straight to \a emit rather than back in a record: building
+// and copying such a record cost more than reading most stamps.
+template <typename Emit> bool readStampedLine(View piece, ValueReader &values, Emit &&emit)
 {
     if (piece.empty() || piece[0] != u'[')
-        return std::nullopt;
+        return false;
     // One pass finds the closing "]", the first "@" before it and the stamp's width in characters
     // (a surrogate pair counting as one), the same as three separate searches would.
     std::size_t close = 1;
@@ -421,7 +426,7 @@ std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
     std::size_t width = 1;       // the "["
     for (;; ++close) {
         if (close == piece.size())
-            return std::nullopt;
+            return false;
         const char16_t c = piece[close];
         if (c == u']')
             break;
@@ -438,27 +443,29 @@ std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
     if (at == View::npos) {
         const auto remaining = values.time(inner);
         if (!remaining)
-            return std::nullopt;
-        return StampedPiece{LineStamp(remaining, std::nullopt, StampMode::countdown), text, indent};
+            return false;
+        emit(LineStamp(remaining, std::nullopt, StampMode::countdown), text, indent);
+        return true;
     }
     const View before = trimmed(inner.substr(0, at));
     const View after = trimmed(inner.substr(at + 1));
     if (before.empty()) {
         if (after.empty())
-            return std::nullopt;
+            return false;
         const std::size_t space = after.find(u' ');
         const auto wallClock = values.date(after.substr(0, space));
         if (!wallClock)
-            return std::nullopt;
+            return false;
         const auto remaining =
             space == View::npos ? std::nullopt : values.time(after.substr(space + 1));
-        return StampedPiece{LineStamp(remaining, wallClock, StampMode::clock), text, indent};
+        emit(LineStamp(remaining, wallClock, StampMode::clock), text, indent);
+        return true;
     }
     const auto remaining = values.time(before);
     if (!remaining)
-        return std::nullopt;
-    return StampedPiece{LineStamp(remaining, values.date(after), StampMode::countdown), text,
-                        indent};
+        return false;
+    emit(LineStamp(remaining, values.date(after), StampMode::countdown), text, indent);
+    return true;
 }
 
 // A header line without the carriage returns at its end: no save could keep them (the last one
@@ -507,7 +514,7 @@ bool noteLine::readsAsStamped(std::u16string_view line)
     if (close == View::npos || line.substr(0, close).find(u':') == View::npos)
         return false;
     ValueReader values;
-    return parsedStampedLine(line, values).has_value();
+    return readStampedLine(line, values, [](const LineStamp &, View, std::size_t) {});
 }
 
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
@@ -568,11 +575,12 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
             lastIndent = floor;
             continue;
         }
-        if (auto stamped = parsedStampedLine(*piece, values)) {
-            lines.emplace_back(std::u16string(stamped->text), std::move(stamped->stamp));
-            lastIndent = stamped->indent;
+        if (readStampedLine(*piece, values,
+                            [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
+                                lines.emplace_back(std::u16string(stampedText), stamp);
+                                lastIndent = indent;
+                            }))
             continue;
-        }
         const std::size_t lead = leadingSpaces(*piece);
         if (lead >= 2 && !lines.empty()) {
             const std::size_t cut = std::min(std::max(floor, lastIndent), lead);
