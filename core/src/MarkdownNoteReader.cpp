@@ -411,6 +411,62 @@ StampFormat parsedDetail(View value)
     return format;
 }
 
+// Where a stamp that starts \a piece ends: the first "]" after the "[" (npos when there is none),
+// the first "@" before it (npos when there is none) and how many low surrogates stand between
+// them. Eight units at a time where SSE2 is there: this runs for every line that begins with "[".
+struct StampBounds {
+    std::size_t close = View::npos;
+    std::size_t at = View::npos;
+    std::size_t lowSurrogates = 0;
+};
+
+StampBounds stampBounds(View piece)
+{
+    StampBounds bounds;
+    const char16_t *data = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i closing = _mm_set1_epi16(u']');
+    const __m128i atSign = _mm_set1_epi16(u'@');
+    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const auto mask = [](__m128i matches) {
+            return static_cast<unsigned>(_mm_movemask_epi8(matches));
+        };
+        const unsigned closes = mask(_mm_cmpeq_epi16(units, closing));
+        // Two bits a unit; only the units before the first "]" count.
+        const unsigned before = closes == 0 ? 0xFFFFu : (closes & (0u - closes)) - 1;
+        const unsigned ats = mask(_mm_cmpeq_epi16(units, atSign)) & before;
+        unsigned lows =
+            mask(_mm_cmpeq_epi16(_mm_and_si128(units, surrogateMask), lowSurrogate)) & before;
+        if (ats != 0 && bounds.at == View::npos)
+            bounds.at = i + static_cast<std::size_t>(__builtin_ctz(ats)) / 2;
+        for (; lows != 0; lows &= lows - 1)
+            ++bounds.lowSurrogates;
+        if (closes != 0) {
+            bounds.lowSurrogates /= 2;
+            bounds.close = i + static_cast<std::size_t>(__builtin_ctz(closes)) / 2;
+            return bounds;
+        }
+    }
+    bounds.lowSurrogates /= 2;
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c == u']') {
+            bounds.close = i;
+            return bounds;
+        }
+        if (c == u'@' && bounds.at == View::npos)
+            bounds.at = i;
+        bounds.lowSurrogates += (c >= 0xDC00 && c <= 0xDFFF) ? 1 : 0;
+    }
+    return bounds;
+}
+
 // Reads the stamp at the start of \a piece. When it is one, hands \a emit the stamp, the line's
 // text and its indent (the stamp's width plus one, the column where a continuation's text starts)
 // and returns true. The stamp goes straight to \a emit rather than back in a record: building
@@ -421,19 +477,12 @@ template <typename Emit> bool readStampedLine(View piece, ValueReader &values, E
         return false;
     // One pass finds the closing "]", the first "@" before it and the stamp's width in characters
     // (a surrogate pair counting as one), the same as three separate searches would.
-    std::size_t close = 1;
-    std::size_t at = View::npos; // within the text between the brackets
-    std::size_t width = 1;       // the "["
-    for (;; ++close) {
-        if (close == piece.size())
-            return false;
-        const char16_t c = piece[close];
-        if (c == u']')
-            break;
-        if (c == u'@' && at == View::npos)
-            at = close - 1;
-        width += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
-    }
+    const StampBounds bounds = stampBounds(piece);
+    if (bounds.close == View::npos)
+        return false;
+    const std::size_t close = bounds.close;
+    const std::size_t at = bounds.at == View::npos ? View::npos : bounds.at - 1;
+    const std::size_t width = close - bounds.lowSurrogates;
     const View inner = piece.substr(1, close - 1);
     View text = piece.substr(close + 1);
     if (!text.empty() && text[0] == u' ')
