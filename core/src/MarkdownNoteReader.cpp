@@ -413,7 +413,8 @@ StampFormat parsedDetail(View value)
 
 // Where a stamp that starts \a piece ends: the first "]" after the "[" (npos when there is none),
 // the first "@" before it (npos when there is none) and how many low surrogates stand between
-// them. Eight units at a time where SSE2 is there: this runs for every line that begins with "[".
+// them, found in one pass as three separate searches would find them. Eight units at a time where
+// SSE2 is there: this runs for every line that begins with "[".
 struct StampBounds {
     std::size_t close = View::npos;
     std::size_t at = View::npos;
@@ -475,8 +476,7 @@ template <typename Emit> bool readStampedLine(View piece, ValueReader &values, E
 {
     if (piece.empty() || piece[0] != u'[')
         return false;
-    // One pass finds the closing "]", the first "@" before it and the stamp's width in characters
-    // (a surrogate pair counting as one), the same as three separate searches would.
+    // The stamp's width is in characters: a surrogate pair counts as one.
     const StampBounds bounds = stampBounds(piece);
     if (bounds.close == View::npos)
         return false;
