@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace tavrinol {
 
@@ -123,18 +124,23 @@ qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype lengt
     // line. The run's start is a boundary, and whether a point is one depends on the units
     // before it and a few after.
     const qsizetype end = std::min(text.size(), at + 8);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data() + from, end - from);
+    // Made only when needed: finding clusters reads the whole run.
+    std::optional<QTextBoundaryFinder> clusters;
     const auto isBoundary = [&](qsizetype point) {
-        clusters.setPosition(point - from);
-        return clusters.isAtBoundary();
+        if (!clusters)
+            clusters.emplace(QTextBoundaryFinder::Grapheme, text.data() + from, end - from);
+        clusters->setPosition(point - from);
+        return clusters->isAtBoundary();
     };
-    // After a space near the end, where there is one, so that words are shown whole.
+    // After a space near the end, where there is one, so that words are shown whole. A space
+    // followed by an ASCII unit is always a cluster boundary: no ASCII unit extends or joins
+    // the cluster before it, and a space joins nothing after it.
     for (qsizetype back = at; back > at - length / 8 && back > from + 1; --back) {
-        if (text[back - 1] == u' ' && isBoundary(back))
+        if (text[back - 1] == u' ' && (text[back].unicode() < 0x80 || isBoundary(back)))
             return back;
     }
     if (!isBoundary(at)) {
-        const qsizetype previous = clusters.toPreviousBoundary();
+        const qsizetype previous = clusters->toPreviousBoundary();
         if (previous > 0)
             at = from + previous;
         else if (text[at].isLowSurrogate() && at > from + 1)

@@ -123,7 +123,11 @@ void NoteEditorController::startLoadInPieces(std::shared_ptr<CommittedText> text
         connect(m_loadTimer, &QTimer::timeout, this, &NoteEditorController::loadNextPiece);
     }
     // The first piece goes in now, so the window shows text as soon as it is painted. The caret
-    // stays at the start: Qt would carry it along with the first piece.
+    // stays at the start: carried along to the end of the first piece, it would make Qt lay out
+    // every block of that piece when it next moved (a fifth of a second for a 10 MB line).
+    QTextCursor start(m_document);
+    start.setKeepPositionOnInsert(true);
+    m_textView->setTextCursor(start);
     loadNextPiece();
     if (!m_isLoading)
         return;
