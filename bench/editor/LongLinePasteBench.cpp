@@ -4,6 +4,8 @@
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include "WordsLine.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -19,17 +21,6 @@ using namespace tavrinol;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
-
-// Words, so that the line breaker and the shaper see ordinary text.
-QString longLine(qsizetype length)
-{
-    QString text;
-    text.reserve(length);
-    while (text.size() < length)
-        text += QStringLiteral("word ");
-    text.truncate(length);
-    return text;
-}
 
 void show(QWidget *window)
 {
@@ -76,7 +67,7 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {1, 2};
     for (const long megabytes : sizes) {
-        const QString line = longLine(megabytes * 1'000'000);
+        const QString line = wordsLine(megabytes * 1'000'000);
         QApplication::clipboard()->setText(line);
         double paste = 0;
         double undo = 0;
