@@ -4,6 +4,7 @@
 #include "DialogPrompts.h"
 #include "DocumentManager.h"
 #include "FileSizeSignal.h"
+#include "HeapTuning.h"
 #include "LegacyMigration.h"
 #include "MessageBoxPrompt.h"
 #include "NoteEnvironment.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread allocates: freed buffers of a large note are given back.
+    tavrinol::HeapTuning::mapLargeBlocks();
     // Before anything writes: past a file-size limit a write then fails and is reported.
     tavrinol::FileSizeSignal::ignore();
     // --help, --version and the display-free commands finish here, before any window system.

@@ -70,13 +70,14 @@ bool nameIsUndecodable(const QString &path)
 // Reads what \a fd holds, at most \a limit bytes; \a expected is the size fstat() reported.
 FileReader::Bytes readOpened(int fd, qint64 expected, qint64 limit)
 {
-    // A buffer of the file's size, filled in place: growing one step by step would keep up to
-    // half again a large note's size as slack.
-    QByteArray contents(expected, Qt::Uninitialized);
+    // A buffer of the file's size and one byte more, filled in place, so the read that finds the
+    // end needs no larger buffer: growing would keep up to half again a large note's size as
+    // slack for as long as the bytes are held (an open note keeps them).
+    QByteArray contents(expected + 1, Qt::Uninitialized);
     qint64 filled = 0;
     while (true) {
         if (filled == contents.size()) {
-            // At the size fstat() gave: the end, unless the file grew meanwhile.
+            // Full: the file grew after fstat().
             if (filled > limit)
                 return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
             contents.resize(std::min(limit + 1, filled + qint64(64 * 1024)));
@@ -96,6 +97,9 @@ FileReader::Bytes readOpened(int fd, qint64 expected, qint64 limit)
     if (filled > limit)
         return failed(FileReader::Failure::tooLarge, tooLargeReason(limit));
     contents.truncate(filled);
+    // A file that grew while it was read left the buffer larger than its bytes.
+    if (contents.capacity() - filled > 64 * 1024)
+        contents.squeeze();
     return {std::move(contents), FileReader::Failure::none, QString()};
 }
 

@@ -25,6 +25,7 @@
 #include "DocumentManager.h"
 #include "DocumentPrompts.h"
 #include "FileSizeSignal.h"
+#include "HeapTuning.h"
 #include "NoteKeeper.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
@@ -499,6 +500,7 @@ int memory(const QString &note, int count)
 int main(int argc, char *argv[])
 {
     tavrinol::FileSizeSignal::ignore(); // first, as the program does
+    tavrinol::HeapTuning::mapLargeBlocks();
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("type"))

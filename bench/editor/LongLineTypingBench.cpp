@@ -5,6 +5,8 @@
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include "WordsLine.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -25,17 +27,6 @@ namespace {
 double millisecondsBetween(WallClock::time_point from, WallClock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Words, so that the line breaker and the shaper see ordinary text.
-QString longLine(qsizetype length)
-{
-    QString text;
-    text.reserve(length);
-    while (text.size() < length)
-        text += QStringLiteral("word ");
-    text.truncate(length);
-    return text;
 }
 
 // Notes when the viewport starts to paint.
@@ -127,7 +118,7 @@ int main(int argc, char *argv[])
     const qsizetype length = (argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5) * 1'000'000;
     const int keys = argc > 2 ? std::atoi(argv[2]) : 21;
     const qsizetype block = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 10'000;
-    const QString text = longLine(length);
+    const QString text = wordsLine(length);
     std::printf("one line of %lld units, %d keys typed in its middle\n",
                 static_cast<long long>(length), keys);
 

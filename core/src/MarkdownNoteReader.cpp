@@ -50,6 +50,7 @@
 
 #include "NoteLineSyntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -126,6 +127,63 @@ std::size_t findLineFeed(View text, std::size_t from)
     return View::npos;
 }
 
+// What one pass over the whole text tells before it is cut into lines: how many line feeds it
+// holds, so that the lines fit in one allocation, and whether it holds any unit that the note's
+// normal form changes (a carriage return, U+2029, a frame mark), so that only then do the lines
+// read take NormalText's own pass. A carriage return before a line feed counts too: it is rare
+// enough that telling it apart would not pay, and NormalText then finds the lines normal.
+struct TextSurvey {
+    std::size_t lineFeeds = 0;
+    bool needsNormalForm = false;
+};
+
+bool changesInNormalForm(char16_t c)
+{
+    return c == u'\r' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+TextSurvey surveyed(View text)
+{
+    const char16_t *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    TextSurvey survey;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    const __m128i ret = _mm_set1_epi16(u'\r');
+    const __m128i separator = _mm_set1_epi16(static_cast<short>(u'\u2029'));
+    // U+FDD0 and U+FDD1 differ in the lowest bit only.
+    const __m128i frameMask = _mm_set1_epi16(static_cast<short>(0xFFFE));
+    const __m128i frame = _mm_set1_epi16(static_cast<short>(0xFDD0));
+    __m128i changes = _mm_setzero_si128();
+    while (at + 8 <= size) {
+        // Eight counts of line feeds, one per lane (a match is -1, so it is subtracted), added
+        // up before any of them could pass 65,535.
+        __m128i feeds = _mm_setzero_si128();
+        const std::size_t end = std::min(size, at + 8 * 65'535);
+        for (; at + 8 <= end; at += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            feeds = _mm_sub_epi16(feeds, _mm_cmpeq_epi16(units, feed));
+            const __m128i breaks =
+                _mm_or_si128(_mm_cmpeq_epi16(units, ret), _mm_cmpeq_epi16(units, separator));
+            changes = _mm_or_si128(
+                changes,
+                _mm_or_si128(breaks, _mm_cmpeq_epi16(_mm_and_si128(units, frameMask), frame)));
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), feeds);
+        for (const std::uint16_t lane : lanes)
+            survey.lineFeeds += lane;
+    }
+    survey.needsNormalForm = _mm_movemask_epi8(changes) != 0;
+#endif
+    for (; at < size; ++at) {
+        survey.lineFeeds += data[at] == u'\n' ? 1 : 0;
+        survey.needsNormalForm = survey.needsNormalForm || changesInNormalForm(data[at]);
+    }
+    return survey;
+}
+
 // Cuts the pieces of a text at line feeds, without copying.
 class PieceCursor {
 public:
@@ -157,6 +215,9 @@ private:
 // Numbers and the other values of the file; keeps one scratch buffer for number conversions and
 // the instant of the last stamp read, which settles local times that occur twice.
 class ValueReader {
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 public:
     // A whole text that is a floating-point number: see the grammar above.
     std::optional<double> number(View text)
@@ -204,8 +265,6 @@ public:
         // At most 15 decimal digits and no exponent: the mantissa and the power of ten are both
         // exact doubles, so one division rounds correctly, giving what from_chars gives.
         if (!hex && at == text.size() && digits <= 15) {
-            static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double exact = static_cast<double>(mantissa);
             return sign * (exact / powersOfTen[digits - integerDigits]);
         }
@@ -252,6 +311,8 @@ public:
             sign = -1;
             text.remove_prefix(1);
         }
+        if (const auto seconds = plainTime(text))
+            return sign * *seconds;
         const std::size_t first = text.find(u':');
         if (first == View::npos)
             return std::nullopt;
@@ -265,6 +326,51 @@ public:
         if (!seconds)
             return std::nullopt;
         return sign * ((*minutes * 60 + *hours * 3600) + *seconds);
+    }
+
+    // The time of nearly every stamp: three fields of decimal digits, each with at most one point
+    // and 1 to 15 digits, read in one pass. Each field is its digits as one integer over a power
+    // of ten, both exact doubles, so it is the value number() gives for it, and the fields are
+    // added as time() adds them; any other text gives nothing and takes the general path.
+    static std::optional<double> plainTime(View text)
+    {
+        double fields[2] = {0, 0}; // hours, minutes
+        std::size_t field = 0;
+        std::int64_t mantissa = 0;
+        std::size_t digits = 0;
+        std::size_t fractionDigits = 0;
+        bool seenPoint = false;
+        for (std::size_t at = 0;; ++at) {
+            const char16_t c = at < text.size() ? text[at] : u':';
+            if (c >= u'0' && c <= u'9') {
+                if (digits == 15)
+                    return std::nullopt;
+                mantissa = mantissa * 10 + (c - u'0');
+                ++digits;
+                fractionDigits += seenPoint ? 1 : 0;
+            } else if (c == u'.' && !seenPoint) {
+                seenPoint = true;
+            } else if (c == u':' && digits > 0) {
+                // Dividing by one changes nothing, and most fields have no fraction.
+                const double whole = static_cast<double>(mantissa);
+                const double value =
+                    fractionDigits == 0 ? whole : whole / powersOfTen[fractionDigits];
+                if (at >= text.size()) {
+                    if (field != 2)
+                        return std::nullopt;
+                    return (fields[1] * 60 + fields[0] * 3600) + value;
+                }
+                if (field == 2)
+                    return std::nullopt;
+                fields[field++] = value;
+                mantissa = 0;
+                digits = 0;
+                fractionDigits = 0;
+                seenPoint = false;
+            } else {
+                return std::nullopt;
+            }
+        }
     }
 
     std::optional<Instant> date(View text)
@@ -305,31 +411,78 @@ StampFormat parsedDetail(View value)
     return format;
 }
 
-struct StampedPiece {
-    LineStamp stamp;
-    View text;
-    std::size_t indent;
+// Where a stamp that starts \a piece ends: the first "]" after the "[" (npos when there is none),
+// the first "@" before it (npos when there is none) and how many low surrogates stand between
+// them, found in one pass as three separate searches would find them. Eight units at a time where
+// SSE2 is there: this runs for every line that begins with "[".
+struct StampBounds {
+    std::size_t close = View::npos;
+    std::size_t at = View::npos;
+    std::size_t lowSurrogates = 0;
 };
 
-std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
+StampBounds stampBounds(View piece)
+{
+    StampBounds bounds;
+    const char16_t *data = piece.data();
+    const std::size_t size = piece.size();
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i closing = _mm_set1_epi16(u']');
+    const __m128i atSign = _mm_set1_epi16(u'@');
+    const __m128i surrogateMask = _mm_set1_epi16(static_cast<short>(0xFC00));
+    const __m128i lowSurrogate = _mm_set1_epi16(static_cast<short>(0xDC00));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const auto mask = [](__m128i matches) {
+            return static_cast<unsigned>(_mm_movemask_epi8(matches));
+        };
+        const unsigned closes = mask(_mm_cmpeq_epi16(units, closing));
+        // Two bits a unit; only the units before the first "]" count.
+        const unsigned before = closes == 0 ? 0xFFFFu : (closes & (0u - closes)) - 1;
+        const unsigned ats = mask(_mm_cmpeq_epi16(units, atSign)) & before;
+        unsigned lows =
+            mask(_mm_cmpeq_epi16(_mm_and_si128(units, surrogateMask), lowSurrogate)) & before;
+        if (ats != 0 && bounds.at == View::npos)
+            bounds.at = i + static_cast<std::size_t>(__builtin_ctz(ats)) / 2;
+        for (; lows != 0; lows &= lows - 1)
+            ++bounds.lowSurrogates;
+        if (closes != 0) {
+            bounds.lowSurrogates /= 2;
+            bounds.close = i + static_cast<std::size_t>(__builtin_ctz(closes)) / 2;
+            return bounds;
+        }
+    }
+    bounds.lowSurrogates /= 2;
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c == u']') {
+            bounds.close = i;
+            return bounds;
+        }
+        if (c == u'@' && bounds.at == View::npos)
+            bounds.at = i;
+        bounds.lowSurrogates += (c >= 0xDC00 && c <= 0xDFFF) ? 1 : 0;
+    }
+    return bounds;
+}
+
+// Reads the stamp at the start of \a piece. When it is one, hands \a emit the stamp, the line's
+// text and its indent (the stamp's width plus one, the column where a continuation's text starts)
+// and returns true. The stamp goes straight to \a emit rather than back in a record: building
+// and copying such a record cost more than reading most stamps.
+template <typename Emit> bool readStampedLine(View piece, ValueReader &values, Emit &&emit)
 {
     if (piece.empty() || piece[0] != u'[')
-        return std::nullopt;
-    // One pass finds the closing "]", the first "@" before it and the stamp's width in characters
-    // (a surrogate pair counting as one), the same as three separate searches would.
-    std::size_t close = 1;
-    std::size_t at = View::npos; // within the text between the brackets
-    std::size_t width = 1;       // the "["
-    for (;; ++close) {
-        if (close == piece.size())
-            return std::nullopt;
-        const char16_t c = piece[close];
-        if (c == u']')
-            break;
-        if (c == u'@' && at == View::npos)
-            at = close - 1;
-        width += (c >= 0xDC00 && c <= 0xDFFF) ? 0 : 1;
-    }
+        return false;
+    // The stamp's width is in characters: a surrogate pair counts as one.
+    const StampBounds bounds = stampBounds(piece);
+    if (bounds.close == View::npos)
+        return false;
+    const std::size_t close = bounds.close;
+    const std::size_t at = bounds.at == View::npos ? View::npos : bounds.at - 1;
+    const std::size_t width = close - bounds.lowSurrogates;
     const View inner = piece.substr(1, close - 1);
     View text = piece.substr(close + 1);
     if (!text.empty() && text[0] == u' ')
@@ -339,27 +492,29 @@ std::optional<StampedPiece> parsedStampedLine(View piece, ValueReader &values)
     if (at == View::npos) {
         const auto remaining = values.time(inner);
         if (!remaining)
-            return std::nullopt;
-        return StampedPiece{LineStamp(remaining, std::nullopt, StampMode::countdown), text, indent};
+            return false;
+        emit(LineStamp(remaining, std::nullopt, StampMode::countdown), text, indent);
+        return true;
     }
     const View before = trimmed(inner.substr(0, at));
     const View after = trimmed(inner.substr(at + 1));
     if (before.empty()) {
         if (after.empty())
-            return std::nullopt;
+            return false;
         const std::size_t space = after.find(u' ');
         const auto wallClock = values.date(after.substr(0, space));
         if (!wallClock)
-            return std::nullopt;
+            return false;
         const auto remaining =
             space == View::npos ? std::nullopt : values.time(after.substr(space + 1));
-        return StampedPiece{LineStamp(remaining, wallClock, StampMode::clock), text, indent};
+        emit(LineStamp(remaining, wallClock, StampMode::clock), text, indent);
+        return true;
     }
     const auto remaining = values.time(before);
     if (!remaining)
-        return std::nullopt;
-    return StampedPiece{LineStamp(remaining, values.date(after), StampMode::countdown), text,
-                        indent};
+        return false;
+    emit(LineStamp(remaining, values.date(after), StampMode::countdown), text, indent);
+    return true;
 }
 
 // A header line without the carriage returns at its end: no save could keep them (the last one
@@ -408,12 +563,13 @@ bool noteLine::readsAsStamped(std::u16string_view line)
     if (close == View::npos || line.substr(0, close).find(u':') == View::npos)
         return false;
     ValueReader values;
-    return parsedStampedLine(line, values).has_value();
+    return readStampedLine(line, values, [](const LineStamp &, View, std::size_t) {});
 }
 
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
     NoteSnapshot note = NoteSnapshot::withDefaults();
+    const TextSurvey survey = surveyed(text);
     ValueReader values;
     PieceCursor pieces(text);
     bool knownKey = false;
@@ -459,6 +615,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     const std::size_t floor = knownKey ? 2 : 0;
     std::size_t lastIndent = 0;
     std::vector<NoteSnapshot::Line> &lines = note.lines;
+    lines.reserve(survey.lineFeeds + 1);
     for (; piece; piece = pieces.next()) {
         if (escapes && !piece->empty() && piece->front() == noteLine::escape) {
             const View rest = piece->substr(1);
@@ -467,11 +624,12 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
             lastIndent = floor;
             continue;
         }
-        if (auto stamped = parsedStampedLine(*piece, values)) {
-            lines.emplace_back(std::u16string(stamped->text), std::move(stamped->stamp));
-            lastIndent = stamped->indent;
+        if (readStampedLine(*piece, values,
+                            [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
+                                lines.emplace_back(std::u16string(stampedText), stamp);
+                                lastIndent = indent;
+                            }))
             continue;
-        }
         const std::size_t lead = leadingSpaces(*piece);
         if (lead >= 2 && !lines.empty()) {
             const std::size_t cut = std::min(std::max(floor, lastIndent), lead);
@@ -488,7 +646,12 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     }
     if (lines.empty())
         lines.emplace_back(std::u16string(), std::nullopt);
-    lines = NormalText::lines(std::move(lines));
+    // Continued lines and a long header leave room reserved for lines that never came: past what
+    // a growing vector would hold spare, it is given back.
+    if (lines.capacity() / 2 > lines.size())
+        lines.shrink_to_fit();
+    if (survey.needsNormalForm)
+        lines = NormalText::lines(std::move(lines));
     return note;
 }
 

@@ -247,6 +247,57 @@ TEST(MarkdownNoteReader, JoinsIndentedLinesToTheLineBefore)
         EXPECT_EQ(texts(read(c.file)), c.lines) << printable(u16(c.file));
 }
 
+// A continuation loses the stamp's width in characters: a surrogate pair in the stamp is one,
+// whether it stands among the units looked at eight at a time or among the last few.
+TEST(MarkdownNoteReader, IndentsContinuationsByTheStampsWidthInCharacters)
+{
+    const std::u16string stamp = u"[@ 2024-03-05T09:15:02Z \U0001F600]";
+    const std::u16string continuation = std::u16string(28, u' ') + u"b\n";
+    const struct {
+        std::u16string file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {stamp + u" a line of text\n" + continuation, {"a line of text\\u2028 b"}},
+        {stamp + u"\n" + continuation, {"\\u2028 b"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = MarkdownNote::snapshot(c.file);
+        EXPECT_EQ(texts(note), c.lines) << printable(c.file);
+        ASSERT_TRUE(note.lines[0].stamp) << printable(c.file);
+        EXPECT_EQ(note.lines[0].stamp->wallClock, utcInstant(2024, 3, 5, 9, 15, 2));
+    }
+}
+
+// Each unit that the normal form changes is found wherever it stands: within the first units of a
+// long text, which are looked at eight at a time, and among its last few, which are looked at one
+// by one.
+TEST(MarkdownNoteReader, PutsWhatItReadsIntoTheNormalForm)
+{
+    const std::u16string longLine = u"a line of more than sixteen units";
+    const struct {
+        char16_t unit;
+        const char *normal;
+    } units[] = {
+        {u'\u2029', "\\u2028"},
+        {u'\uFDD0', "\\uFFFD"},
+        {u'\uFDD1', "\\uFFFD"},
+    };
+    for (const auto &u : units) {
+        const std::u16string unit(1, u.unit);
+        const std::string line = printable(longLine);
+        EXPECT_EQ(texts(MarkdownNote::snapshot(unit + longLine)),
+                  std::vector<std::string>{u.normal + line})
+            << u.normal;
+        EXPECT_EQ(texts(MarkdownNote::snapshot(longLine + unit)),
+                  std::vector<std::string>{line + u.normal})
+            << u.normal;
+    }
+    EXPECT_EQ(texts(MarkdownNote::snapshot(u"\r" + longLine)),
+              (std::vector<std::string>{"", printable(longLine)}));
+    EXPECT_EQ(texts(MarkdownNote::snapshot(longLine + u"\rb")),
+              (std::vector<std::string>{printable(longLine), "b"}));
+}
+
 // Only a header that says "escapes: \" makes a leading backslash an escape: in any other file
 // such a line reads as it always did.
 TEST(MarkdownNoteReader, ReadsEscapedLinesOnlyWhenTheHeaderSaysSo)

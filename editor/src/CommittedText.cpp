@@ -10,10 +10,23 @@ namespace {
 // Pieces are cut at this many units when built; an edit grows one in place up to twice that.
 constexpr std::int64_t pieceTarget = 4096;
 constexpr std::int64_t pieceLimit = 2 * pieceTarget;
+static_assert(pieceLimit <= 0xffff, "a piece's offsets are 16 bits");
 
-bool fitsNarrow(std::u16string_view text)
+bool isWideUnit(char16_t unit)
 {
-    return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xff; });
+    return unit > 0xff;
+}
+
+// Whether a piece of \a size units, \a wideUnits of them above U+00FF, is held narrow: four
+// bytes aside per wide unit stay well below the byte per unit the wide form would add.
+bool staysNarrow(std::size_t size, std::size_t wideUnits)
+{
+    return wideUnits * 16 <= size;
+}
+
+char narrowByte(char16_t unit)
+{
+    return isWideUnit(unit) ? '\0' : static_cast<char>(unit);
 }
 
 } // namespace
@@ -21,6 +34,25 @@ bool fitsNarrow(std::u16string_view text)
 std::int64_t CommittedText::Piece::size() const
 {
     return static_cast<std::int64_t>(isWide ? wide.size() : narrow.size());
+}
+
+std::size_t CommittedText::Piece::bytesHeld() const
+{
+    return narrow.capacity() + wideUnits.capacity() * sizeof(WideUnit) +
+           wide.capacity() * sizeof(char16_t);
+}
+
+void CommittedText::Piece::makeWide()
+{
+    wide.resize(narrow.size());
+    std::transform(narrow.begin(), narrow.end(), wide.begin(), [](char byte) {
+        return static_cast<char16_t>(static_cast<unsigned char>(byte));
+    });
+    for (const WideUnit &unit : wideUnits)
+        wide[unit.at] = unit.unit;
+    std::string().swap(narrow);
+    std::vector<WideUnit>().swap(wideUnits);
+    isWide = true;
 }
 
 void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
@@ -40,27 +72,47 @@ void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
                    out.begin() + static_cast<std::ptrdiff_t>(at), [](char byte) {
                        return static_cast<char16_t>(static_cast<unsigned char>(byte));
                    });
+    auto unit =
+        std::lower_bound(wideUnits.begin(), wideUnits.end(), start,
+                         [](const WideUnit &u, std::size_t offset) { return u.at < offset; });
+    for (; unit != wideUnits.end() && unit->at < start + units; ++unit)
+        out[at + unit->at - start] = unit->unit;
 }
 
 void CommittedText::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
 {
     const auto start = static_cast<std::size_t>(from);
     const auto units = static_cast<std::size_t>(count);
-    if (!isWide && !fitsNarrow(text)) {
-        wide.resize(narrow.size());
-        std::transform(narrow.begin(), narrow.end(), wide.begin(), [](char byte) {
-            return static_cast<char16_t>(static_cast<unsigned char>(byte));
-        });
-        std::string().swap(narrow);
-        isWide = true;
-    }
     if (isWide) {
         wide.replace(start, units, text);
         return;
     }
+    const auto added =
+        static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isWideUnit));
+    const auto before = [](const WideUnit &u, std::size_t offset) { return u.at < offset; };
+    const auto first = std::lower_bound(wideUnits.begin(), wideUnits.end(), start, before);
+    const auto last = std::lower_bound(first, wideUnits.end(), start + units, before);
+    const std::size_t kept = wideUnits.size() - static_cast<std::size_t>(last - first);
+    if (!staysNarrow(narrow.size() - units + text.size(), kept + added)) {
+        makeWide();
+        wide.replace(start, units, text);
+        return;
+    }
+    // The wide units after the replaced range move with it; those inside it go.
+    const auto shift =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(units);
+    for (auto unit = last; unit != wideUnits.end(); ++unit)
+        unit->at = static_cast<std::uint16_t>(static_cast<std::ptrdiff_t>(unit->at) + shift);
+    std::vector<WideUnit> inserted;
+    inserted.reserve(added);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isWideUnit(text[i]))
+            inserted.push_back({static_cast<std::uint16_t>(start + i), text[i]});
+    }
+    const auto at = wideUnits.erase(first, last);
+    wideUnits.insert(at, inserted.begin(), inserted.end());
     std::string bytes(text.size(), '\0');
-    std::transform(text.begin(), text.end(), bytes.begin(),
-                   [](char16_t unit) { return static_cast<char>(unit); });
+    std::transform(text.begin(), text.end(), bytes.begin(), narrowByte);
     narrow.replace(start, units, bytes);
 }
 
@@ -91,10 +143,17 @@ private:
         if (m_pending.empty())
             return;
         Piece piece;
-        if (fitsNarrow(m_pending)) {
+        const auto wideUnits =
+            static_cast<std::size_t>(std::count_if(m_pending.begin(), m_pending.end(), isWideUnit));
+        if (staysNarrow(m_pending.size(), wideUnits)) {
             piece.narrow.resize(m_pending.size());
-            std::transform(m_pending.begin(), m_pending.end(), piece.narrow.begin(),
-                           [](char16_t unit) { return static_cast<char>(unit); });
+            std::transform(m_pending.begin(), m_pending.end(), piece.narrow.begin(), narrowByte);
+            piece.wideUnits.reserve(wideUnits);
+            for (std::size_t i = 0; i < m_pending.size() && piece.wideUnits.size() < wideUnits;
+                 ++i) {
+                if (isWideUnit(m_pending[i]))
+                    piece.wideUnits.push_back({static_cast<std::uint16_t>(i), m_pending[i]});
+            }
         } else {
             piece.wide = m_pending;
             piece.isWide = true;
@@ -123,16 +182,30 @@ void CommittedText::reset(const TextSource &document)
     refreshEnds(0);
 }
 
-void CommittedText::reset(const TextSource &document, std::u16string_view text)
+CommittedText CommittedText::joined(const std::vector<NoteSnapshot::Line> &lines)
 {
-    if (static_cast<std::int64_t>(text.size()) != document.length()) {
+    Builder builder;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            builder.append(u"\n");
+        builder.append(lines[i].text);
+    }
+    CommittedText text;
+    text.m_pieces = builder.finish();
+    text.refreshEnds(0);
+    return text;
+}
+
+void CommittedText::reset(const TextSource &document, CommittedText &&text)
+{
+    if (text.length() != document.length()) {
         reset(document);
         return;
     }
-    Builder builder;
-    builder.append(text);
-    m_pieces = builder.finish();
-    refreshEnds(0);
+    m_pieces = std::move(text.m_pieces);
+    m_ends = std::move(text.m_ends);
+    text.m_pieces.clear();
+    text.m_ends.clear();
 }
 
 std::size_t CommittedText::pieceAt(std::int64_t position) const
@@ -216,6 +289,15 @@ std::u16string CommittedText::copy(TextRange range) const
         offset = 0;
     }
     return result;
+}
+
+std::size_t CommittedText::bytesHeld() const
+{
+    std::size_t bytes =
+        m_pieces.capacity() * sizeof(Piece) + m_ends.capacity() * sizeof(std::int64_t);
+    for (const Piece &piece : m_pieces)
+        bytes += piece.bytesHeld();
+    return bytes;
 }
 
 } // namespace tavrinol

@@ -1,6 +1,7 @@
 // CommittedText: the note's text as of the last committed edit, kept in compact pieces.
 #pragma once
 
+#include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/TextSource.h"
 
 #include <cstdint>
@@ -12,36 +13,51 @@ namespace tavrinol {
 
 /// Qt reports an edit only after the document has changed; this copy still holds the text from
 /// before, so the removed text and the text around the edit can be read. It holds the text with
-/// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has
-/// nothing above U+00FF, so a note costs about its length and an edit copies about one piece.
+/// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has few
+/// units above U+00FF, so a note costs about its length and an edit copies about one piece.
 class CommittedText final : public TextSource {
 public:
+    /// The empty text.
+    CommittedText() = default;
     /// A copy of \a document's current text.
     explicit CommittedText(const TextSource &document);
+    /// \a lines joined by LF, built without holding the joined text anywhere else.
+    static CommittedText joined(const std::vector<NoteSnapshot::Line> &lines);
 
     /// Takes \a document's current text, replacing everything.
     void reset(const TextSource &document);
-    /// Takes \a text, which \a document was just given piece by piece and in which LF is the only
-    /// unit that ends a line, without reading it back. Reads \a document after all if the
-    /// length of \a text does not fit it.
-    void reset(const TextSource &document, std::u16string_view text);
+    /// Takes \a text (from joined()), which \a document was just given, at once or piece by
+    /// piece, without reading \a document back; reads it after all if the lengths differ.
+    void reset(const TextSource &document, CommittedText &&text);
     /// Follows one edit: the \a removed units at \a position become \a inserted.
     void replace(std::int64_t position, std::int64_t removed, std::u16string_view inserted);
 
     std::int64_t length() const override { return m_ends.empty() ? 0 : m_ends.back(); }
     /// The units of \a range of the copied text, clamped to it; line breaks read as LF.
     std::u16string copy(TextRange range) const override;
+    /// The bytes its pieces hold (their text and its bookkeeping), for measuring.
+    std::size_t bytesHeld() const;
 
 private:
-    // A run of the text; narrow (Latin-1 bytes) until a unit above U+00FF arrives.
+    // A unit above U+00FF in a narrow piece: its offset in the piece, and the unit.
+    struct WideUnit {
+        std::uint16_t at;
+        char16_t unit;
+    };
+    // A run of the text. Narrow: a byte per unit (Latin-1), with the few units above U+00FF
+    // (curly quotes, dashes, an emoji) kept aside in order of offset, their bytes left as zero.
+    // Wide once such units are more than a few: two bytes per unit.
     struct Piece {
         std::string narrow;
+        std::vector<WideUnit> wideUnits;
         std::u16string wide;
         bool isWide = false;
 
         std::int64_t size() const;
         void appendTo(std::u16string &out, std::int64_t from, std::int64_t count) const;
         void replace(std::int64_t from, std::int64_t count, std::u16string_view text);
+        std::size_t bytesHeld() const;
+        void makeWide();
     };
 
     class Builder;

@@ -14,9 +14,9 @@ void DocumentEditTracker::reset()
     m_committed.reset(m_current);
 }
 
-void DocumentEditTracker::resetFromLoad(std::u16string_view text)
+void DocumentEditTracker::resetFromLoad(CommittedText &&text)
 {
-    m_committed.reset(m_current, text);
+    m_committed.reset(m_current, std::move(text));
 }
 
 std::optional<TextChange> DocumentEditTracker::translate(std::int64_t position,

@@ -25,9 +25,10 @@ public:
 
     /// Takes the document's current text as committed, forgetting any pending report.
     void reset();
-    /// Same as reset(), right after the document was given \a text (LF the only block break),
-    /// at once or in pieces: cheaper than reading the document back.
-    void resetFromLoad(std::u16string_view text);
+    /// Same as reset(), right after the document was given \a text (LF the only block break, as
+    /// CommittedText::joined() gives it), at once or in pieces: cheaper than reading the document
+    /// back, and the text is taken, not copied.
+    void resetFromLoad(CommittedText &&text);
     /// The edit behind one report, read against the committed text; nothing when the report
     /// cannot describe a change from the committed text to the document's text. The counts are
     /// those of the report less the joins in each range.

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace tavrinol {
 
@@ -113,6 +114,20 @@ void LinePieces::markContinuation(QTextBlock block)
     m_joins.insert(std::lower_bound(m_joins.begin(), m_joins.end(), join), join);
 }
 
+void LinePieces::setJoins(std::int64_t from, std::int64_t to,
+                          const std::vector<std::int64_t> &joins)
+{
+    const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), from);
+    const auto at = m_joins.erase(first, std::upper_bound(first, m_joins.end(), to));
+    m_joins.insert(at, joins.begin(), joins.end());
+    for (QTextBlock block = m_document.findBlock(int(from));
+         block.isValid() && block.position() <= to + 1; block = block.next()) {
+        const bool joined = block.position() > 0 && isJoin(block.position() - 1);
+        if (isContinuation(block) != joined)
+            block.setUserState(joined ? continuationState : -1);
+    }
+}
+
 qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype length)
 {
     qsizetype at = std::min(from + length, text.size());
@@ -123,18 +138,23 @@ qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype lengt
     // line. The run's start is a boundary, and whether a point is one depends on the units
     // before it and a few after.
     const qsizetype end = std::min(text.size(), at + 8);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text.data() + from, end - from);
+    // Made only when needed: finding clusters reads the whole run.
+    std::optional<QTextBoundaryFinder> clusters;
     const auto isBoundary = [&](qsizetype point) {
-        clusters.setPosition(point - from);
-        return clusters.isAtBoundary();
+        if (!clusters)
+            clusters.emplace(QTextBoundaryFinder::Grapheme, text.data() + from, end - from);
+        clusters->setPosition(point - from);
+        return clusters->isAtBoundary();
     };
-    // After a space near the end, where there is one, so that words are shown whole.
+    // After a space near the end, where there is one, so that words are shown whole. A space
+    // followed by an ASCII unit is always a cluster boundary: no ASCII unit extends or joins
+    // the cluster before it, and a space joins nothing after it.
     for (qsizetype back = at; back > at - length / 8 && back > from + 1; --back) {
-        if (text[back - 1] == u' ' && isBoundary(back))
+        if (text[back - 1] == u' ' && (text[back].unicode() < 0x80 || isBoundary(back)))
             return back;
     }
     if (!isBoundary(at)) {
-        const qsizetype previous = clusters.toPreviousBoundary();
+        const qsizetype previous = clusters->toPreviousBoundary();
         if (previous > 0)
             at = from + previous;
         else if (text[at].isLowSurrogate() && at > from + 1)

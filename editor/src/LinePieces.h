@@ -68,6 +68,10 @@ public:
     void keepJoinsOfNextChange(std::vector<std::int64_t> joins) { m_kept = std::move(joins); }
     /// Marks \a block (not the first) as continuing the line before it and records its join.
     void markContinuation(QTextBlock block);
+    /// The joins at document positions in [\a from, \a to] become \a joins (ascending, within
+    /// that range), and the marks of the blocks there follow them: for a line cut anew in one
+    /// edit block, which Qt reports as one change over all of it.
+    void setJoins(std::int64_t from, std::int64_t to, const std::vector<std::int64_t> &joins);
     /// Forgets every join, as for a document that was just cleared or given new text.
     void clear() { m_joins.clear(); }
 

@@ -9,7 +9,6 @@
 #include "tavrinol/NormalText.h"
 #include "tavrinol/NoteExporter.h"
 #include "tavrinol/StampFormatter.h"
-#include "tavrinol/StringTextSource.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
@@ -221,12 +220,12 @@ void NoteEditorController::focus()
         m_textView->setFocus(Qt::OtherFocusReason);
 }
 
-const TextSource &NoteEditorController::noteText(const TextSource &loading) const
+const TextSource &NoteEditorController::noteText() const
 {
     // Until a load in pieces is done the view holds only part of the note; the rest is read from
     // the text being loaded, which the stamps were indexed from.
-    if (m_isLoading && !m_loadText.isEmpty())
-        return loading;
+    if (m_isLoading && m_loadText)
+        return *m_loadText;
     // Outside an edit the committed text is the document's text, held in large pieces: reading
     // the lines from it is several times faster than finding each line's block in the document,
     // which matters because every save and every recovery copy asks for all lines. Should the two
@@ -241,15 +240,13 @@ const TextSource &NoteEditorController::noteText(const TextSource &loading) cons
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
 {
-    const StringTextSource loading(CoreText::view(m_loadText));
-    return m_bookkeeper.lines(noteText(loading));
+    return m_bookkeeper.lines(noteText());
 }
 
 std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
                                                             std::int64_t count) const
 {
-    const StringTextSource loading(CoreText::view(m_loadText));
-    const TextSource &text = noteText(loading);
+    const TextSource &text = noteText();
     const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
     first = std::max<std::int64_t>(first, 0);
     const std::int64_t upper =
@@ -294,8 +291,7 @@ std::u16string NoteEditorController::stampedText(bool selectionOnly) const
 {
     // While a load in pieces goes on, the view holds the start of the text being loaded: a
     // selection lies within it.
-    const StringTextSource loading(CoreText::view(m_loadText));
-    const TextSource &text = noteText(loading);
+    const TextSource &text = noteText();
     std::vector<NoteSnapshot::Line> selected;
     if (selectionOnly && m_textView) {
         const QTextCursor cursor = m_textView->textCursor();

@@ -1,6 +1,7 @@
 // NoteEditorController: loading a note into the view, at once or, for a long note, in pieces.
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include "CommittedText.h"
 #include "DocumentEditTracker.h"
 #include "LinePieces.h"
 #include "LineWrapGuard.h"
@@ -16,27 +17,6 @@
 #include <QTimer>
 
 namespace tavrinol {
-
-namespace {
-
-// The lines joined by LF, sized exactly: on a large note this string is a large share of the
-// memory that opening it needs, so it lives only while the text goes into the document.
-QString joinedText(const std::vector<NoteSnapshot::Line> &lines)
-{
-    qsizetype length = static_cast<qsizetype>(lines.size()) - 1;
-    for (const NoteSnapshot::Line &line : lines)
-        length += static_cast<qsizetype>(line.text.size());
-    QString text;
-    text.reserve(length);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n');
-        text += CoreText::toQString(lines[i].text);
-    }
-    return text;
-}
-
-} // namespace
 
 NoteEditorController::PreparedLoad
 NoteEditorController::prepareLoad(const std::vector<NoteSnapshot::Line> &given)
@@ -54,7 +34,10 @@ NoteEditorController::prepareLoad(const std::vector<NoteSnapshot::Line> &given)
     prepared.m_hasLines = true;
     prepared.m_hasLongLine = LineWrapGuard::holdsLongLine(lines);
     prepared.m_bookkeeper = StampBookkeeper(lines);
-    prepared.m_text = joinedText(lines);
+    // Held in compact pieces, it is the editor's committed text once loaded: a note is never
+    // held whole in one string beside the document (which would add twice its length in bytes
+    // to the memory the note takes while it opens).
+    prepared.m_text = std::make_shared<CommittedText>(CommittedText::joined(lines));
     return prepared;
 }
 
@@ -73,7 +56,7 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     // A later load replaces one still arriving.
     if (m_loadTimer)
         m_loadTimer->stop();
-    m_loadText = QString();
+    m_loadText.reset();
     if (m_textView) {
         if (!m_isLoading)
             m_loadWasReadOnly = m_textView->isReadOnly();
@@ -87,20 +70,22 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     settleOpenStep();
     m_bookkeeper = std::move(prepared.m_bookkeeper);
     m_recordedState.reset();
-    QString text = std::exchange(prepared.m_text, QString());
-    if (text.size() > m_loadPieceSize && m_textView) {
-        startLoadInPieces(std::move(text), before);
+    std::shared_ptr<CommittedText> loaded = std::exchange(prepared.m_text, nullptr);
+    if (loaded->length() > m_loadPieceSize && m_textView) {
+        startLoadInPieces(std::move(loaded), before);
         return;
     }
     m_pieces->clear();
-    std::vector<qsizetype> joins;
-    const QString shown = shownText(text, joins);
-    m_document->setPlainText(shown.isEmpty() ? text : shown);
-    markJoins(0, joins);
-    Q_EMIT noteTextChange(0, before, text.size());
+    {
+        const QString text = CoreText::toQString(loaded->copy({0, loaded->length()}));
+        std::vector<qsizetype> joins;
+        const QString shown = shownText(text, joins);
+        m_document->setPlainText(shown.isEmpty() ? text : shown);
+        markJoins(0, joins);
+        Q_EMIT noteTextChange(0, before, text.size());
+    }
     // The lines are in the normal form, so LF is the only unit in the text that ends a block.
-    m_tracker->resetFromLoad(CoreText::view(text));
-    text = QString();
+    m_tracker->resetFromLoad(std::move(*loaded));
     finishLoad(true);
 }
 
@@ -116,7 +101,8 @@ void NoteEditorController::holdForLoad()
     m_isLoading = true;
 }
 
-void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
+void NoteEditorController::startLoadInPieces(std::shared_ptr<CommittedText> text,
+                                             std::int64_t before)
 {
     // Nothing may be typed, stamped or pasted into a note the view holds only part of.
     m_textView->setReadOnly(true);
@@ -137,7 +123,11 @@ void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
         connect(m_loadTimer, &QTimer::timeout, this, &NoteEditorController::loadNextPiece);
     }
     // The first piece goes in now, so the window shows text as soon as it is painted. The caret
-    // stays at the start: Qt would carry it along with the first piece.
+    // stays at the start: carried along to the end of the first piece, it would make Qt lay out
+    // every block of that piece when it next moved (a fifth of a second for a 10 MB line).
+    QTextCursor start(m_document);
+    start.setKeepPositionOnInsert(true);
+    m_textView->setTextCursor(start);
     loadNextPiece();
     if (!m_isLoading)
         return;
@@ -148,18 +138,23 @@ void NoteEditorController::startLoadInPieces(QString text, std::int64_t before)
 
 void NoteEditorController::loadNextPiece()
 {
-    // Whole lines, so no block is laid out twice; a line longer than a piece is one piece.
-    const qsizetype from = m_loadNext;
-    qsizetype to = m_loadText.indexOf(
-        QLatin1Char('\n'), std::min(from + qsizetype(m_loadPieceSize), m_loadText.size()));
-    to = to < 0 ? m_loadText.size() : to + 1;
+    // Whole lines, so no block is laid out twice; a line longer than a piece is one piece. The
+    // stamps' line index was built from the same lines, so it knows where they end.
+    const std::int64_t from = m_loadNext;
+    const std::int64_t total = m_loadText->length();
+    std::int64_t to = total;
+    if (from + m_loadPieceSize < total) {
+        const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+        const std::int64_t line = paragraphs.index(from + m_loadPieceSize);
+        to = std::min(total, paragraphs.range(line).end() + paragraphs.breakLength(line));
+    }
     QTextCursor cursor(m_document);
     cursor.movePosition(QTextCursor::End);
     std::vector<qsizetype> joins;
-    const QStringView lines = QStringView(m_loadText).sliced(from, to - from);
+    const QString lines = CoreText::toQString(m_loadText->copy({from, to - from}));
     const QString shown = shownText(lines, joins);
     const int base = cursor.position();
-    cursor.insertText(shown.isEmpty() ? lines.toString() : shown);
+    cursor.insertText(shown.isEmpty() ? lines : shown);
     markJoins(base, joins);
     Q_EMIT noteTextChange(from, 0, lines.size());
     // A view given its whole text at once (or resized) gives every block its layout object. Blocks
@@ -170,12 +165,12 @@ void NoteEditorController::loadNextPiece()
     for (QTextBlock block = m_document->findBlock(base); block.isValid(); block = block.next())
         block.layout();
     m_loadNext = to;
-    if (m_loadNext < m_loadText.size())
+    if (m_loadNext < total)
         return;
     m_loadTimer->stop();
     // The view now holds exactly the text it was given: that is the text later edits start from.
-    m_tracker->resetFromLoad(CoreText::view(m_loadText));
-    m_loadText = QString();
+    const std::shared_ptr<CommittedText> loaded = std::exchange(m_loadText, nullptr);
+    m_tracker->resetFromLoad(std::move(*loaded));
     if (m_textView)
         m_textView->setReadOnly(m_loadWasReadOnly);
     // Someone who scrolled or moved the caret while the note arrived stays where they are.

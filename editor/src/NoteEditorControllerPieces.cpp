@@ -156,33 +156,56 @@ void NoteEditorController::repieceLine(QTextBlock first, const QTextBlock &last)
         if (block == last)
             break;
     }
+    const int lineStart = pieces.front().position;
+    // The lengths of the pieces the line is left in, to find its joins afterwards.
+    std::vector<std::int64_t> kept;
+    // One edit block: Qt lays out each block it changed once, at its end. Cut one by one, a
+    // pasted line of a megabyte was laid out again whole for every cut (15 s; a minute for two).
     QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
     if (length <= m_linePieceBound) {
         // Short enough to be one block again: drop its joins, the last first.
         for (auto piece = pieces.rbegin(); piece + 1 != pieces.rend(); ++piece) {
             cursor.setPosition(piece->position - 1);
             cursor.deleteChar();
         }
-        return;
-    }
-    // From the last piece back, so the positions of those before stay put.
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-        if (piece->length == 0 && pieces.size() > 1) {
-            // An empty piece: the join before it goes (after it, for the line's first block).
-            cursor.setPosition(piece + 1 != pieces.rend() ? piece->position - 1 : piece->position);
-            cursor.deleteChar();
-            continue;
+        kept.push_back(length);
+    } else {
+        // From the last piece back, so the positions of those before stay put.
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+            if (piece->length == 0 && pieces.size() > 1) {
+                // An empty piece: the join before it goes (after it, for the line's first block).
+                cursor.setPosition(piece + 1 != pieces.rend() ? piece->position - 1
+                                                              : piece->position);
+                cursor.deleteChar();
+                continue;
+            }
+            if (piece->length <= m_linePieceBound) {
+                kept.push_back(piece->length);
+                continue;
+            }
+            const std::vector<qsizetype> cuts = LinePieces::cutPoints(
+                m_document->findBlock(piece->position).text(), qsizetype(m_linePieceBound));
+            qsizetype end = piece->length;
+            for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+                cursor.setPosition(piece->position + static_cast<int>(*cut));
+                cursor.insertBlock();
+                kept.push_back(end - *cut);
+                end = *cut;
+            }
+            kept.push_back(end);
         }
-        if (piece->length <= m_linePieceBound)
-            continue;
-        const std::vector<qsizetype> cuts = LinePieces::cutPoints(
-            m_document->findBlock(piece->position).text(), qsizetype(m_linePieceBound));
-        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
-            cursor.setPosition(piece->position + static_cast<int>(*cut));
-            cursor.insertBlock();
-            m_pieces->markContinuation(cursor.block());
-        }
     }
+    cursor.endEditBlock();
+    // Qt reported it all as one change, which took the line's joins away: they are set anew.
+    std::vector<std::int64_t> joins;
+    std::int64_t at = lineStart;
+    for (auto piece = kept.rbegin(); piece + 1 != kept.rend(); ++piece) {
+        at += *piece;
+        joins.push_back(at);
+        ++at;
+    }
+    m_pieces->setJoins(lineStart, at + kept.front(), joins);
 }
 
 } // namespace tavrinol

@@ -137,6 +137,8 @@ private Q_SLOTS:
         QTest::newRow("the line shrunk below the bound") << "@8-20 <BS> <Settle> @9 Q" << false;
         QTest::newRow("a short line grown long") << "@3 ABCDEFGHIJ <Settle> @7 Q" << false;
         QTest::newRow("undo and redo of a Return") << "@14 <Ret> <Undo> <Redo> <Undo>" << true;
+        QTest::newRow("a paste cut into many pieces before a pieced line")
+            << "@6-26 <Copy> @2 <Paste> <Paste> <Paste> <Settle> @70 Q" << false;
         QTest::newRow("undo of a cut across pieces")
             << "@9-21 <Cut> <Settle> <Undo> @13 Q" << false;
     }

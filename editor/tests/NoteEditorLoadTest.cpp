@@ -183,6 +183,43 @@ private Q_SLOTS:
         QCOMPARE(results.at(1), results.at(0));
     }
 
+    // While a long note comes into the view, the text still to come is held compactly, once:
+    // not also as one string of the whole note (two bytes a unit), which would add to the memory
+    // that opening takes at its height.
+    void aLoadInPiecesHoldsTheTextToComeCompactly()
+    {
+        if (heapInUse() == 0)
+            QSKIP("the allocator does not report its use");
+        QStringList entries;
+        for (int i = 0; i < 100000; ++i)
+            entries << QStringLiteral("a line of a long note, “quoted” ") +
+                           QString(i % 9, QLatin1Char('x'));
+        const std::vector<NoteSnapshot::Line> note = testing::linesOf(entries);
+        std::int64_t units = 0;
+        for (const NoteSnapshot::Line &line : note)
+            units += std::int64_t(line.text.size()) + 1;
+        NoteEditorController editor;
+        editor.editorView()->resize(480, 320);
+        editor.editorView()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.editorView()));
+        editor.setLoadPieceSize(4096);
+        QSignalSpy finished(&editor, &NoteEditorController::loadFinished);
+        // The stamps and the line index are held whatever the text's form: counted apart.
+        std::size_t bookkeeping = heapInUse();
+        {
+            const StampBookkeeper stamps(note);
+            bookkeeping = heapInUse() - bookkeeping;
+        }
+        const std::size_t before = heapInUse();
+        editor.loadPrepared(NoteEditorController::prepareLoad(note));
+        QVERIFY(editor.isLoading());
+        const std::size_t text = heapInUse() - before - bookkeeping;
+        QVERIFY2(text < std::size_t(units) * 3 / 2,
+                 qPrintable(QStringLiteral("%1 bytes for %2 units").arg(text).arg(units)));
+        QVERIFY(finished.wait(60000));
+        QVERIFY(editor.lines() == note);
+    }
+
     void aKeyAfterALoadInPiecesTakesNoMemoryForTheWholeNote()
     {
         // Qt measures every block again when the widest line it knows becomes narrower, giving

@@ -112,6 +112,26 @@ private slots:
         QCOMPARE(file.reason, QString());
     }
 
+    // An open note keeps its file's bytes: a buffer grown past them would be held with them.
+    void holdsNoMoreThanTheFilesBytes_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("a page") << qint64(4096);
+        QTest::newRow("a megabyte") << qint64(1 << 20);
+        QTest::newRow("ten megabytes and a bit") << qint64(10 * (1 << 20) + 12345);
+    }
+    void holdsNoMoreThanTheFilesBytes()
+    {
+        QFETCH(qint64, size);
+        const QString name = path(QStringLiteral("sized-%1").arg(size));
+        writeFile(name, QByteArray(size, 'x'));
+        const FileReader::Bytes file = FileReader::read(name);
+        QVERIFY(file.contents.has_value());
+        QCOMPARE(file.contents->size(), size);
+        QVERIFY2(file.contents->capacity() <= size + 64,
+                 qPrintable(QStringLiteral("capacity %1").arg(file.contents->capacity())));
+    }
+
     void refusesAtOnce_data()
     {
         QTest::addColumn<QString>("name");

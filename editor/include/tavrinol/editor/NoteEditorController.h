@@ -38,6 +38,7 @@ class QWidget;
 
 namespace tavrinol {
 
+class CommittedText;
 class DocumentEditTracker;
 class LinePieces;
 class LineWrapGuard;
@@ -174,7 +175,7 @@ public:
             if (this == &other)
                 return *this;
             m_bookkeeper = std::move(other.m_bookkeeper);
-            m_text = std::exchange(other.m_text, QString());
+            m_text = std::exchange(other.m_text, nullptr);
             m_hasLines = std::exchange(other.m_hasLines, false);
             m_hasLongLine = std::exchange(other.m_hasLongLine, false);
             return *this;
@@ -190,7 +191,8 @@ public:
         friend class NoteEditorController;
 
         StampBookkeeper m_bookkeeper;
-        QString m_text;
+        // The lines joined by LF, held compactly: it becomes the editor's committed text.
+        std::shared_ptr<CommittedText> m_text;
         bool m_hasLines = false;
         // Whether a line is long enough to turn the view's wrapping off (LineWrapGuard).
         bool m_hasLongLine = false;
@@ -330,13 +332,13 @@ private:
 
     void buildWidgets();
     void applyStampFont();
-    // The note's whole text, as its stamps are indexed: \a loading (a view of the text being
-    // loaded) while a load in pieces goes on, else the committed text when it is in step with
-    // the document, else the document itself.
-    const TextSource &noteText(const TextSource &loading) const;
+    // The note's whole text, as its stamps are indexed: the text being loaded while a load in
+    // pieces goes on, else the committed text when it is in step with the document, else the
+    // document itself.
+    const TextSource &noteText() const;
     // Loading: what follows once the lines are in the document, at once or in pieces.
     void finishLoad(bool caretToEnd);
-    void startLoadInPieces(QString text, std::int64_t before);
+    void startLoadInPieces(std::shared_ptr<CommittedText> text, std::int64_t before);
     void loadNextPiece();
     // \a text as the view shows it, its long lines cut into pieces, with the offsets of the
     // joins added to \a joins; empty when it has no line to cut. markJoins() marks the blocks
@@ -431,9 +433,10 @@ private:
     // True while Qt reports an edit (contentsChange), before its layout has taken the edit in.
     bool m_isInContentsChange = false;
     // The text a load in pieces puts into the view (its lines joined by LF), the first unit not
-    // yet in it, and whether the view was read-only before the load made it so.
-    QString m_loadText;
-    qsizetype m_loadNext = 0;
+    // yet in it, and whether the view was read-only before the load made it so. Once all of it is
+    // in, the text is the committed text the edits start from.
+    std::shared_ptr<CommittedText> m_loadText;
+    std::int64_t m_loadNext = 0;
     bool m_loadWasReadOnly = false;
     QTimer *m_loadTimer = nullptr;
     std::int64_t m_loadPieceSize = std::int64_t(1) << 20;
