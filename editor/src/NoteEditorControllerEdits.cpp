@@ -200,7 +200,9 @@ bool NoteEditorController::recordEdit(const TextChange &edit)
                                      {edit.position, edit.removedLength()}, edit.inserted,
                                      stampForEdit());
         m_tracker->commit(edit);
-        m_bookkeeper.commitEdit(m_tracker->currentText(), {edit.position, edit.insertedLength()},
+        // Once committed, the committed text is the document's: the paragraph index reads the
+        // lines around the edit from it, without finding them in the document again.
+        m_bookkeeper.commitEdit(m_tracker->committedText(), {edit.position, edit.insertedLength()},
                                 edit.removedLength());
         if (extendsRun)
             m_openStep->extend(edit);
