@@ -16,7 +16,8 @@
 //                                        the event loop was kept from input meanwhile
 //   SafetyDriver keys <note> <count>     types <count> characters in the middle of <note> in a
 //                                        note window and in a bare QPlainTextEdit holding the
-//                                        same file; prints the microseconds per key of each
+//                                        same file; prints the microseconds per key of each (in
+//                                        rounds taking turns with TAVRINOL_ALTERNATE=<rounds>)
 //   SafetyDriver memory <note> <count>   opens <note>, types <count> characters spread over it in
 //                                        bursts with pauses (recovery copies written), saves three
 //                                        times; prints resident memory after opening, the peak
@@ -358,6 +359,56 @@ void caretToMiddle(QPlainTextEdit *edit)
     edit->centerCursor();
 }
 
+// With TAVRINOL_ALTERNATE set to a number of rounds, \a count keys are typed in that many rounds
+// that take turns between \a view and a bare view beside it, so that a slow spell of a shared
+// machine falls on both; prints the median of the rounds' medians of each and of their ratios.
+int alternate(NoteWindow *window, TimedTextView *view, const QString &note, int count, int rounds)
+{
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return 4;
+    QPlainTextEdit bare;
+    bare.setFont(view->font());
+    bare.setFrameShape(QFrame::NoFrame);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.document()->setDocumentMargin(view->document()->documentMargin());
+    bare.resize(view->size());
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        return 5;
+    bare.setPlainText(QStringDecoder(QStringConverter::Utf8).decode(file.readAll()));
+    caretToMiddle(&bare);
+    std::vector<double> windowTimes, bareTimes, ratios, cpuRatios;
+    for (int round = 0; round < rounds; ++round) {
+        window->activateWindow();
+        view->setFocus();
+        QApplication::processEvents();
+        const KeyTimes typed = microsecondsPerKey(view, count / rounds, "window",
+                                                  NoteKeeper::of(window->document())->recovery());
+        bare.activateWindow();
+        bare.setFocus();
+        QApplication::processEvents();
+        const KeyTimes plain = microsecondsPerKey(&bare, count / rounds, "bare");
+        windowTimes.push_back(typed.median);
+        bareTimes.push_back(plain.median);
+        ratios.push_back(typed.median / plain.median);
+        cpuRatios.push_back(typed.cpu / plain.cpu);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    say(QStringLiteral("alternating rounds, median per key: note window %1 us, bare "
+                       "QPlainTextEdit %2 us, ratio %3 [%4-%5]; CPU ratio %6")
+            .arg(median(windowTimes), 0, 'f', 1)
+            .arg(median(bareTimes), 0, 'f', 1)
+            .arg(median(ratios), 0, 'f', 2)
+            .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 2)
+            .arg(*std::max_element(ratios.begin(), ratios.end()), 0, 'f', 2)
+            .arg(median(cpuRatios), 0, 'f', 2));
+    return 0;
+}
+
 int keys(const QString &note, int count)
 {
     if (count < 1)
@@ -372,6 +423,8 @@ int keys(const QString &note, int count)
     TimedTextView *view = window->document().session().editor().textView();
     caretToMiddle(view);
     QApplication::processEvents();
+    if (const int rounds = qEnvironmentVariableIntValue("TAVRINOL_ALTERNATE"); rounds > 0)
+        return alternate(window, view, note, count, std::min(rounds, count));
     const KeyTimes tavrinol =
         microsecondsPerKey(view, count, "window", NoteKeeper::of(window->document())->recovery());
     // The bare view is set up as the note's text view is: the same size, font, frame, margin and
