@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTextStream>
@@ -255,7 +256,14 @@ int open(const QStringList &notes)
                 .arg(note)
                 .arg(clock.elapsed())
                 .arg(longest));
+        // Gone before the next note's clock starts: freeing a large note's window takes a
+        // while, which the next note's opening would otherwise be charged with.
+        const QPointer<NoteWindow> closing(window);
+        clock.restart();
         window->close();
+        if (!QTest::qWaitFor([&] { return closing.isNull(); }, 60000))
+            return 7;
+        say(QStringLiteral("%1 ms  %2 (closed and freed)").arg(clock.elapsed()).arg(note));
     }
     return 0;
 }
