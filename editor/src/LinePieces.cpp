@@ -91,8 +91,13 @@ void LinePieces::noteChange(int position, int removed, int added, bool formatsOn
     // block said it keeps.
     m_joins.insert(at, m_kept.begin(), m_kept.end());
     m_kept.clear();
-    for (QTextBlock block = m_document.findBlock(position);
-         block.isValid() && block.position() <= position + added; block = block.next()) {
+    markFromJoins(position, std::int64_t(position) + added);
+}
+
+void LinePieces::markFromJoins(std::int64_t from, std::int64_t to)
+{
+    for (QTextBlock block = m_document.findBlock(int(from));
+         block.isValid() && block.position() <= to; block = block.next()) {
         const bool joined = block.position() > 0 && isJoin(block.position() - 1);
         if (isContinuation(block) != joined)
             block.setUserState(joined ? continuationState : -1);
@@ -120,12 +125,7 @@ void LinePieces::setJoins(std::int64_t from, std::int64_t to,
     const auto first = std::lower_bound(m_joins.begin(), m_joins.end(), from);
     const auto at = m_joins.erase(first, std::upper_bound(first, m_joins.end(), to));
     m_joins.insert(at, joins.begin(), joins.end());
-    for (QTextBlock block = m_document.findBlock(int(from));
-         block.isValid() && block.position() <= to + 1; block = block.next()) {
-        const bool joined = block.position() > 0 && isJoin(block.position() - 1);
-        if (isContinuation(block) != joined)
-            block.setUserState(joined ? continuationState : -1);
-    }
+    markFromJoins(from, to + 1);
 }
 
 qsizetype LinePieces::cutPoint(QStringView text, qsizetype from, qsizetype length)

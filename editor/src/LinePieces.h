@@ -90,6 +90,9 @@ public:
     static std::vector<qsizetype> cutPoints(QStringView line, qsizetype bound);
 
 private:
+    // Marks the blocks starting in [from, to] as continuations or not, as the joins say.
+    void markFromJoins(std::int64_t from, std::int64_t to);
+
     const QTextDocument &m_document;
     // The document positions of the joins' separators, ascending.
     std::vector<std::int64_t> m_joins;
