@@ -31,6 +31,15 @@ char narrowByte(char16_t unit)
 
 } // namespace
 
+void CommittedText::appendWideUnits(std::vector<WideUnit> &units, std::u16string_view text,
+                                    std::size_t offset)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isWideUnit(text[i]))
+            units.push_back({static_cast<std::uint16_t>(offset + i), text[i]});
+    }
+}
+
 std::int64_t CommittedText::Piece::size() const
 {
     return static_cast<std::int64_t>(isWide ? wide.size() : narrow.size());
@@ -44,12 +53,10 @@ std::size_t CommittedText::Piece::bytesHeld() const
 
 void CommittedText::Piece::makeWide()
 {
-    wide.resize(narrow.size());
-    std::transform(narrow.begin(), narrow.end(), wide.begin(), [](char byte) {
-        return static_cast<char16_t>(static_cast<unsigned char>(byte));
-    });
-    for (const WideUnit &unit : wideUnits)
-        wide[unit.at] = unit.unit;
+    std::u16string units;
+    units.reserve(narrow.size());
+    appendTo(units, 0, size());
+    wide = std::move(units);
     std::string().swap(narrow);
     std::vector<WideUnit>().swap(wideUnits);
     isWide = true;
@@ -105,10 +112,7 @@ void CommittedText::Piece::replace(std::int64_t from, std::int64_t count, std::u
         unit->at = static_cast<std::uint16_t>(static_cast<std::ptrdiff_t>(unit->at) + shift);
     std::vector<WideUnit> inserted;
     inserted.reserve(added);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isWideUnit(text[i]))
-            inserted.push_back({static_cast<std::uint16_t>(start + i), text[i]});
-    }
+    appendWideUnits(inserted, text, start);
     const auto at = wideUnits.erase(first, last);
     wideUnits.insert(at, inserted.begin(), inserted.end());
     std::string bytes(text.size(), '\0');
@@ -149,11 +153,7 @@ private:
             piece.narrow.resize(m_pending.size());
             std::transform(m_pending.begin(), m_pending.end(), piece.narrow.begin(), narrowByte);
             piece.wideUnits.reserve(wideUnits);
-            for (std::size_t i = 0; i < m_pending.size() && piece.wideUnits.size() < wideUnits;
-                 ++i) {
-                if (isWideUnit(m_pending[i]))
-                    piece.wideUnits.push_back({static_cast<std::uint16_t>(i), m_pending[i]});
-            }
+            appendWideUnits(piece.wideUnits, m_pending, 0);
         } else {
             piece.wide = m_pending;
             piece.isWide = true;

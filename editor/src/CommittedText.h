@@ -44,6 +44,9 @@ private:
         std::uint16_t at;
         char16_t unit;
     };
+    // Adds the units of \a text above U+00FF, at \a offset + their offset in it, to \a units.
+    static void appendWideUnits(std::vector<WideUnit> &units, std::u16string_view text,
+                                std::size_t offset);
     // A run of the text. Narrow: a byte per unit (Latin-1), with the few units above U+00FF
     // (curly quotes, dashes, an emoji) kept aside in order of offset, their bytes left as zero.
     // Wide once such units are more than a few: two bytes per unit.
