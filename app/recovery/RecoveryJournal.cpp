@@ -21,10 +21,9 @@ enum class Type : quint8 { begin = 1, edit = 2, header = 3 };
 // Stamp fields present, as bits of one byte.
 enum StampBits : quint8 { hasStamp = 1, isClock = 2, hasRemaining = 4, hasWallClock = 8 };
 
-quint32 checksum(const QByteArray &body)
+quint32 checksum(QByteArrayView body)
 {
-    return quint32(
-        ::crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    return quint32(::crc32(0, reinterpret_cast<const Bytef *>(body.data()), uInt(body.size())));
 }
 
 QByteArray framed(const QByteArray &body)
@@ -160,8 +159,7 @@ QByteArray RecoveryJournal::edit(const NoteEdit &edit)
         out.stamp(stamp);
     const qsizetype bodySize = record.size() - 4;
     qToLittleEndian(quint32(bodySize), record.data());
-    out.u32(quint32(
-        ::crc32(0, reinterpret_cast<const Bytef *>(record.constData() + 4), uInt(bodySize))));
+    out.u32(checksum(QByteArrayView(record).sliced(4)));
     return record;
 }
 
