@@ -367,25 +367,37 @@ void caretToMiddle(QPlainTextEdit *edit)
     edit->centerCursor();
 }
 
-// With TAVRINOL_ALTERNATE set to a number of rounds, \a count keys are typed in that many rounds
-// that take turns between \a view and a bare view beside it, so that a slow spell of a shared
-// machine falls on both; prints the median of the rounds' medians of each and of their ratios.
-int alternate(NoteWindow *window, TimedTextView *view, const QString &note, int count, int rounds)
+// Shows \a bare set up as the note's text view is (the same size, font, frame, margin and
+// scroll bar, so that both wrap the same lines and paint the same area per key), holding the text
+// of \a note with the caret as caretToMiddle() puts it. 0, or the exit status for what failed.
+int showLikeTextView(QPlainTextEdit &bare, const QString &note, QSize size, const QFont &font,
+                     qreal margin)
 {
     QFile file(note);
     if (!file.open(QIODevice::ReadOnly))
         return 4;
-    QPlainTextEdit bare;
-    bare.setFont(view->font());
+    bare.setFont(font);
     bare.setFrameShape(QFrame::NoFrame);
     bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bare.document()->setDocumentMargin(view->document()->documentMargin());
-    bare.resize(view->size());
+    bare.document()->setDocumentMargin(margin);
+    bare.resize(size);
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
         return 5;
     bare.setPlainText(QStringDecoder(QStringConverter::Utf8).decode(file.readAll()));
     caretToMiddle(&bare);
+    return 0;
+}
+
+// With TAVRINOL_ALTERNATE set to a number of rounds, \a count keys are typed in that many rounds
+// that take turns between \a view and a bare view beside it, so that a slow spell of a shared
+// machine falls on both; prints the median of the rounds' medians of each and of their ratios.
+int alternate(NoteWindow *window, TimedTextView *view, const QString &note, int count, int rounds)
+{
+    QPlainTextEdit bare;
+    if (const int failed = showLikeTextView(bare, note, view->size(), view->font(),
+                                            view->document()->documentMargin()))
+        return failed;
     std::vector<double> windowTimes, bareTimes, ratios, cpuRatios;
     for (int round = 0; round < rounds; ++round) {
         window->activateWindow();
@@ -435,27 +447,14 @@ int keys(const QString &note, int count)
         return alternate(window, view, note, count, std::min(rounds, count));
     const KeyTimes tavrinol =
         microsecondsPerKey(view, count, "window", NoteKeeper::of(window->document())->recovery());
-    // The bare view is set up as the note's text view is: the same size, font, frame, margin and
-    // scroll bar, so that both wrap the same lines and paint the same area per key.
     const QSize size = view->size();
     const QFont font = view->font();
     const qreal margin = view->document()->documentMargin();
     window->close();
 
-    QFile file(note);
-    if (!file.open(QIODevice::ReadOnly))
-        return 4;
     QPlainTextEdit bare;
-    bare.setFont(font);
-    bare.setFrameShape(QFrame::NoFrame);
-    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bare.document()->setDocumentMargin(margin);
-    bare.resize(size);
-    bare.show();
-    if (!QTest::qWaitForWindowExposed(&bare))
-        return 5;
-    bare.setPlainText(QStringDecoder(QStringConverter::Utf8).decode(file.readAll()));
-    caretToMiddle(&bare);
+    if (const int failed = showLikeTextView(bare, note, size, font, margin))
+        return failed;
     QApplication::processEvents();
     const KeyTimes plain = microsecondsPerKey(&bare, count, "bare");
     const auto row = [](const char *what, double window, double bareEdit) {
