@@ -134,13 +134,7 @@ private Q_SLOTS:
         QCOMPARE(pieced.journal, model.journal);
         QCOMPARE(pieced.controller.caretLine(), model.controller.caretLine());
         checkPieces(pieced, bound);
-        for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced})
-                editor->walkHistory(back);
-            QCOMPARE(summary(pieced.controller), summary(model.controller));
-            QCOMPARE(pieced.journal, model.journal);
-            checkPieces(pieced, bound);
-        }
+        walkBothHistories(model, pieced, bound);
     }
 
     // A mouse drag from one piece into a later one selects the note's text between the two
@@ -212,13 +206,7 @@ private Q_SLOTS:
         QCOMPARE(summary(pieced.controller), summary(model.controller));
         QCOMPARE(pieced.journal, model.journal);
         checkPieces(pieced, 8);
-        for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced})
-                editor->walkHistory(back);
-            QCOMPARE(summary(pieced.controller), summary(model.controller));
-            QCOMPARE(pieced.journal, model.journal);
-            checkPieces(pieced, 8);
-        }
+        walkBothHistories(model, pieced, 8);
     }
 
     // The real bound on a line of 540,000 units (1 MB): edits at and across joins, a long line

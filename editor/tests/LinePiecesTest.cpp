@@ -163,13 +163,7 @@ private Q_SLOTS:
         checkPieces(pieced, bound);
 
         // The whole history back and forth, pieces cut or joined anew at each step.
-        for (const bool back : {true, false}) {
-            for (Editor *editor : {&model, &pieced})
-                editor->walkHistory(back);
-            QCOMPARE(summary(pieced.controller), summary(model.controller));
-            QCOMPARE(pieced.journal, model.journal);
-            checkPieces(pieced, bound);
-        }
+        walkBothHistories(model, pieced, bound);
     }
 
     void selectionAcrossPiecesIsCopiedAsOneLine()

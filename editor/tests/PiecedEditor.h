@@ -181,4 +181,17 @@ inline void checkPieces(const PiecedEditor &editor, int bound)
     QCOMPARE(shownNote(editor.controller), editor.text());
 }
 
+// Undoes every step of both editors, then redoes them all, the pieced one compared with the
+// unpieced model after each walk: text and stamps, journal, and its pieces.
+inline void walkBothHistories(PiecedEditor &model, PiecedEditor &pieced, int bound)
+{
+    for (const bool back : {true, false}) {
+        for (PiecedEditor *editor : {&model, &pieced})
+            editor->walkHistory(back);
+        QCOMPARE(summary(pieced.controller), summary(model.controller));
+        QCOMPARE(pieced.journal, model.journal);
+        checkPieces(pieced, bound);
+    }
+}
+
 } // namespace tavrinol::testing
