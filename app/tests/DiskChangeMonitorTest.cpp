@@ -1,6 +1,7 @@
 // DiskChangeMonitor: changes by others are reported, our own saves are not, renames are survived,
 // and the file is hashed only when its stamp changed, off the GUI thread.
 #include "DiskChangeMonitor.h"
+#include "FileChanges.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -12,37 +13,11 @@
 #include <QTest>
 
 #include <atomic>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace tavrinol;
+using namespace tavrinol::testing;
 
 namespace {
-
-bool writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-// How editors and sync tools save: a new file beside the old one, renamed over it.
-bool replaceByRename(const QString &path, const QByteArray &bytes)
-{
-    const QString staging = path + ".tmp";
-    return writeInPlace(staging, bytes) && std::rename(QFile::encodeName(staging).constData(),
-                                                       QFile::encodeName(path).constData()) == 0;
-}
-
-// Sets the file's modification time, as sync tools do; now when \a time is absent.
-bool setModified(const QString &path, std::optional<qint64> nanoseconds = std::nullopt)
-{
-    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    if (nanoseconds)
-        times[1] = {time_t(*nanoseconds / 1'000'000'000), *nanoseconds % 1'000'000'000};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
 
 bool saveAsWeDo(const QString &path, const QByteArray &bytes)
 {
@@ -219,8 +194,7 @@ void DiskChangeMonitorTest::changesOnDisk()
     } else if (action == "replace") {
         QVERIFY(writeInPlace(m_path + ".new", "Original\n"));
         QVERIFY(setModified(m_path + ".new", modified));
-        QVERIFY(std::rename(QFile::encodeName(m_path + ".new").constData(),
-                            QFile::encodeName(m_path).constData()) == 0);
+        QVERIFY(renameFile(m_path + ".new", m_path));
     } else if (action == "same") {
         QVERIFY(replaceByRename(m_path, "original\n"));
     } else if (action == "save") {

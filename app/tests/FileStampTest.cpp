@@ -1,41 +1,15 @@
 // FileStamp: every change of a file gives it another stamp, reading it does not, and a stamp is
 // relied on only once the file's last change is a clock tick old.
 #include "FileStamp.h"
+#include "FileChanges.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 using namespace tavrinol;
-
-namespace {
-
-bool writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-bool renameFile(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// Sets the file's modification time to \a nanoseconds since the epoch, as sync tools do.
-bool setModified(const QString &path, qint64 nanoseconds)
-{
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {time_t(nanoseconds / 1'000'000'000), nanoseconds % 1'000'000'000}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
-} // namespace
+using namespace tavrinol::testing;
 
 class FileStampTest : public QObject {
     Q_OBJECT
