@@ -7,7 +7,8 @@ namespace tavrinol {
 
 NoteSession::NoteSession(const std::optional<NoteSnapshot> &snapshot, Changed changed,
                          const NoteEnvironment &environment)
-    : timer_(TimerEngine::create(NoteSnapshot::defaultDuration, environment.clock,
+    : clock_(environment.clock),
+      timer_(TimerEngine::create(NoteSnapshot::defaultDuration, environment.clock,
                                  environment.scheduler)),
       editor_(std::make_unique<NoteEditorController>()), changed_(std::move(changed)),
       beep_(environment.beep)

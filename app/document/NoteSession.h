@@ -43,6 +43,8 @@ public:
     const std::shared_ptr<TimerEngine> &timerPointer() const { return timer_; }
     /// The note's editor.
     NoteEditorController &editor() const { return *editor_; }
+    /// The clock the timer reads.
+    const std::shared_ptr<const Clock> &clock() const { return clock_; }
 
     /// Replaces the whole note with \a snapshot (its file was reloaded), without a report.
     void load(const NoteSnapshot &snapshot)
@@ -73,6 +75,7 @@ private:
     void apply(const NoteSnapshot &header, NoteEditorController::PreparedLoad &&lines);
     void notifyChanged();
 
+    std::shared_ptr<const Clock> clock_;
     std::shared_ptr<TimerEngine> timer_;
     std::unique_ptr<NoteEditorController> editor_;
     Changed changed_;

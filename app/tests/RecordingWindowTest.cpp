@@ -119,10 +119,10 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     editor.appendText(u"written before the timer");
     QCOMPARE(session.timer().phase(), TimerEngine::Phase::idle);
 
-    // Ctrl+R in the text starts recording, and the idle countdown with it.
+    // Ctrl+Alt+R in the text starts recording, and the idle countdown with it.
     TimedTextView *view = editor.textView();
     view->setFocus();
-    QTest::keySequence(view, QKeySequence("Ctrl+R"));
+    QTest::keySequence(view, QKeySequence("Ctrl+Alt+R"));
     NoteRecording &recording = *window->recording();
     QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
     QCOMPARE(session.timer().phase(), TimerEngine::Phase::running);
@@ -149,7 +149,7 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     QVERIFY2(saved.contains("\nrecording: meeting 2.opus\nrecording-segment: "), saved.constData());
 
     QVERIFY(waitForRecorded(recording, 4.5));
-    QTest::keySequence(view, QKeySequence("Ctrl+R"));
+    QTest::keySequence(view, QKeySequence("Ctrl+Alt+R"));
     QVERIFY(!recording.isRecording());
     QCOMPARE(session.timer().phase(), TimerEngine::Phase::running); // stopping leaves the timer
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::save};

@@ -2,8 +2,10 @@
 // timer and the editor, every shortcut pressed on the focused text, and the exported file.
 #include "TimerMenu.h"
 #include "AppTesting.h"
+#include "FindBar.h"
 #include "NoteWindow.h"
 #include "PlayPauseButton.h"
+#include "ResetButton.h"
 #include "StampClock.h"
 #include "TextExport.h"
 #include "TimedNoteDocument.h"
@@ -14,10 +16,12 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QUndoStack>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -157,6 +161,80 @@ private slots:
         QVERIFY(!menu.resetAction()->isEnabled());
     }
 
+    void resetIsUndoable_data()
+    {
+        QTest::addColumn<TimerSetup>("setup");
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<bool>("restartedBeforeUndo");
+        QTest::newRow("running, menu") << TimerSetup::running << false << false;
+        QTest::newRow("running, button") << TimerSetup::running << true << false;
+        QTest::newRow("paused, menu") << TimerSetup::paused << false << false;
+        QTest::newRow("overtime, button") << TimerSetup::overtime << true << false;
+        // Restarted and typed on: the first Undo takes the line back, the second the reset.
+        QTest::newRow("restarted, menu") << TimerSetup::running << false << true;
+    }
+
+    // A reset throws away the meeting's time: Undo must give the timer back as if it had never
+    // been reset, so the lines written afterwards carry no times the note already has.
+    void resetIsUndoable()
+    {
+        QFETCH(TimerSetup, setup);
+        QFETCH(bool, byButton);
+        QFETCH(bool, restartedBeforeUndo);
+        const auto window = makeWindow();
+        TimerEngine &timer = window->document().session().timer();
+        NoteEditorController &editor = editorOf(*window);
+        QUndoStack &undo = *window->undoStack();
+        timer.start();
+        time_.advance(100);
+        editor.appendText(u"before the reset");
+        if (setup == TimerSetup::paused)
+            timer.pause();
+        if (setup == TimerSetup::overtime)
+            time_.advance(timer.duration());
+        const Phase phase = timer.phase();
+        const double left = *timer.exactRemaining();
+
+        if (byButton)
+            window->stampClock()->resetButton()->click();
+        else
+            window->timerMenu()->resetAction()->trigger();
+        QCOMPARE(timer.phase(), Phase::idle);
+        QCOMPARE(undo.undoText(), QStringLiteral("Reset Timer"));
+        time_.advance(30);
+        if (restartedBeforeUndo) {
+            timer.start();
+            editor.appendText(u"after a restart");
+            undo.undo();
+        }
+        undo.undo();
+
+        QCOMPARE(timer.phase(), phase);
+        const double expected = phase == Phase::paused ? left : left - 30;
+        QCOMPARE(*timer.exactRemaining(), expected);
+        // Redo resets once more; Undo gives the timer back again.
+        undo.redo();
+        QCOMPARE(timer.phase(), Phase::idle);
+        undo.undo();
+        QCOMPARE(timer.phase(), phase);
+        QCOMPARE(*timer.exactRemaining(), expected);
+
+        editor.appendText(u"after the undo");
+        const std::vector<NoteSnapshot::Line> lines = editor.lines();
+        QCOMPARE(lines.size(), std::size_t(2));
+        QVERIFY(lines.back().stamp && lines.back().stamp->remaining);
+        QCOMPARE(*lines.back().stamp->remaining, expected);
+    }
+
+    void idleResetLeavesHistoryAlone()
+    {
+        const auto window = makeWindow();
+        editorOf(*window).appendText(u"text");
+        const int steps = window->undoStack()->count();
+        window->timerMenu()->resetAction()->trigger();
+        QCOMPARE(window->undoStack()->count(), steps);
+    }
+
     void checkItemsFollowFormat()
     {
         const auto window = makeWindow();
@@ -251,6 +329,42 @@ private slots:
         QSignalSpy triggered(action, &QAction::triggered);
         QTest::keySequence(view, keys);
         QCOMPARE(triggered.count(), 1);
+        QCOMPARE(view->document()->toRawText(), before);
+    }
+
+    // Ctrl+R is Replace in other editors: pressed in the text it opens the replace row and never
+    // starts the microphone, whose key no text command uses. Run on xcb too.
+    void replaceKeyNeverRecords()
+    {
+        const auto window = makeWindow();
+        editorOf(*window).appendText(u"first line");
+        TimedTextView *view = focusText(*window);
+        QVERIFY(view);
+        QAction *record = actionTitled(*window, QStringLiteral("Start Recording"));
+        QVERIFY(record);
+        QCOMPARE(record->shortcut(), QKeySequence("Ctrl+Alt+R"));
+        QAction *replace = actionTitled(*window, QStringLiteral("Replace…"));
+        QVERIFY(replace);
+        QVERIFY(replace->shortcuts().contains(QKeySequence("Ctrl+R")));
+        // No other item claims either key.
+        for (const QAction *menu : window->menuBar()->actions())
+            for (const QAction *action : menu->menu()->actions()) {
+                if (action != replace)
+                    QVERIFY2(!action->shortcuts().contains(QKeySequence("Ctrl+R")),
+                             qPrintable(action->text()));
+                if (action != record)
+                    QVERIFY2(!action->shortcuts().contains(QKeySequence("Ctrl+Alt+R")),
+                             qPrintable(action->text()));
+            }
+        const QString before = view->document()->toRawText();
+
+        QSignalSpy recorded(record, &QAction::triggered);
+        QSignalSpy replaced(replace, &QAction::triggered);
+        QTest::keySequence(view, QKeySequence("Ctrl+R"));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(recorded.count(), 0);
+        QVERIFY(window->findBar()->isVisible());
+        QVERIFY(window->findBar()->replacementField()->isVisible());
         QCOMPARE(view->document()->toRawText(), before);
     }
 

@@ -46,8 +46,15 @@ public:
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.
     static QKeySequence exportAsText() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
-    /// Start or stop recording the note's sound: Ctrl+R (no text or standard key uses it here).
-    static QKeySequence toggleRecording() { return QKeySequence(Qt::CTRL | Qt::Key_R); }
+    /// Start or stop recording the note's sound: Ctrl+Alt+R. Not Ctrl+R, which editors use for
+    /// Replace: a microphone must never start from a reflex learnt in another editor. No editor
+    /// binds Ctrl+Alt+R to a text command, and the desktops leave it free.
+    static QKeySequence toggleRecording() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R); }
+    /// Replace…: Ctrl+H, and Ctrl+R as other editors have it.
+    static QList<QKeySequence> replace()
+    {
+        return {QKeySequence(Qt::CTRL | Qt::Key_H), QKeySequence(Qt::CTRL | Qt::Key_R)};
+    }
     /// Play the recording from the caret line: Ctrl+Shift+H ("hear"; Ctrl+Shift+L is Go to Time).
     static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H); }
 

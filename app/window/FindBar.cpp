@@ -1,6 +1,8 @@
 // FindBar: find as you type, next and previous with wrapping, the count, Replace and Replace All.
 #include "FindBar.h"
 
+#include "CommandShortcuts.h"
+
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/NoteSearch.h"
 #include "tavrinol/editor/SearchHighlighter.h"
@@ -136,8 +138,11 @@ void FindBar::buildActions()
         keysFor(QKeySequence::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F3)));
     connect(m_findPreviousAction, &QAction::triggered, this, [this] { findAgain(false); });
     m_replaceAction = new QAction(tr("R&eplace…"), this);
-    m_replaceAction->setShortcuts(
-        keysFor(QKeySequence::Replace, QKeySequence(Qt::CTRL | Qt::Key_H)));
+    QList<QKeySequence> replaceKeys = CommandShortcuts::replace();
+    for (const QKeySequence &platform : QKeySequence::keyBindings(QKeySequence::Replace))
+        if (!platform.isEmpty() && !replaceKeys.contains(platform))
+            replaceKeys << platform;
+    m_replaceAction->setShortcuts(replaceKeys);
     connect(m_replaceAction, &QAction::triggered, this, [this] { open(true); });
 }
 

@@ -15,7 +15,8 @@ namespace tavrinol {
 StampClock::StampClock(NoteEditorController &editor, TimerEngine &timer,
                        std::shared_ptr<const Clock> clock, QWidget *parent)
     : QWidget(parent), editor_(editor), timerRow_(new QWidget(this)),
-      playPause_(new PlayPauseButton(timer, timerRow_)), reset_(new ResetButton(timer, timerRow_)),
+      playPause_(new PlayPauseButton(timer, timerRow_)),
+      reset_(new ResetButton(timer, editor, clock, timerRow_)),
       timerClock_(new TimerClock(timer, timerRow_)),
       wallClock_(new WallClock(std::move(clock), this))
 {

@@ -5,6 +5,7 @@
 #include "ControlTexts.h"
 #include "DetailActions.h"
 #include "NoteSession.h"
+#include "TimerResetCommand.h"
 
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
@@ -53,7 +54,9 @@ void TimerMenu::buildItems(NoteSession &session)
     };
 
     toggle_ = addItem(CommandShortcuts::toggleTimer(), [&timer] { timer.toggle(); });
-    reset_ = addItem(CommandShortcuts::resetTimer(), [&timer] { timer.reset(); });
+    reset_ = addItem(CommandShortcuts::resetTimer(), [&timer, &editor, &session] {
+        TimerResetCommand::reset(timer, editor, session.clock());
+    });
     reset_->setText(tr("&Reset Timer"));
     setDuration_ =
         addItem(CommandShortcuts::setDuration(), [this] { emit setDurationRequested(); });
