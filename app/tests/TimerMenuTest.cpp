@@ -257,12 +257,22 @@ private slots:
         QVERIFY(menu.hoursAction()->isChecked());
         QVERIFY(!menu.tenthsAction()->isChecked());
 
+        // A preset is checked while the format is the preset's.
+        QVERIFY(!menu.exactAction()->isChecked());
+        QVERIFY(!menu.minutesOnlyAction()->isChecked());
         menu.minutesOnlyAction()->trigger();
         QCOMPARE(editor.format(), StampFormat::minutesOnly);
         QVERIFY(!menu.secondsAction()->isChecked());
+        QVERIFY(menu.minutesOnlyAction()->isChecked());
+        menu.minutesOnlyAction()->trigger();
+        QVERIFY(menu.minutesOnlyAction()->isChecked());
         menu.exactAction()->trigger();
         QCOMPARE(editor.format(), StampFormat::exact);
         QVERIFY(menu.tenthsAction()->isChecked());
+        QVERIFY(menu.exactAction()->isChecked());
+        QVERIFY(!menu.minutesOnlyAction()->isChecked());
+        menu.tenthsAction()->trigger();
+        QVERIFY(!menu.exactAction()->isChecked());
     }
 
     void shortcutFiresInText_data()
@@ -425,12 +435,23 @@ private slots:
         QAction *same = mode == StampMode::clock ? menu.timeOfDayAction() : menu.countdownAction();
         QAction *other = mode == StampMode::clock ? menu.countdownAction() : menu.timeOfDayAction();
 
+        // The current mode is the checked one of the two, also after choosing it again.
+        QVERIFY(same->isCheckable() && other->isCheckable());
+        QVERIFY(same->isChecked());
+        QVERIFY(!other->isChecked());
         same->trigger();
         QCOMPARE(editor.stampMode(), mode);
         QCOMPARE(window->document().revision(), revision);
+        QVERIFY(same->isChecked());
         other->trigger();
         QVERIFY(editor.stampMode() != mode);
         QCOMPARE(window->document().revision(), revision + 1);
+        QVERIFY(other->isChecked());
+        QVERIFY(!same->isChecked());
+        // A change from elsewhere (the toolbar's picker) moves the check too.
+        editor.setStampMode(mode);
+        QVERIFY(same->isChecked());
+        QVERIFY(!other->isChecked());
     }
 
     void emptyWithoutSession()

@@ -26,9 +26,14 @@ DetailActions::DetailActions(NoteEditorController &editor, QObject *parent)
     minutes_ = addFlag(&StampFormat::minutes);
     seconds_ = addFlag(&StampFormat::seconds);
     tenths_ = addFlag(&StampFormat::subseconds);
+    // A preset is checked while the format is the preset's; choosing it again leaves it checked.
     const auto addPreset = [this](StampFormat format) {
         auto *action = new QAction(this);
-        connect(action, &QAction::triggered, this, [this, format] { editor_.setFormat(format); });
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, format] {
+            editor_.setFormat(format);
+            showFormat();
+        });
         return action;
     };
     exact_ = addPreset(StampFormat::exact);
@@ -54,6 +59,8 @@ void DetailActions::showFormat()
     seconds_->setChecked(format.seconds);
     tenths_->setChecked(format.subseconds);
     tenths_->setEnabled(format.seconds);
+    exact_->setChecked(format == StampFormat::exact);
+    minutesOnly_->setChecked(format == StampFormat::minutesOnly);
 }
 
 } // namespace tavrinol

@@ -11,11 +11,12 @@ namespace tavrinol {
 class NoteEditorController;
 
 /// Check items for hours, minutes, seconds and tenths and the "Exact Time" and "Minutes Only"
-/// presets, bound to one editor's format. A check item flips its own field in the editor's current
-/// format, so the others keep whatever the toolbar or the file set meanwhile; the items follow
-/// every format change, and tenths cannot be changed while seconds are hidden (the flag keeps its
-/// value). The status bar's detail menu and the Timer menu each hold a set, with their own titles
-/// and shortcuts. The actions are children of \a parent; \a editor must outlive them.
+/// presets (checked while the format is theirs), bound to one editor's format. A check item flips
+/// its own field in the editor's current format, so the others keep whatever the toolbar or the
+/// file set meanwhile; the items follow every format change, and tenths cannot be changed while
+/// seconds are hidden (the flag keeps its value). The status bar's detail menu and the Timer menu
+/// each hold a set, with their own titles and shortcuts. The actions are children of \a parent; \a
+/// editor must outlive them.
 class DetailActions final : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,8 @@
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include <QActionGroup>
+
 namespace tavrinol {
 
 TimerMenu::TimerMenu(QWidget *parent) : QMenu(tr("&Timer"), parent) {}
@@ -86,6 +88,14 @@ void TimerMenu::buildItems(NoteSession &session)
     timeOfDay_ = addItem(CommandShortcuts::timeOfDayStamps(),
                          [&editor] { editor.setStampMode(StampMode::clock); });
     timeOfDay_->setText(tr("Time of Da&y Stamps"));
+    // One of the two is always the current mode, checked as a radio item.
+    auto *modes = new QActionGroup(countdown_);
+    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction *item : {countdown_, timeOfDay_}) {
+        item->setCheckable(true);
+        modes->addAction(item);
+    }
+    connect(&editor, &NoteEditorController::stampModeChanged, countdown_, [this] { showMode(); });
     addSeparator();
 
     shift_ = addItem(QKeySequence(), [this] { emit shiftStampsRequested(); });
@@ -97,6 +107,14 @@ void TimerMenu::buildItems(NoteSession &session)
     timerConnections_.push_back(
         timer.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); }));
     showPhase();
+    showMode();
+}
+
+void TimerMenu::showMode()
+{
+    const bool clock = session_->editor().stampMode() == StampMode::clock;
+    timeOfDay_->setChecked(clock);
+    countdown_->setChecked(!clock);
 }
 
 void TimerMenu::showPhase()

@@ -57,6 +57,7 @@ private:
     void clearItems();
     void buildItems(NoteSession &session);
     void showPhase();
+    void showMode();
 
     QPointer<NoteSession> session_;
     // Released with the items, which ends the observation of the timer.

@@ -20,8 +20,7 @@ void TimerResetCommand::reset(TimerEngine &timer, NoteEditorController &editor,
 TimerResetCommand::TimerResetCommand(TimerEngine &timer, std::shared_ptr<const Clock> clock)
     : QUndoCommand(tr("Reset Timer")), timer_(timer.shared_from_this()),
       clock_(clock ? std::move(clock) : SystemClock::shared())
-{
-}
+{}
 
 void TimerResetCommand::redo()
 {
@@ -46,8 +45,7 @@ void TimerResetCommand::undo()
         return;
     }
     // A running timer went on counting while it was reset: the time since then is gone from it.
-    const double since =
-        std::chrono::duration<double>(clock_->now() - before_->resetAt).count();
+    const double since = std::chrono::duration<double>(clock_->now() - before_->resetAt).count();
     timer->restore(before_->duration, before_->remaining - since);
     timer->resume();
 }

@@ -25,7 +25,8 @@ class TimerResetCommand final : public QUndoCommand {
 public:
     /// Resets \a timer. When it has run (it is not idle) the reset is pushed as an undo step onto
     /// \a editor's stack (the window's while it has one), reading the time from \a clock, the clock
-    /// the timer reads (the system clock when null); an idle timer is left alone and nothing is pushed.
+    /// the timer reads (the system clock when null); an idle timer is left alone and nothing is
+    /// pushed.
     static void reset(TimerEngine &timer, NoteEditorController &editor,
                       std::shared_ptr<const Clock> clock);
 
