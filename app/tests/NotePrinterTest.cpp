@@ -4,6 +4,8 @@
 #include "NotePrinter.h"
 #include "AppTesting.h"
 
+#include "tavrinol/StampFormatter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -121,6 +123,23 @@ private slots:
         QCOMPARE(rows.mid(1), (QStringList{stamps[0] + " Design review, sprint 14",
                                            stamps[1] + " Search is slow", "Maria measured 2 s",
                                            "no stamp here", stamps[2] + " Questions"}));
+    }
+
+    // On paper, in black and white, a time of day must not pass for a time left: it is printed
+    // after its mark.
+    void timeOfDayIsMarkedOnPaper()
+    {
+        const Instant morning{std::chrono::milliseconds(1'767'432'703'400)};
+        const LineStamp clock(3598.6, morning, StampMode::clock);
+        const auto window = makeWindow(
+            {NoteSnapshot::Line(u"countdown", LineStamp(3598.6, morning, StampMode::countdown)),
+             NoteSnapshot::Line(u"time of day", clock)});
+        const QString path = folder_.filePath(QStringLiteral("kinds.pdf"));
+        QVERIFY(window->exportAsPdf(path));
+        const QString time =
+            QString::fromStdU16String(StampFormatter::string(clock, StampFormat::clock));
+        QCOMPARE(pdfRows(path).mid(1),
+                 (QStringList{"00:59:58 countdown", "@" + time + " time of day"}));
     }
 
     // A long note goes on over pages, each with its header; no line is lost or doubled.

@@ -2,6 +2,7 @@
 #include "NotePrinter.h"
 
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/StampMarker.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -92,7 +93,7 @@ int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCo
     for (const NoteSnapshot::Line &line : m_lines) {
         QString stamp;
         if (line.stamp && !m_format.isEmpty())
-            stamp = toQString(StampFormatter::string(*line.stamp, m_format));
+            stamp = StampMarker::shown(*line.stamp, m_format);
         stampWidth = std::max(stampWidth, stampMetrics.horizontalAdvance(stamp));
         stamps.push_back(stamp);
     }

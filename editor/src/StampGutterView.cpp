@@ -3,8 +3,11 @@
 
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampMarker.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -48,12 +51,42 @@ template <class Visit> void forEachBlockInView(const TimedTextView &view, Visit 
     }
 }
 
+// The gutter as a screen reader meets it: the name and description the window gives it, and as
+// its value the stamps in view, each with its line and said in words, so that a time of day is
+// not taken for a time left.
+class GutterAccessible final : public QAccessibleWidget {
+public:
+    explicit GutterAccessible(StampGutterView *gutter)
+        : QAccessibleWidget(gutter, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return static_cast<const StampGutterView *>(widget())->spokenStamps().join(
+                QStringLiteral("; "));
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *gutterAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("tavrinol::StampGutterView") && object && object->isWidgetType())
+        return new GutterAccessible(static_cast<StampGutterView *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller),
       m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(gutterAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     m_font.setWeight(QFont::Normal);
     const QFontMetricsF metrics(m_font);
     m_fontAscent = metrics.ascent();
@@ -84,7 +117,8 @@ bool StampGutterView::updatePreferredWidth(const QString &sample)
         m_preferredWidth = 0;
         return changed;
     }
-    const qreal width = QFontMetricsF(m_font).horizontalAdvance(sample);
+    // Room for the mark of a time of day too: any note may hold both kinds.
+    const qreal width = QFontMetricsF(m_font).horizontalAdvance(StampMarker::clockMark() + sample);
     const qreal candidate = std::max(std::ceil(width) + 2 * horizontalPadding, smallestWidth);
     if (std::abs(candidate - m_preferredWidth) <= 0.5)
         return false;
@@ -165,9 +199,8 @@ const QStaticText &StampGutterView::stampText(const std::optional<LineStamp> &st
     }
     auto found = m_texts.find(key);
     if (found == m_texts.end()) {
-        const std::u16string text =
-            stamp ? StampFormatter::string(*stamp, format) : StampFormatter::placeholder(format);
-        QStaticText laidOut(QString::fromStdU16String(text));
+        QStaticText laidOut(stamp ? StampMarker::shown(*stamp, format)
+                                  : QString::fromStdU16String(StampFormatter::placeholder(format)));
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.prepare(QTransform(), m_font);
         found = m_texts.insert(key, laidOut);
@@ -287,6 +320,27 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text.text(), !m_showsSeparators);
         return true;
     });
+}
+
+QStringList StampGutterView::spokenStamps() const
+{
+    QStringList spoken;
+    TimedTextView *view = m_controller ? m_controller->textView() : nullptr;
+    if (!view || m_controller->format().isEmpty())
+        return spoken;
+    const StampFormat format = m_controller->format();
+    forEachBlockInView(*view, [&](const QTextBlock &block, const QRectF &) {
+        if (!block.isVisible() || NoteEditorController::continuesLine(block))
+            return true;
+        const std::int64_t line = m_controller->lineOfBlock(block);
+        if (const std::optional<LineStamp> stamp = m_controller->stamp(line)) {
+            const QString words = StampMarker::spoken(*stamp, format);
+            if (!words.isEmpty())
+                spoken << tr("line %1, %2").arg(line + 1).arg(words);
+        }
+        return true;
+    });
+    return spoken;
 }
 
 void StampGutterView::setMarkedLine(std::optional<std::int64_t> line)

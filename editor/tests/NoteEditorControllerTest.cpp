@@ -4,6 +4,7 @@
 
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/StampMarker.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include "tavrinol/StampFormatter.h"
@@ -766,7 +767,9 @@ private Q_SLOTS:
         ManualTimer timer(duration);
         editor->setTimer(timer.engine);
         editor->setFormat(format);
-        const QString sample = q(StampFormatter::widestSample(duration, sampleFormat));
+        // With room for the mark a time of day is drawn after.
+        const QString sample =
+            StampMarker::clockMark() + q(StampFormatter::widestSample(duration, sampleFormat));
         const qreal advance =
             QFontMetricsF(editor->gutter()->stampFont()).horizontalAdvance(sample);
         QCOMPARE(editor->gutter()->preferredWidth(), std::max(std::ceil(advance) + 16, 24.0));

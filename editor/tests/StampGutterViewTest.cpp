@@ -3,8 +3,10 @@
 #include "NoteLines.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampMarker.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -107,8 +109,13 @@ private Q_SLOTS:
         const QFontMetricsF metrics(gutter.stampFont());
         const QString sample = QStringLiteral("-00:00:00.00");
         QCOMPARE(gutter.updatePreferredWidth(sample), true);
-        QCOMPARE(gutter.preferredWidth(), std::ceil(metrics.horizontalAdvance(sample)) + 16);
+        // With room for the mark a time of day is drawn after.
+        QCOMPARE(gutter.preferredWidth(),
+                 std::ceil(metrics.horizontalAdvance(StampMarker::clockMark() + sample)) + 16);
         QCOMPARE(gutter.updatePreferredWidth(sample), false);
+        QFont tiny = gutter.stampFont();
+        tiny.setPixelSize(2);
+        gutter.setStampFont(tiny);
         QCOMPARE(gutter.updatePreferredWidth(QStringLiteral(".")), true);
         QCOMPARE(gutter.preferredWidth(), 24.0); // never narrower than 24
         QCOMPARE(gutter.updatePreferredWidth(QString()), true);
@@ -192,6 +199,55 @@ private Q_SLOTS:
                                          .arg(expected)));
             }
         }
+    }
+
+    // 09:31:43.4 of day and 00:59:58.6 left look alike: the time of day is drawn after its mark,
+    // and read out as a time of day, while the copied text keeps the bare times.
+    void timeOfDayStandsApartFromTimeLeft()
+    {
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        // 09:31:43.4 UTC, as the editor tests run.
+        const Instant morning{std::chrono::milliseconds(1'767'432'703'400)};
+        controller.load({NoteSnapshot::Line(u"a countdown line",
+                                            LineStamp(3598.6, morning, StampMode::countdown)),
+                         NoteSnapshot::Line(u"a time of day line",
+                                            LineStamp(3598.6, morning, StampMode::clock))});
+        controller.setFormat(StampFormat::exact);
+        QApplication::processEvents();
+
+        QAccessibleInterface *accessible =
+            QAccessible::queryAccessibleInterface(controller.gutter());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value),
+                 QStringLiteral("line 1, 00:59:58.6 left; line 2, time of day 09:31:43.4"));
+        QCOMPARE(QString::fromStdU16String(controller.stampedText(false)),
+                 QStringLiteral("[00:59:58.6] a countdown line\n[09:31:43.4] a time of day line"));
+
+        // Both stamps end at the gutter's padding; the mark makes the time of day start earlier
+        // by about its width.
+        const QImage image = container->grab().toImage();
+        const std::vector<Row> rows = visibleRows(controller);
+        QCOMPARE(rows.size(), std::size_t(2));
+        const QRgb background = controller.gutter()->palette().color(QPalette::Base).rgb();
+        const auto leftmostInk = [&](const Row &row) {
+            for (int x = 0; x < controller.gutter()->width() - 1; ++x)
+                for (int y = row.top; y <= row.bottom; ++y)
+                    if (image.pixel(x, y) != background)
+                        return x;
+            return -1;
+        };
+        const qreal mark = QFontMetricsF(controller.gutter()->stampFont()).horizontalAdvance(u'@');
+        const int countdownLeft = leftmostInk(rows[0]);
+        const int clockLeft = leftmostInk(rows[1]);
+        QVERIFY2(countdownLeft > 0 && clockLeft >= 0 && countdownLeft - clockLeft >= mark - 2,
+                 qPrintable(QStringLiteral("ink from %1 and %2, mark %3")
+                                .arg(countdownLeft)
+                                .arg(clockLeft)
+                                .arg(mark)));
     }
 
     void gutterOnScreenMatchesAFullRepaintAfterEdits()

@@ -22,7 +22,8 @@ class NoteEditorController;
 /// with the line's first visual row, on its baseline; on the controller's pending line a
 /// placeholder whose ':' and
 /// '.' blink. Reads only what the controller offers (text view, format, caret line, stamps,
-/// pending line) and walks only the visible blocks. Colours come from the palette: the caret
+/// pending line) and walks only the visible blocks. A time-of-day stamp is drawn after an "@"
+/// (StampMarker), so that it is not taken for a time left. Colours come from the palette: the caret
 /// line's stamp strongest, other stamps weaker, the placeholder weakest.
 class StampGutterView : public QWidget {
     Q_OBJECT
@@ -43,8 +44,9 @@ public:
     /// Draws the stamps in \a font from now on and repaints; the caller resizes the gutter.
     void setStampFont(const QFont &font);
 
-    /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of its width + 16
-    /// (rounded up) and 24. A change of 0.5 or less is ignored. Returns whether the width changed.
+    /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of the width of the
+    /// sample after StampMarker::clockMark() + 16 (rounded up) and 24. A change of 0.5 or less is
+    /// ignored. Returns whether the width changed.
     bool updatePreferredWidth(const QString &sample);
 
     /// Starts (true) or stops (false) the 0.5 s blink of the pending line's separators. Starting
@@ -57,6 +59,10 @@ public:
     /// Repaints the rows of line \a line when it is in view; nothing otherwise. For a change that
     /// only this gutter shows (the caret's emphasis), so the text view does not repaint it.
     void updateLine(std::int64_t line);
+
+    /// The stamps of the lines in view, top down, in words for a screen reader, each with its
+    /// line number: "line 3, time of day 09:31:43.4". The gutter's accessible description.
+    QStringList spokenStamps() const;
 
     /// Marks line \a line (the line being played from a recording) with a band in the palette's
     /// highlight colour behind its stamp; nothing clears the mark.
