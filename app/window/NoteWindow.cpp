@@ -223,10 +223,12 @@ void NoteWindow::buildMenus()
     QAction *undo = undoStack_->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts(
         CommandShortcuts::standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    ShortcutsDialog::nameCommand(*undo, tr("Undo"));
     edit->addAction(undo);
     QAction *redo = undoStack_->createRedoAction(this, tr("&Redo"));
     redo->setShortcuts(CommandShortcuts::standard(QKeySequence::Redo,
                                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    ShortcutsDialog::nameCommand(*redo, tr("Redo"));
     edit->addAction(redo);
     edit->addSeparator();
 
@@ -373,6 +375,7 @@ void NoteWindow::addRecordingActions()
     timerMenu_->addSeparator();
     recordAction_ = timerMenu_->addAction(tr("Start Recordin&g"));
     recordAction_->setShortcut(CommandShortcuts::toggleRecording());
+    ShortcutsDialog::nameCommand(*recordAction_, tr("Start or Stop Recording"));
     connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
     playFromHereAction_ = timerMenu_->addAction(tr("P&lay from Here"));
     playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());

@@ -5,6 +5,7 @@
 #include "ControlTexts.h"
 #include "DetailActions.h"
 #include "NoteSession.h"
+#include "ShortcutsDialog.h"
 #include "TimerResetCommand.h"
 
 #include "tavrinol/TimerEngine.h"
@@ -56,6 +57,7 @@ void TimerMenu::buildItems(NoteSession &session)
     };
 
     toggle_ = addItem(CommandShortcuts::toggleTimer(), [&timer] { timer.toggle(); });
+    ShortcutsDialog::nameCommand(*toggle_, tr("Start, Pause or Resume Timer"));
     reset_ = addItem(CommandShortcuts::resetTimer(), [&timer, &editor, &session] {
         TimerResetCommand::reset(timer, editor, session.clock());
     });

@@ -1,4 +1,5 @@
-// StampMarker: how a stamp is shown and read out where people look at it: gutter, print, screen reader.
+// StampMarker: how a stamp is shown and read out where people look at it: gutter, print, screen
+// reader.
 #include "tavrinol/editor/StampMarker.h"
 
 #include "tavrinol/StampFormatter.h"
