@@ -95,6 +95,64 @@ private slots:
         QCOMPARE(selectionStart(*window), 20);
     }
 
+    // The count and the highlights follow every edit, and a bar opened again counts today's
+    // text at once, not the phrase it had before the edits.
+    void countFollowsEditsAndReopening_data()
+    {
+        QTest::addColumn<QKeySequence>("reopen");
+        QTest::newRow("Ctrl+F") << QKeySequence(Qt::CTRL | Qt::Key_F);
+        QTest::newRow("Ctrl+H") << QKeySequence(Qt::CTRL | Qt::Key_H);
+    }
+    void countFollowsEditsAndReopening()
+    {
+        QFETCH(QKeySequence, reopen);
+        const auto window = makeWindow(u"tea\nmore tea\ncoffee\ntea time");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        TimedTextView &view = viewOf(*window);
+        placeCaret(*window, 0);
+        QTest::keySequence(&view, QKeySequence(Qt::CTRL | Qt::Key_F));
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("tea"));
+        QTRY_COMPARE(bar.countLabel()->text(), QStringLiteral("1 of 3"));
+        QTest::keyClick(bar.phraseField(), Qt::Key_Escape);
+
+        QTextCursor cursor = view.textCursor();
+        cursor.movePosition(QTextCursor::End);
+        view.setTextCursor(cursor);
+        QTest::keyClicks(&view, QStringLiteral(", tea"));
+        QTest::keySequence(&view, reopen);
+        QCOMPARE(bar.phraseField()->text(), QStringLiteral("tea"));
+        QCOMPARE(bar.countLabel()->text(), QStringLiteral("4 matches"));
+        QCOMPARE(bar.highlighter().shownCount(), 4);
+
+        // With the bar open, an edit in the text is counted and highlighted too.
+        view.setFocus();
+        QTest::keyClicks(&view, QStringLiteral(" tea"));
+        QTRY_COMPARE(bar.countLabel()->text(), QStringLiteral("5 matches"));
+        QTRY_COMPARE(bar.highlighter().shownCount(), 5);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QTRY_COMPARE(bar.countLabel()->text(), QStringLiteral("4 matches"));
+    }
+
+    // A note opens with the caret at its end: its first search starts at the top, and says
+    // nothing of having gone round.
+    void firstSearchOfAFreshNoteSaysNothingOfWrapping()
+    {
+        const auto window = makeWindow(u"tea\nmore tea");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        QCOMPARE(viewOf(*window).textCursor().position(), 12);
+        bar.open(false);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("tea"));
+        QCOMPARE(selectionStart(*window), 0);
+        QCOMPARE(bar.noticeLabel()->text(), QString());
+        // Going round later is still said.
+        QTest::keyClick(bar.phraseField(), Qt::Key_Return);
+        QTest::keyClick(bar.phraseField(), Qt::Key_Return);
+        QCOMPARE(selectionStart(*window), 0);
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Continued from the top"));
+    }
+
     void optionsNarrowTheMatches_data()
     {
         QTest::addColumn<bool>("matchCase");

@@ -35,6 +35,9 @@ QList<QKeySequence> keysFor(QKeySequence::StandardKey key, const QKeySequence &u
     return keys;
 }
 
+// Notes up to this many units are counted at once when the bar opens (a few milliseconds).
+constexpr std::int64_t immediateCountLength = 1 << 20;
+
 } // namespace
 
 FindBar::FindBar(NoteEditorController &editor, QWidget *parent)
@@ -163,6 +166,15 @@ void FindBar::open(bool replacing)
     }
     m_replaceRow->setVisible(replacing);
     show();
+    // The bar stopped following the note when it closed: count the phrase in today's text.
+    if (m_search->matcher().phrase() != m_phrase->text())
+        queryChanged();
+    // A note of usual size is counted before the bar shows its count; a very large one in
+    // slices, saying "found…" meanwhile.
+    if (m_editor.text().length() <= immediateCountLength)
+        m_search->completeNow();
+    m_current = selectedMatch();
+    showCount();
     m_highlighter->setEnabled(true);
     m_phrase->selectAll();
     m_phrase->setFocus(Qt::ShortcutFocusReason);
@@ -207,7 +219,9 @@ void FindBar::searchAsTyped()
         view->setTextCursor(cursor);
         m_current.reset();
     }
-    if (wrapped)
+    // From the very end of the note (where a note opens with its caret) the search begins at
+    // the top: nothing was passed over, so there is nothing to say.
+    if (wrapped && m_origin < m_editor.text().length())
         m_notice->setText(tr("Continued from the top"));
     showCount();
 }
