@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUndoStack>
 
 using namespace tavrinol;
@@ -240,6 +243,75 @@ private slots:
         undo->undo();
         QCOMPARE(viewOf(*window).document()->toRawText(),
                  QStringLiteral("blue green red\u2029red"));
+    }
+
+    // "Bob, Tab, Robert": Tab goes from the phrase to the replacement, then to the buttons and
+    // then to the options. Run on xcb too (app/CMakeLists.txt).
+    void tabGoesFromPhraseToReplacement()
+    {
+        const auto window = makeWindow(u"Bob met Bob");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        placeCaret(*window, 0);
+        QTest::keySequence(&viewOf(*window), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("Bob"));
+        QStringList order;
+        for (int i = 0; i < 8; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            order << (focused->accessibleName().isEmpty() ? focused->property("text").toString()
+                                                          : focused->accessibleName());
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(order,
+                 (QStringList{"Find", "Replace with", "&Replace", "Replace &All", "Previous match",
+                              "Next match", "Match &case", "&Whole words"}));
+        // Then the close button, and Shift+Tab goes back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), bar.wholeWordsBox());
+    }
+
+    void replaceAllWithNothingAsksFirst_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("agreed") << true;
+    }
+    void replaceAllWithNothingAsksFirst()
+    {
+        QFETCH(bool, agree);
+        const auto window = makeWindow(u"Bob met Bob\nand Bob");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        QUndoStack *undo = window->undoStack();
+        const QString before = viewOf(*window).document()->toRawText();
+        placeCaret(*window, 0);
+        bar.open(true);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("Bob"));
+        const int steps = undo->count();
+
+        QString asked;
+        QTimer::singleShot(0, &bar, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            for (QAbstractButton *button : box->buttons())
+                if ((box->buttonRole(button) == QMessageBox::DestructiveRole) == agree)
+                    button->click();
+        });
+        bar.replaceAll();
+        QCOMPARE(asked, QStringLiteral("Remove all 3 matches of “Bob”?"));
+        if (!agree) {
+            QCOMPARE(viewOf(*window).document()->toRawText(), before);
+            QCOMPARE(undo->count(), steps);
+            return;
+        }
+        QCOMPARE(viewOf(*window).document()->toRawText(), QStringLiteral(" met \u2029and "));
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Removed 3 matches"));
+        QCOMPARE(undo->count(), steps + 1);
+        undo->undo();
+        QCOMPARE(viewOf(*window).document()->toRawText(), before);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -109,6 +110,13 @@ void FindBar::buildWidgets()
     replaceRow->addWidget(replaceButton);
     replaceRow->addWidget(replaceAllButton);
     layout->addWidget(m_replaceRow, 1, 0);
+
+    // Tab goes from the phrase to its replacement, then to the buttons, then to the options,
+    // so that "phrase, Tab, replacement" fills both fields as in other editors.
+    QWidget *order[] = {m_phrase, m_replacement, replaceButton, replaceAllButton, previous,
+                        next,     m_matchCase,   m_wholeWords,  closeButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     m_phrase->installEventFilter(this);
     m_replacement->installEventFilter(this);
@@ -304,16 +312,44 @@ void FindBar::replaceAll()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_search->completeNow();
     const std::vector<TextRange> matches = m_search->matches();
+    QApplication::restoreOverrideCursor();
+    const bool removing = m_replacement->text().isEmpty();
+    // An empty replacement deletes text: say how much before doing it (a Tab that did not reach
+    // the replacement field is how it happens by mistake).
+    if (removing && !matches.empty() && !confirmRemoval(static_cast<qint64>(matches.size())))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::int64_t count =
         m_editor.replaceAll(matches, m_replacement->text().toStdU16String(), tr("Replace All"));
     QApplication::restoreOverrideCursor();
     m_current.reset();
     showCount();
-    m_notice->setText(count == 0   ? QString()
-                      : count == 1 ? tr("Replaced 1 match")
-                                   : tr("Replaced %1 matches").arg(count));
+    if (removing)
+        m_notice->setText(count == 0   ? QString()
+                          : count == 1 ? tr("Removed 1 match")
+                                       : tr("Removed %1 matches").arg(count));
+    else
+        m_notice->setText(count == 0   ? QString()
+                          : count == 1 ? tr("Replaced 1 match")
+                                       : tr("Replaced %1 matches").arg(count));
     if (count == 0)
         QApplication::beep();
+}
+
+bool FindBar::confirmRemoval(qint64 count)
+{
+    const QString question =
+        count == 1 ? tr("Remove the 1 match of “%1”?").arg(m_phrase->text())
+                   : tr("Remove all %1 matches of “%2”?").arg(count).arg(m_phrase->text());
+    QMessageBox box(QMessageBox::Question, tr("Replace All"), question, QMessageBox::Cancel, this);
+    box.setInformativeText(tr("The replacement is empty, so every match is deleted. One Undo "
+                              "brings them back."));
+    QPushButton *remove =
+        box.addButton(count == 1 ? tr("&Remove 1 Match") : tr("&Remove %1 Matches").arg(count),
+                      QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == remove;
 }
 
 void FindBar::showCount()

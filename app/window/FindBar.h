@@ -42,7 +42,8 @@ public:
     /// Replaces the selected match and selects the next one; only selects it when the selection
     /// is not a match.
     void replaceOne();
-    /// Replaces every match as one undo step.
+    /// Replaces every match as one undo step. With an empty replacement it first asks whether to
+    /// remove that many matches, and does nothing unless the user agrees.
     void replaceAll();
 
     QAction *findAction() const { return m_findAction; }
@@ -70,6 +71,8 @@ private:
     void queryChanged();
     void select(TextRange match);
     void showCount();
+    // Asks whether to delete \a count matches; true when the user agrees.
+    bool confirmRemoval(qint64 count);
     std::optional<TextRange> selectedMatch() const;
 
     NoteEditorController &m_editor;
