@@ -156,6 +156,74 @@ private slots:
         QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Continued from the top"));
     }
 
+    // At a large desktop font, in a wide or a narrow window: the field keeps a usable width,
+    // the label stands apart from it, the notice is whole or broken between words only, and
+    // nothing of the bar is cut off.
+    void staysWholeAtLargerFonts_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("width");
+        for (int size : {9, 12, 20})
+            for (int width : {1400, 620}) {
+                const QByteArray name =
+                    QByteArray::number(size) + " pt, " + QByteArray::number(width) + " pixels wide";
+                QTest::newRow(name.constData()) << size << width;
+            }
+    }
+    void staysWholeAtLargerFonts()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(int, width);
+        const auto window = makeWindow(u"tea and more tea");
+        QVERIFY(window);
+        FindBar &bar = *window->findBar();
+        QFont font = bar.font();
+        font.setPointSize(pointSize);
+        bar.setFont(font);
+        window->resize(width, 500);
+        placeCaret(*window, 0);
+        bar.open(true);
+        QTest::keyClicks(bar.phraseField(), QStringLiteral("tea"));
+        QTest::keyClick(bar.phraseField(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar.noticeLabel()->text(), QStringLiteral("Continued from the bottom"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+
+        const QFontMetrics metrics(font);
+        QVERIFY2(bar.phraseField()->width() >= 16 * metrics.averageCharWidth(),
+                 qPrintable(QString::number(bar.phraseField()->width())));
+        const QList<QLabel *> labels = bar.findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (!label->buddy())
+                continue;
+            QVERIFY(label->width() >= label->sizeHint().width());
+            const QRect field = label->buddy()->geometry();
+            const QRect labelRect(label->mapTo(label->buddy()->parentWidget(), QPoint(0, 0)),
+                                  label->size());
+            QVERIFY2(field.left() - labelRect.right() > metrics.height() / 3,
+                     qPrintable(label->text()));
+        }
+        const QLabel &notice = *bar.noticeLabel();
+        int longestWord = 0;
+        for (const QString &word : notice.text().split(u' '))
+            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+        QVERIFY(notice.width() >= longestWord);
+        if (notice.wordWrap())
+            QVERIFY(notice.height() >= notice.heightForWidth(notice.width()));
+        else
+            QVERIFY(notice.width() >= metrics.horizontalAdvance(notice.text()));
+        // Every part lies inside the bar, and the bar inside the window.
+        for (QWidget *part : bar.findChildren<QWidget *>()) {
+            if (!part->isVisible() || part->isWindow())
+                continue;
+            const QRect inBar(part->mapTo(&bar, QPoint(0, 0)), part->size());
+            QVERIFY2(bar.rect().contains(inBar),
+                     qPrintable(part->metaObject()->className() + QStringLiteral(" ") +
+                                part->accessibleName()));
+        }
+        QVERIFY(bar.mapTo(window.get(), QPoint(bar.width(), 0)).x() <= window->width());
+    }
+
     void optionsNarrowTheMatches_data()
     {
         QTest::addColumn<bool>("matchCase");

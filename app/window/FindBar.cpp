@@ -21,6 +21,9 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavrinol {
 
@@ -55,9 +58,9 @@ FindBar::~FindBar() = default;
 
 void FindBar::buildWidgets()
 {
-    auto *layout = new QGridLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
-    layout->setVerticalSpacing(4);
+    layout->setSpacing(4);
 
     auto *findLabel = new QLabel(tr("&Find:"), this);
     m_phrase = new QLineEdit(this);
@@ -72,44 +75,60 @@ void FindBar::buildWidgets()
     next->setArrowType(Qt::DownArrow);
     next->setToolTip(tr("Find the next match (F3)"));
     next->setAccessibleName(tr("Next match"));
-    m_matchCase = new QCheckBox(tr("Match &case"), this);
-    m_wholeWords = new QCheckBox(tr("&Whole words"), this);
-    m_count = new QLabel(this);
-    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(tr("999999 of 999999")));
-    m_notice = new QLabel(this);
+    // The options, the count and the notice: beside the phrase when the bar is wide enough for
+    // all of them, else on a row of their own (arrange()).
+    m_status = new QWidget(this);
+    auto *statusLayout = new QHBoxLayout(m_status);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    m_matchCase = new QCheckBox(tr("Match &case"), m_status);
+    m_wholeWords = new QCheckBox(tr("&Whole words"), m_status);
+    m_count = new QLabel(m_status);
+    m_notice = new QLabel(m_status);
     m_notice->setForegroundRole(QPalette::PlaceholderText);
+    statusLayout->addWidget(m_matchCase);
+    statusLayout->addWidget(m_wholeWords);
+    statusLayout->addWidget(m_count);
+    statusLayout->addWidget(m_notice, 1);
     auto *closeButton = new QToolButton(this);
     closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     closeButton->setAutoRaise(true);
     closeButton->setToolTip(tr("Close the find bar (Escape)"));
     closeButton->setAccessibleName(tr("Close"));
 
-    auto *findRow = new QHBoxLayout;
-    findRow->addWidget(findLabel);
-    findRow->addWidget(m_phrase, 1);
-    findRow->addWidget(previous);
-    findRow->addWidget(next);
-    findRow->addWidget(m_matchCase);
-    findRow->addWidget(m_wholeWords);
-    findRow->addWidget(m_count);
-    findRow->addWidget(m_notice);
-    findRow->addWidget(closeButton);
-    layout->addLayout(findRow, 0, 0);
+    m_findRow = new QHBoxLayout;
+    m_findRow->addWidget(findLabel);
+    m_findRow->addWidget(m_phrase, 1);
+    m_findRow->addWidget(previous);
+    m_findRow->addWidget(next);
+    m_findRow->addWidget(closeButton);
+    layout->addLayout(m_findRow);
+    m_statusRow = new QHBoxLayout;
+    layout->addLayout(m_statusRow);
+    m_findLabel = findLabel;
+    m_closeButton = closeButton;
 
+    // The replacement, and its buttons beside it or, in a narrow bar, under it.
     m_replaceRow = new QWidget(this);
-    auto *replaceRow = new QHBoxLayout(m_replaceRow);
-    replaceRow->setContentsMargins(0, 0, 0, 0);
+    m_replaceGrid = new QGridLayout(m_replaceRow);
+    m_replaceGrid->setContentsMargins(0, 0, 0, 0);
     auto *replaceLabel = new QLabel(tr("Replace wit&h:"), m_replaceRow);
     m_replacement = new QLineEdit(m_replaceRow);
     m_replacement->setAccessibleName(tr("Replace with"));
     replaceLabel->setBuddy(m_replacement);
-    auto *replaceButton = new QPushButton(tr("&Replace"), m_replaceRow);
-    auto *replaceAllButton = new QPushButton(tr("Replace &All"), m_replaceRow);
-    replaceRow->addWidget(replaceLabel);
-    replaceRow->addWidget(m_replacement, 1);
-    replaceRow->addWidget(replaceButton);
-    replaceRow->addWidget(replaceAllButton);
-    layout->addWidget(m_replaceRow, 1, 0);
+    m_replaceButtons = new QWidget(m_replaceRow);
+    auto *buttons = new QHBoxLayout(m_replaceButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto *replaceButton = new QPushButton(tr("&Replace"), m_replaceButtons);
+    auto *replaceAllButton = new QPushButton(tr("Replace &All"), m_replaceButtons);
+    buttons->addWidget(replaceButton);
+    buttons->addWidget(replaceAllButton);
+    buttons->addStretch(1);
+    m_replaceGrid->addWidget(replaceLabel, 0, 0);
+    m_replaceGrid->addWidget(m_replacement, 0, 1);
+    m_replaceGrid->setColumnStretch(1, 1);
+    layout->addWidget(m_replaceRow);
+    m_replaceLabel = replaceLabel;
+    measure();
 
     // Tab goes from the phrase to its replacement, then to the buttons, then to the options,
     // so that "phrase, Tab, replacement" fills both fields as in other editors.
@@ -374,6 +393,86 @@ void FindBar::showCount()
         m_count->setText(tr("%1 of %2").arg(*index + 1).arg(total));
     else
         m_count->setText(total == 1 ? tr("1 match") : tr("%1 matches").arg(total));
+}
+
+void FindBar::measure()
+{
+    const QFontMetrics metrics = fontMetrics();
+    // A phrase of a few words stays readable at any font.
+    const int field = metrics.averageCharWidth() * 18;
+    m_phrase->setMinimumWidth(field);
+    m_replacement->setMinimumWidth(field);
+    // Half an em between a label and its field, whatever the style's spacing.
+    const int gap =
+        std::max(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing), metrics.height() / 2);
+    m_findRow->setSpacing(gap);
+    m_replaceGrid->setHorizontalSpacing(gap);
+    // Both fields start at one edge.
+    const int labels =
+        std::max(m_findLabel->sizeHint().width(), m_replaceLabel->sizeHint().width());
+    m_findLabel->setMinimumWidth(labels);
+    m_replaceLabel->setMinimumWidth(labels);
+    m_count->setMinimumWidth(metrics.horizontalAdvance(tr("999999 of 999999")));
+    // Room for the longest notice, so that none is cut short beside the phrase.
+    m_noticeWidth = 0;
+    for (const QString &notice :
+         {tr("Continued from the top"), tr("Continued from the bottom"),
+          tr("Replaced %1 matches").arg(99999), tr("Removed %1 matches").arg(99999)})
+        m_noticeWidth = std::max(m_noticeWidth, metrics.horizontalAdvance(notice));
+    m_oneRow.reset();
+    m_buttonsBeside.reset();
+    arrange();
+}
+
+void FindBar::arrange()
+{
+    // Beside the phrase only when the field keeps its usable width with everything else whole.
+    const int spacing = m_findRow->spacing();
+    const QMargins margins = layout()->contentsMargins();
+    const int findRow = m_findLabel->minimumWidth() + m_phrase->minimumWidth() +
+                        2 * m_closeButton->sizeHint().width() + m_closeButton->sizeHint().width() +
+                        4 * spacing;
+    const int status = m_matchCase->sizeHint().width() + m_wholeWords->sizeHint().width() +
+                       m_count->minimumWidth() + m_noticeWidth + 4 * spacing;
+    const int inside = width() - margins.left() - margins.right();
+    const bool buttonsBeside = inside >= m_findLabel->minimumWidth() + m_phrase->minimumWidth() +
+                                             m_replaceButtons->sizeHint().width() + 2 * spacing;
+    if (m_buttonsBeside != buttonsBeside) {
+        m_buttonsBeside = buttonsBeside;
+        m_replaceGrid->removeWidget(m_replaceButtons);
+        if (buttonsBeside)
+            m_replaceGrid->addWidget(m_replaceButtons, 0, 2);
+        else
+            m_replaceGrid->addWidget(m_replaceButtons, 1, 1);
+    }
+    const bool oneRow = inside >= findRow + status;
+    if (m_oneRow == oneRow)
+        return;
+    m_oneRow = oneRow;
+    if (oneRow) {
+        m_statusRow->removeWidget(m_status);
+        m_findRow->insertWidget(m_findRow->count() - 1, m_status);
+    } else {
+        m_findRow->removeWidget(m_status);
+        m_statusRow->addWidget(m_status);
+    }
+    // On its own row the notice may take several lines, broken between words; beside the
+    // phrase it has room for the longest one.
+    m_notice->setWordWrap(!oneRow);
+    m_notice->setMinimumWidth(oneRow ? m_noticeWidth : 0);
+}
+
+void FindBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void FindBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measure();
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,8 @@
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,9 +65,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildWidgets();
+    // Sizes the fields, labels, count and notice for the bar's font.
+    void measure();
+    // Puts the options, count and notice beside the phrase or on a row of their own.
+    void arrange();
     void buildActions();
     void searchAsTyped();
     void queryChanged();
@@ -85,6 +93,18 @@ private:
     QLabel *m_count = nullptr;
     QLabel *m_notice = nullptr;
     QWidget *m_replaceRow = nullptr;
+    QWidget *m_status = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QLabel *m_replaceLabel = nullptr;
+    QToolButton *m_closeButton = nullptr;
+    QHBoxLayout *m_findRow = nullptr;
+    QHBoxLayout *m_statusRow = nullptr;
+    QGridLayout *m_replaceGrid = nullptr;
+    QWidget *m_replaceButtons = nullptr;
+    std::optional<bool> m_buttonsBeside;
+    int m_noticeWidth = 0;
+    // Whether the options share the phrase's row; unknown until first arranged.
+    std::optional<bool> m_oneRow;
     QAction *m_findAction = nullptr;
     QAction *m_findNextAction = nullptr;
     QAction *m_findPreviousAction = nullptr;
