@@ -226,6 +226,25 @@ private slots:
         QCOMPARE(*lines.back().stamp->remaining, expected);
     }
 
+    // The keys themselves, pressed in the text: Ctrl+Shift+R resets, Ctrl+Z gives the timer back.
+    // Run on xcb too.
+    void resetKeyIsUndoneByUndoKey()
+    {
+        const auto window = makeWindow();
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        time_.advance(100);
+        editorOf(*window).appendText(u"first line");
+        TimedTextView *view = focusText(*window);
+        QVERIFY(view);
+        QTest::keySequence(view, QKeySequence("Ctrl+Shift+R"));
+        QCOMPARE(timer.phase(), Phase::idle);
+        QTest::keySequence(view, QKeySequence("Ctrl+Z"));
+        QCOMPARE(timer.phase(), Phase::running);
+        QCOMPARE(*timer.exactRemaining(), timer.duration() - 100);
+        QCOMPARE(view->document()->toRawText(), QStringLiteral("first line"));
+    }
+
     void idleResetLeavesHistoryAlone()
     {
         const auto window = makeWindow();
