@@ -63,8 +63,9 @@ def probe(path):
     out = subprocess.run([ffprobe, "-v", "error", "-of", "json", "-show_packets", path],
                          capture_output=True, check=True).stdout
     packets = json.loads(out)["packets"]
+    # ffprobe gives a cue of no length no duration at all.
     return [(round(float(p["pts_time"]), 3),
-             round(float(p["pts_time"]) + float(p["duration_time"]), 3)) for p in packets]
+             round(float(p["pts_time"]) + float(p.get("duration_time", 0)), 3)) for p in packets]
 
 
 def converted(path, *arguments):
