@@ -1,7 +1,8 @@
 // Fuzz target: any text read as a note, exported in every time-coded format with an offset taken
 // from the input. Besides crashes and undefined behaviour it checks what the formats' readers rely
 // on: in subtitles an arrow only on timing lines and never an empty line inside a cue, cue times
-// that never run backwards, chapters that start at 0:00 and go forward, one CSV row per line.
+// of at least a second that never run backwards or overlap, chapters that start at 0:00 and go
+// forward at least 10 s apart, one CSV row per line and no field ending in a line break.
 #include "FuzzText.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -74,7 +75,7 @@ void checkSubtitles(const std::u16string &text, bool webVtt)
         check(!lines.empty() && lines[0] == u"WEBVTT");
         i = 1;
     }
-    long long previousStart = -1;
+    long long previousEnd = 0;
     long long number = 0;
     while (i < lines.size()) {
         if (webVtt || number > 0) {
@@ -94,9 +95,11 @@ void checkSubtitles(const std::u16string &text, bool webVtt)
         check(arrow != std::u16string::npos);
         const long long start = clockMs(std::u16string_view(timing).substr(0, arrow));
         const long long end = clockMs(std::u16string_view(timing).substr(arrow + 5));
-        check(start >= 0 && end >= start && start >= previousStart);
+        // Every cue lasts at least a second (a millisecond less by rounding) and none overlaps
+        // the one before.
+        check(start >= 0 && end - start >= 999 && start >= previousEnd);
         check((timing[arrow - 4] == u'.') == webVtt);
-        previousStart = start;
+        previousEnd = end;
         std::size_t cueLines = 0;
         while (i < lines.size() && !lines[i].empty()) {
             check(lines[i].find(u"-->") == std::u16string::npos);
@@ -133,7 +136,7 @@ void checkChapters(const std::u16string &text)
         seconds = seconds * 60 + field;
         check(colons == (seconds >= 3600 ? 2 : 1));
         check(i > 0 || seconds == 0);
-        check(seconds >= previous);
+        check(i == 0 || seconds >= previous + 10);
         previous = seconds;
     }
 }
@@ -156,6 +159,10 @@ std::size_t csvRows(const std::u16string &text)
         }
     }
     check(!quoted);
+    // No field ends in a line break (inside a quoted field every quote is doubled, so a line feed
+    // before a lone closing quote ends the field).
+    check(text.find(u"\n\",") == std::u16string::npos &&
+          text.find(u"\n\"\r") == std::u16string::npos);
     return rows;
 }
 

@@ -81,8 +81,16 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                    "--time-base timer.\n")
                     .arg(path)
                     .toUtf8()};
-    return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset, base)),
-            QByteArray()};
+    const TimedExport::File file = TimedExport::file(format, snapshot, offset, base);
+    // The export is complete without those lines, so this is a notice, not a failure.
+    QByteArray message;
+    if (file.leftOutLines == 1)
+        message = tr("Tavrinol: 1 line written before the recording began is left out.\n").toUtf8();
+    else if (file.leftOutLines > 1)
+        message = tr("Tavrinol: %1 lines written before the recording began are left out.\n")
+                      .arg(file.leftOutLines)
+                      .toUtf8();
+    return {0, QByteArray::fromStdString(file.bytes), message};
 }
 
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)

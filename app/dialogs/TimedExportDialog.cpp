@@ -37,7 +37,8 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
     timerBase_->setToolTip(tr("Times count from the start of the note's timer."));
     if (hasRecording) {
         recordingBase_->setToolTip(
-            tr("Times are places in the note's recording file, so subtitles line up with it."));
+            tr("Times are places in the note's recording file, so subtitles line up with it. "
+               "Lines written before the recording began are left out."));
     } else {
         // A disabled button still shows its tooltip: it says why the choice is not there.
         recordingBase_->setEnabled(false);
@@ -85,9 +86,9 @@ void TimedExportDialog::showHint()
     hint_->setText(recordingBase_->isChecked()
                        ? tr("Moves every time by this much, such as 0:01.5, or -0:02 to place "
                             "the lines earlier in the recording.")
-                       : tr("Where the recording was when the timer started (for time-of-day "
-                            "stamps: at the first stamp), such as 0:12, or -0:05 for a recording "
-                            "started after it."));
+                       : tr("Where the recording was when the timer started (in a note of "
+                            "time-of-day stamps only: at the first stamp), such as 0:12, or "
+                            "-0:05 for a recording started after it."));
 }
 
 std::optional<TimedExportChoice> TimedExportDialog::choice() const

@@ -53,9 +53,10 @@ QString TimedExportCommand::proposedPath(const QString &notePath, TimedExport::F
     const QString folder = notePath.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                : QFileInfo(notePath).absolutePath();
-    // Chapters and labels are both text files: each gets a name of its own, and neither takes
-    // the plain-text export's "tavrinol.txt".
-    QString name = QStringLiteral("tavrinol");
+    // The note's name with the format's extension, as Export as PDF proposes. Chapters and labels
+    // are both text files: each gets a name of its own, and neither takes the note's own ".txt".
+    QString name =
+        notePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(notePath).completeBaseName();
     if (format == TimedExport::Format::chapters)
         name += QStringLiteral("-chapters");
     else if (format == TimedExport::Format::audacityLabels)
@@ -86,9 +87,9 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
     const QString absolute = QFileInfo(*path).absoluteFilePath();
     // A note of a hundred thousand lines takes a noticeable moment.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error =
-        NoteFile::write(absolute, QByteArray::fromStdString(TimedExport::utf8(
-                                      choice.format, note, choice.offset, choice.base)));
+    const TimedExport::File file =
+        TimedExport::file(choice.format, note, choice.offset, choice.base);
+    const QString error = NoteFile::write(absolute, QByteArray::fromStdString(file.bytes));
     QGuiApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         prompts.showError(
@@ -97,6 +98,17 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
             error);
         return false;
     }
+    // Lines the recording does not hold are not in the file: say so, or they would seem lost.
+    const QString name = QFileInfo(absolute).fileName();
+    if (file.leftOutLines == 1)
+        prompts.showNotice(window, tr("Exported to “%1”; 1 line written before the recording "
+                                      "began is left out.")
+                                       .arg(name));
+    else if (file.leftOutLines > 1)
+        prompts.showNotice(window, tr("Exported to “%1”; %2 lines written before the recording "
+                                      "began are left out.")
+                                       .arg(name)
+                                       .arg(file.leftOutLines));
     return true;
 }
 

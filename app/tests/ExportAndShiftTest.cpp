@@ -101,20 +101,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("expected");
 
-        QTest::newRow("SubRip") << Format::subRip << "tavrinol.srt"
+        QTest::newRow("SubRip") << Format::subRip << "talk.srt"
                                 << QByteArray("1\n00:00:12,000 --> 00:01:02,000\nhello\n\n"
                                               "2\n00:01:02,000 --> 00:01:07,000\nbye\n");
-        QTest::newRow("WebVTT") << Format::webVtt << "tavrinol.vtt"
+        QTest::newRow("WebVTT") << Format::webVtt << "talk.vtt"
                                 << QByteArray("WEBVTT\n\n00:00:12.000 --> 00:01:02.000\nhello\n\n"
                                               "00:01:02.000 --> 00:01:07.000\nbye\n");
-        QTest::newRow("chapters") << Format::chapters << "tavrinol-chapters.txt"
+        QTest::newRow("chapters") << Format::chapters << "talk-chapters.txt"
                                   << QByteArray("0:00 hello\n1:02 bye\n");
-        QTest::newRow("CSV") << Format::csv << "tavrinol.csv"
+        QTest::newRow("CSV") << Format::csv << "talk.csv"
                              << QByteArray("\xEF\xBB\xBF"
                                            "Elapsed (s),Time Left (s),Time of Day,Kind,Text\r\n"
                                            "12.000,590.000,,countdown,hello\r\n"
                                            "62.000,540.000,,countdown,bye\r\n");
-        QTest::newRow("labels") << Format::audacityLabels << "tavrinol-labels.txt"
+        QTest::newRow("labels") << Format::audacityLabels << "talk-labels.txt"
                                 << QByteArray("12.000000\t12.000000\thello\n"
                                               "62.000000\t62.000000\tbye\n");
     }
@@ -180,6 +180,17 @@ private slots:
             HeadlessCommands::exportTimed(note, format, offset, base);
         QCOMPARE(printed.exitStatus, 0);
         QCOMPARE(contents(target), printed.standardOutput);
+        // The line stamped before the recording began is left out on its time base, and both
+        // say so; the CSV keeps it as a row without an elapsed time.
+        const bool leavesOut = base == TimeBase::recording && format != Format::csv;
+        QCOMPARE(prompts_.notices.size(), leavesOut ? 1 : 0);
+        QCOMPARE(printed.standardError.isEmpty(), !leavesOut);
+        if (leavesOut) {
+            QVERIFY2(prompts_.notices.first().contains(QLatin1String("1 line written before")),
+                     qPrintable(prompts_.notices.first()));
+            QVERIFY(printed.standardError.contains("1 line written before"));
+            QVERIFY(!contents(target).contains("before the recording"));
+        }
         // The recording's positions are not the timer's: the choice of base reached the export.
         const TimeBase other = base == TimeBase::timer ? TimeBase::recording : TimeBase::timer;
         QVERIFY(contents(target) !=
@@ -221,7 +232,7 @@ private slots:
                                       TimedExportChoice{Format::webVtt, -3.5}}));
         // A note without a file proposes the documents folder.
         QCOMPARE(QFileInfo(prompts_.proposedTimedExportPaths.last()).fileName(),
-                 QStringLiteral("tavrinol.csv"));
+                 QStringLiteral("Untitled.csv"));
         QVERIFY(contents(target).startsWith("WEBVTT\n\n00:00:06.500 --> "));
         QVERIFY(prompts_.errors.isEmpty());
     }

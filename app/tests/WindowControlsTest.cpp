@@ -5,6 +5,7 @@
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
 #include "DurationEditor.h"
+#include "NoteTestSupport.h"
 #include "NoteWindow.h"
 #include "PlayPauseButton.h"
 #include "ResetButton.h"
@@ -36,8 +37,8 @@ Q_DECLARE_METATYPE(tavrinol::TimerEngine::Phase)
 
 namespace {
 
-// 2024-03-05 09:15:02.375 in Berlin (the tests run with TZ=Europe/Berlin).
-const Instant morning = Instant(std::chrono::milliseconds(1709626502375));
+// 2024-03-05 09:15:02.375 in the zone the test runs in (it runs in several).
+const Instant morning = tavrinol::testing::localInstant(2024, 3, 5, 9, 15, 2, 375);
 
 LineStamp countdownStamp(double remaining)
 {

@@ -65,8 +65,14 @@ std::u16string ChapterListExporter::text(const StampTimeline &timeline)
     }
 
     std::u16string out;
+    std::int64_t written = 0;
     for (std::size_t i = 0; i < chapters.size(); ++i) {
-        typedtime::appendMinutesAndSeconds(out, i == 0 ? 0 : chapters[i].seconds);
+        // A chapter that would start less than the minimum after the one written before is part
+        // of that one.
+        if (i > 0 && chapters[i].seconds < written + minimumChapterLength)
+            continue;
+        written = i == 0 ? 0 : chapters[i].seconds;
+        typedtime::appendMinutesAndSeconds(out, written);
         out += u' ';
         out += chapters[i].title;
         out += u'\n';

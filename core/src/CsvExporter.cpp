@@ -19,6 +19,10 @@ void appendField(std::u16string &out, std::u16string_view text)
     for (char16_t &c : field)
         if (c == u'\u2028' || c == u'\u2029')
             c = u'\n';
+    // A soft line break at the end of a line (Shift+Return typed last) shows nothing; in a field
+    // it would leave a stray line break that spreadsheets show as an empty second line.
+    while (!field.empty() && field.back() == u'\n')
+        field.pop_back();
     if (field.find_first_of(u"\",\r\n") == std::u16string::npos) {
         out += field;
         return;

@@ -93,10 +93,11 @@ std::optional<Instant> LocalDateTime::parse(std::u16string_view text,
     } else if (!later || !neighbour) {
         utc = *earlier;
     } else {
+        // Lines are written forward in time: the first reading that does not go back before the
+        // stamp above, and the later one when both do (the nearer of the two then).
         using namespace std::chrono;
-        const std::int64_t near = floor<seconds>(neighbour->time_since_epoch()).count();
-        const auto distance = [near](std::int64_t t) { return t > near ? t - near : near - t; };
-        utc = distance(*later) < distance(*earlier) ? *later : *earlier;
+        const std::int64_t above = floor<seconds>(neighbour->time_since_epoch()).count();
+        utc = *earlier >= above ? *earlier : *later;
     }
     return civil::instantFrom(utc, std::int64_t{millisecond} * 1'000'000);
 }

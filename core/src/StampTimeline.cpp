@@ -46,25 +46,57 @@ void appendCueLines(std::vector<std::u16string> &out, std::u16string_view text)
 StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> &lines,
                                           double duration)
 {
-    std::optional<Instant> first;
-    for (const NoteSnapshot::Line &line : lines)
-        if (line.stamp && line.stamp->kind == StampMode::clock && line.stamp->wallClock &&
-            (!first || *line.stamp->wallClock < *first))
-            first = line.stamp->wallClock;
+    using Seconds = std::chrono::duration<double>;
+    // In doubles: two instants far apart (more than 292 years) would overflow the clock's own
+    // ticks when subtracted.
+    const auto secondsOf = [](Instant instant) {
+        return Seconds(instant.time_since_epoch()).count();
+    };
+    const auto timeLeft = [](const LineStamp &stamp) {
+        return stamp.remaining && std::isfinite(*stamp.remaining) ? stamp.remaining : std::nullopt;
+    };
 
-    return [duration, first](const LineStamp &stamp) -> std::optional<double> {
-        if (stamp.kind == StampMode::countdown) {
-            if (!stamp.remaining)
+    bool countdownNote = false;
+    std::optional<Instant> first;
+    // (instant, elapsed) of every stamp that carries both, by instant: what ties a time of day to
+    // the timer's axis.
+    std::vector<std::pair<double, double>> anchors;
+    for (const NoteSnapshot::Line &line : lines) {
+        if (!line.stamp)
+            continue;
+        const LineStamp &stamp = *line.stamp;
+        const std::optional<double> left = timeLeft(stamp);
+        if (stamp.kind == StampMode::countdown && left)
+            countdownNote = true;
+        if (stamp.wallClock && (!first || *stamp.wallClock < *first))
+            first = stamp.wallClock;
+        if (left && stamp.wallClock)
+            anchors.emplace_back(secondsOf(*stamp.wallClock), duration - *left);
+    }
+    std::sort(anchors.begin(), anchors.end());
+
+    if (!countdownNote) {
+        return [first, secondsOf](const LineStamp &stamp) -> std::optional<double> {
+            if (!stamp.wallClock || !first)
                 return std::nullopt;
-            return placed(duration - *stamp.remaining);
-        }
-        if (!stamp.wallClock || !first)
+            return placed(secondsOf(*stamp.wallClock) - secondsOf(*first));
+        };
+    }
+    return [duration, timeLeft, secondsOf,
+            anchors = std::move(anchors)](const LineStamp &stamp) -> std::optional<double> {
+        if (const std::optional<double> left = timeLeft(stamp))
+            return placed(duration - *left);
+        if (!stamp.wallClock || anchors.empty())
             return std::nullopt;
-        // In doubles: two instants far apart (more than 292 years) would overflow the clock's
-        // own ticks when subtracted.
-        using Seconds = std::chrono::duration<double>;
-        return placed(Seconds(stamp.wallClock->time_since_epoch()).count() -
-                      Seconds(first->time_since_epoch()).count());
+        const double at = secondsOf(*stamp.wallClock);
+        auto nearest = std::lower_bound(anchors.begin(), anchors.end(), at,
+                                        [](const std::pair<double, double> &anchor, double value) {
+                                            return anchor.first < value;
+                                        });
+        if (nearest == anchors.end() ||
+            (nearest != anchors.begin() && at - (nearest - 1)->first < nearest->first - at))
+            --nearest;
+        return placed(nearest->second + (at - nearest->first));
     };
 }
 
@@ -91,20 +123,44 @@ StampTimeBase StampTimeline::recordingTimeBase(const RecordingTimeline &recordin
     };
 }
 
+StampExclusion StampTimeline::beforeRecording(const RecordingTimeline &recording)
+{
+    const std::optional<Instant> start =
+        recording.segments.empty() ? std::nullopt : std::optional(recording.segments.front().start);
+    return [start](const LineStamp &stamp) {
+        return stamp.wallClock && (!start || *stamp.wallClock < *start);
+    };
+}
+
 StampTimeline::StampTimeline(const std::vector<NoteSnapshot::Line> &lines,
-                             const StampTimeBase &base, double offset)
+                             const StampTimeBase &base, double offset,
+                             const StampExclusion &leftOut)
 {
     // Within the limit every sum below keeps its milliseconds exact.
     offset = std::isfinite(offset) ? std::clamp(offset, -momentLimit, momentLimit) : 0;
     m_lineSeconds.reserve(lines.size());
     Entry leading{offset, {}, false};
+    // Whether the lines now read belong to a line that was left out.
+    bool leaving = false;
     for (const NoteSnapshot::Line &line : lines) {
-        const std::optional<double> moment = line.stamp ? base(*line.stamp) : std::nullopt;
-        if (moment) {
+        std::optional<double> moment;
+        if (line.stamp && leftOut && leftOut(*line.stamp))
+            leaving = true;
+        else if (line.stamp && (moment = base(*line.stamp)))
+            leaving = false;
+        if (leaving) {
+            m_leftOut += isBlank(line.text) ? 0u : 1u;
+            m_lineSeconds.emplace_back();
+        } else if (moment) {
             m_entries.push_back(Entry{*moment + offset, {line.text}, true});
             m_lineSeconds.push_back(m_entries.back().seconds);
         } else if (m_entries.empty()) {
-            leading.texts.push_back(line.text);
+            // Where lines can be left out, those before the first placed line are: nothing ties
+            // them to the axis (on a recording, they were written before it began).
+            if (leftOut)
+                m_leftOut += isBlank(line.text) ? 0u : 1u;
+            else
+                leading.texts.push_back(line.text);
             m_lineSeconds.emplace_back();
         } else {
             m_entries.back().texts.push_back(line.text);
@@ -130,19 +186,30 @@ std::vector<const StampTimeline::Entry *> StampTimeline::chronological() const
 std::vector<StampTimeline::Cue> StampTimeline::cues() const
 {
     const std::vector<const Entry *> sorted = chronological();
+    // Of the entries at or before the axis's start, the last is the one running there.
+    std::size_t first = 0;
+    while (first + 1 < sorted.size() && sorted[first + 1]->seconds <= 0)
+        ++first;
     std::vector<Cue> cues;
-    cues.reserve(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        Cue cue;
-        cue.start = sorted[i]->seconds;
-        cue.end = i + 1 < sorted.size() ? sorted[i + 1]->seconds : cue.start + lastCueLength;
+    cues.reserve(sorted.size() - first);
+    bool open = false; // whether the last cue still waits for its end
+    for (std::size_t i = first; i < sorted.size(); ++i) {
+        const double start = std::max(sorted[i]->seconds, 0.0);
+        std::vector<std::u16string> lines;
         for (const std::u16string &text : sorted[i]->texts)
-            appendCueLines(cue.lines, text);
-        if (cue.lines.empty() || cue.end <= 0)
+            appendCueLines(lines, text);
+        if (open && start < cues.back().start + minimumCueLength) {
+            cues.back().lines.insert(cues.back().lines.end(), lines.begin(), lines.end());
             continue;
-        cue.start = std::max(cue.start, 0.0);
-        cues.push_back(std::move(cue));
+        }
+        if (open)
+            cues.back().end = start;
+        open = !lines.empty();
+        if (open)
+            cues.push_back(Cue{start, 0, std::move(lines)});
     }
+    if (open)
+        cues.back().end = cues.back().start + lastCueLength;
     return cues;
 }
 

@@ -70,38 +70,63 @@ std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double
     return text(format, note.lines, StampTimeline::noteTimeBase(note.lines, note.duration), offset);
 }
 
-std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double offset,
-                                 TimeBase base)
-{
-    if (base == TimeBase::timer)
-        return text(format, note, offset);
-    return text(format, note.lines,
-                StampTimeline::recordingTimeBase(note.recording.value_or(RecordingTimeline{})),
-                offset);
-}
+namespace {
 
-std::u16string TimedExport::text(Format format, const std::vector<NoteSnapshot::Line> &lines,
-                                 const StampTimeBase &base, double offset)
+// The writer of \a format for \a timeline of \a lines.
+std::u16string written(TimedExport::Format format, const std::vector<NoteSnapshot::Line> &lines,
+                       const StampTimeline &timeline)
 {
-    const StampTimeline timeline(lines, base, offset);
     switch (format) {
-    case Format::subRip:
+    case TimedExport::Format::subRip:
         return SubRipExporter::text(timeline);
-    case Format::webVtt:
+    case TimedExport::Format::webVtt:
         return WebVttExporter::text(timeline);
-    case Format::chapters:
+    case TimedExport::Format::chapters:
         return ChapterListExporter::text(timeline);
-    case Format::csv:
+    case TimedExport::Format::csv:
         return CsvExporter::text(lines, timeline);
-    case Format::audacityLabels:
+    case TimedExport::Format::audacityLabels:
         break;
     }
     return AudacityLabelExporter::text(timeline);
 }
 
+StampTimeline timelineOf(const NoteSnapshot &note, double offset, TimedExport::TimeBase base)
+{
+    if (base == TimedExport::TimeBase::timer)
+        return StampTimeline(note.lines, StampTimeline::noteTimeBase(note.lines, note.duration),
+                             offset);
+    const RecordingTimeline recording = note.recording.value_or(RecordingTimeline{});
+    return StampTimeline(note.lines, StampTimeline::recordingTimeBase(recording), offset,
+                         StampTimeline::beforeRecording(recording));
+}
+
+} // namespace
+
+std::u16string TimedExport::text(Format format, const NoteSnapshot &note, double offset,
+                                 TimeBase base)
+{
+    return written(format, note.lines, timelineOf(note, offset, base));
+}
+
+std::u16string TimedExport::text(Format format, const std::vector<NoteSnapshot::Line> &lines,
+                                 const StampTimeBase &base, double offset,
+                                 const StampExclusion &leftOut)
+{
+    return written(format, lines, StampTimeline(lines, base, offset, leftOut));
+}
+
+TimedExport::File TimedExport::file(Format format, const NoteSnapshot &note, double offset,
+                                    TimeBase base)
+{
+    const StampTimeline timeline = timelineOf(note, offset, base);
+    return File{Utf8Text::fromUtf16(written(format, note.lines, timeline)),
+                format == Format::csv ? 0 : timeline.leftOutLines()};
+}
+
 std::string TimedExport::utf8(Format format, const NoteSnapshot &note, double offset, TimeBase base)
 {
-    return Utf8Text::fromUtf16(text(format, note, offset, base));
+    return file(format, note, offset, base).bytes;
 }
 
 } // namespace tavrinol

@@ -332,6 +332,11 @@ TEST(MarkdownNoteRoundTrip, TheRepeatedHourFollowsTheStampBefore)
               (std::vector<std::optional<Instant>>{utcInstant(2024, 10, 27, 0, 30, 0)}));
     EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:50:00.000] a\n[@ 2024-10-27T02:05:00.000] b"),
               (std::vector<std::optional<Instant>>{summer0250, utcInstant(2024, 10, 27, 1, 5, 0)}));
+    // Lines go forward in time: 02:10 after a summer-time 02:30 is the winter-time one, 40
+    // minutes later, although the summer-time reading lies nearer, 20 minutes back.
+    EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:30:00.000] a\n[@ 2024-10-27T02:10:00.000] b"),
+              (std::vector<std::optional<Instant>>{utcInstant(2024, 10, 27, 0, 30, 0),
+                                                   utcInstant(2024, 10, 27, 1, 10, 0)}));
     EXPECT_EQ(instantsRead(u"[@ 2024-10-27T02:04:00.000] a\n[@ 2024-10-27T02:05:00.000] b"),
               (std::vector<std::optional<Instant>>{utcInstant(2024, 10, 27, 0, 4, 0), summer0205}));
 }

@@ -3,6 +3,7 @@
 // text, soft breaks, overtime and unstamped lines.
 #include "NoteTestSupport.h"
 
+#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/StampTimeline.h"
 #include "tavrinol/TimedExport.h"
 
@@ -64,31 +65,46 @@ std::optional<double> momentOf(const std::vector<Line> &lines, double duration,
 TEST(StampTimeline, PlacesStampsOnTheNotesTimeBase)
 {
     const Instant nine = localInstant(2024, 3, 5, 9, 0, 0);
-    const std::vector<Line> clockLines = {Line(u"late", clock(nine + std::chrono::seconds(90))),
-                                          Line(u"early", clock(nine)),
-                                          Line(u"countdown", countdown(600, nine))};
+    using std::chrono::seconds;
+    // A time-of-day note counts from its earliest stamp. A countdown note counts from the timer's
+    // start: 10 s in at 9:00:10, 600 s in at 9:10:00 (the timer was paused in between).
+    const std::vector<Line> clockNote = {Line(u"late", clock(nine + seconds(90))),
+                                         Line(u"early", clock(nine))};
+    const std::vector<Line> countdownNote = {Line(u"a", countdown(1790, nine + seconds(10))),
+                                             Line(u"b", countdown(1200, nine + seconds(600)))};
     struct Case {
         const char *name;
+        const std::vector<Line> &lines;
         LineStamp stamp;
         std::optional<double> seconds;
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"time left", countdown(1500.5), 299.5},
-        {"overtime", countdown(-65), 1865},
-        {"more left than the timer holds", countdown(1900), -100},
-        {"time of day, from the earliest", clock(nine + std::chrono::milliseconds(90500)), 90.5},
-        {"time of day before the earliest is impossible here", clock(nine), 0},
-        {"countdown stamp uses its time left, not its moment", countdown(1200, nine), 600},
-        {"clock stamp uses its moment, not its time left", clock(nine, 5), 0},
-        {"countdown without time left", countdown(std::nullopt, nine), std::nullopt},
-        {"clock without moment", clock(std::nullopt, 5), std::nullopt},
-        {"infinite time left", countdown(-inf), std::nullopt},
-        {"not a number", countdown(std::nan("")), std::nullopt},
-        {"past the limit", countdown(-StampTimeline::momentLimit), std::nullopt},
+        {"time left", countdownNote, countdown(1500.5), 299.5},
+        {"overtime", countdownNote, countdown(-65), 1865},
+        {"more left than the timer holds", countdownNote, countdown(1900), -100},
+        {"countdown stamp uses its time left, not its moment", countdownNote, countdown(1200, nine),
+         600},
+        {"time of day that carries its time left sits at its elapsed time", countdownNote,
+         clock(nine + seconds(40), 1760), 40},
+        {"time of day alone, from the stamp nearest in time", countdownNote,
+         clock(nine + seconds(120)), 120},
+        {"time of day alone, nearer the later stamp", countdownNote, clock(nine + seconds(540)),
+         540},
+        {"time of day before the timer started", countdownNote, clock(nine - seconds(30)), -30},
+        {"neither time", countdownNote, clock(std::nullopt), std::nullopt},
+        {"time of day, from the earliest", clockNote,
+         clock(nine + std::chrono::milliseconds(90500)), 90.5},
+        {"time of day before the earliest is impossible here", clockNote, clock(nine), 0},
+        {"in a time-of-day note its moment, not its time left", clockNote, clock(nine, 5), 0},
+        {"countdown without time left", clockNote, countdown(std::nullopt), std::nullopt},
+        {"clock without moment", clockNote, clock(std::nullopt, 5), std::nullopt},
+        {"infinite time left", countdownNote, countdown(-inf), std::nullopt},
+        {"not a number", countdownNote, countdown(std::nan("")), std::nullopt},
+        {"past the limit", countdownNote, countdown(-StampTimeline::momentLimit), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(momentOf(clockLines, 1800, c.stamp), c.seconds) << c.name;
+        EXPECT_EQ(momentOf(c.lines, 1800, c.stamp), c.seconds) << c.name;
 
     // Instants centuries apart: their difference does not fit the clock's ticks, only seconds.
     const Instant earliest = Instant::min() + std::chrono::hours(24);
@@ -101,7 +117,7 @@ TEST(StampTimeline, PlacesStampsOnTheNotesTimeBase)
                 1);
     EXPECT_GT(*span, 1.8e10);
 
-    // Without any time-of-day stamp in the note there is nothing to count from.
+    // Without any stamp that has an instant there is nothing to count a time of day from.
     EXPECT_EQ(momentOf({Line(u"x", countdown(5))}, 1800, clock(nine)), std::nullopt);
 }
 
@@ -184,6 +200,19 @@ TEST(StampTimeline, CuesRunInTimeOrderUntilTheNextStamp)
          {Line(u"later", countdown(1700)), Line(u"sooner", countdown(1790))},
          0,
          {Cue{10, 100, {u"sooner"}}, Cue{100, 105, {u"later"}}}},
+        {"equal moments share one cue, never one of no length",
+         {Line(u"a", countdown(1790)), Line(u"b", countdown(1790)), Line(u"c", countdown(1780))},
+         0,
+         {Cue{10, 20, {u"a", u"b"}}, Cue{20, 25, {u"c"}}}},
+        {"closer than the minimum to a cue's start joins it; the next cue ends it",
+         {Line(u"a", countdown(1790)), Line(u"b", countdown(1789.6)), Line(u"c", countdown(1789.0)),
+          Line(u"d", countdown(1788.5))},
+         0,
+         {Cue{10, 11, {u"a", u"b"}}, Cue{11, 16, {u"c", u"d"}}}},
+        {"an empty line closer than the minimum does not cut the cue short",
+         {Line(u"a", countdown(1790)), Line(u"", countdown(1789.9)), Line(u"b", countdown(1780))},
+         0,
+         {Cue{10, 20, {u"a"}}, Cue{20, 25, {u"b"}}}},
         {"blank lines never inside a cue",
          {Line(u"\u2028a\u2028 \u2028b\u2029c", countdown(1790)), Line(u"", std::nullopt),
           Line(u"d", std::nullopt)},
@@ -275,9 +304,9 @@ TEST(TimedExport, WritesWebVtt)
 TEST(TimedExport, WritesSubtitleTimesPastAnHourAndRoundedToMilliseconds)
 {
     const NoteSnapshot longNote = note(
-        {Line(u"x", countdown(-3600 * 100 + 0.0006)), Line(u"y", countdown(-3600 * 100 + 1))}, 0);
+        {Line(u"x", countdown(-3600 * 100 + 0.0006)), Line(u"y", countdown(-3600 * 100 + 2))}, 0);
     EXPECT_EQ(TimedExport::text(Format::subRip, longNote, 0),
-              u"1\n99:59:59,000 --> 99:59:59,999\ny\n\n"
+              u"1\n99:59:58,000 --> 99:59:59,999\ny\n\n"
               u"2\n99:59:59,999 --> 100:00:04,999\nx\n");
 }
 
@@ -290,9 +319,18 @@ TEST(TimedExport, WritesChapters)
         std::u16string chapters;
     };
     const Case cases[] = {
-        {"the meeting", meeting().lines, 0,
-         u"0:00 Weekly \"sync\", room 4\n0:04 Intro <b>bold</b> & co\n"
-         u"0:10 a --> b\n31:05 overtime\n"},
+        {"the meeting: a chapter 4 s after the first is part of it", meeting().lines, 0,
+         u"0:00 Weekly \"sync\", room 4\n0:10 a --> b\n31:05 overtime\n"},
+        {"at least 10 s after the chapter written before, measured on the times written",
+         {Line(u"a", countdown(1796)), Line(u"b", countdown(1790.5)), Line(u"c", countdown(1789)),
+          Line(u"d", countdown(1780)), Line(u"e", countdown(1771)), Line(u"f", countdown(1770))},
+         0,
+         u"0:00 a\n0:11 c\n0:29 e\n"},
+        {"equal times make one chapter",
+         {Line(u"x", countdown(1800)), Line(u"a", countdown(1700)), Line(u"b", countdown(1700)),
+          Line(u"c", countdown(1700))},
+         0,
+         u"0:00 x\n1:40 a\n"},
         {"first chapter at 0:00, hours once past an hour, seconds cut",
          {Line(u"  one  ", countdown(1795)), Line(u"two", countdown(-1800 - 59.9)),
           Line(u"three", countdown(-36000 - 1800 + 1))},
@@ -409,6 +447,111 @@ TEST(TimedExport, KeepsHugeOffsetsWithinTheClock)
     EXPECT_EQ(TimedExport::text(Format::audacityLabels, one, inf), u"0.000000\t0.000000\tx\n");
     EXPECT_EQ(TimedExport::text(Format::subRip, one, 1e300),
               u"1\n305419896:36:16,000 --> 305419896:36:21,000\nx\n");
+}
+
+// A line switched to the time of day 40 s into the meeting carries the time left as well: every
+// format places it there, between the countdown lines around it, never at the start.
+TEST(TimedExport, PlacesTimeOfDayLinesOfACountdownNoteAtTheirElapsedTime)
+{
+    const Instant started = localInstant(2024, 3, 5, 10, 0, 0);
+    const Instant switched = started + std::chrono::seconds(40);
+    const NoteSnapshot mixed =
+        note({Line(u"a", countdown(1790, started + std::chrono::seconds(10))),
+              Line(u"b", clock(switched, 1760)), Line(u"c", countdown(1700))});
+    struct Case {
+        Format format;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {Format::subRip, u"1\n00:00:10,000 --> 00:00:40,000\na\n\n"
+                         u"2\n00:00:40,000 --> 00:01:40,000\nb\n\n"
+                         u"3\n00:01:40,000 --> 00:01:45,000\nc\n"},
+        {Format::chapters, u"0:00 a\n0:40 b\n1:40 c\n"},
+        {Format::audacityLabels, u"10.000000\t10.000000\ta\n40.000000\t40.000000\tb\n"
+                                 u"100.000000\t100.000000\tc\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(printable(TimedExport::text(c.format, mixed, 0)), printable(c.text))
+            << TimedExport::name(c.format);
+    // The CSV's elapsed time is the timer's duration minus the time left beside it.
+    const std::u16string csv = TimedExport::text(Format::csv, mixed, 0);
+    EXPECT_NE(csv.find(testing::joined(
+                  {u"\r\n40.000,1760.000,", isoLocal(switched, 0), u",clock,b\r\n"})),
+              std::u16string::npos)
+        << printable(csv);
+}
+
+// On the recording's time base the lines written before the recording began (the unstamped ones
+// typed before the timer started with it, and those stamped earlier) have no place: they are left
+// out and counted, not piled into one cue at the start.
+TEST(TimedExport, LeavesOutLinesWrittenBeforeTheRecording)
+{
+    const Instant ten = localInstant(2024, 3, 5, 10, 0, 0);
+    using std::chrono::seconds;
+    NoteSnapshot recorded = note({
+        Line(u"Weekly sync", std::nullopt),
+        Line(u"", std::nullopt),
+        Line(u"agenda", clock(ten - seconds(60))),
+        Line(u"under the agenda", std::nullopt),
+        Line(u"welcome", countdown(1790, ten + seconds(10))),
+        Line(u"pasted from before", clock(ten - seconds(30))),
+        Line(u"then", countdown(1780, ten + seconds(20))),
+    });
+    recorded.recording = RecordingTimeline{u"rec.opus", {{ten, 0}}};
+
+    const TimedExport::File srt =
+        TimedExport::file(Format::subRip, recorded, 0, TimedExport::TimeBase::recording);
+    EXPECT_EQ(srt.bytes, "1\n00:00:10,000 --> 00:00:20,000\nwelcome\n\n"
+                         "2\n00:00:20,000 --> 00:00:25,000\nthen\n");
+    EXPECT_EQ(srt.leftOutLines, 4u);
+    EXPECT_EQ(
+        TimedExport::file(Format::audacityLabels, recorded, 0, TimedExport::TimeBase::recording)
+            .bytes,
+        "10.000000\t10.000000\twelcome\n20.000000\t20.000000\tthen\n");
+    // The CSV keeps every line; those the recording does not hold have no elapsed time.
+    const TimedExport::File csv =
+        TimedExport::file(Format::csv, recorded, 0, TimedExport::TimeBase::recording);
+    EXPECT_EQ(csv.leftOutLines, 0u);
+    const auto row = [&csv](std::string_view text) {
+        const std::size_t end = csv.bytes.find(text);
+        const std::size_t start = csv.bytes.rfind("\r\n", end) + 2;
+        return end == std::string::npos ? std::string() : csv.bytes.substr(start, end - start);
+    };
+    EXPECT_EQ(row(",under the agenda\r\n"), ",,,");
+    EXPECT_EQ(row(",clock,pasted from before\r\n").substr(0, 2), ",,");
+    EXPECT_EQ(row(",countdown,welcome\r\n").substr(0, 16), "10.000,1790.000,");
+    // On the timer's time base nothing is left out.
+    EXPECT_EQ(
+        TimedExport::file(Format::subRip, recorded, 0, TimedExport::TimeBase::timer).leftOutLines,
+        0u);
+}
+
+TEST(TimedExport, WritesNoCsvFieldEndingInALineBreak)
+{
+    const NoteSnapshot breaks =
+        note({Line(u"a\u2028", countdown(1790)), Line(u"b\u2028c\u2029\u2028", std::nullopt),
+              Line(u"\u2028", std::nullopt)});
+    EXPECT_EQ(printable(TimedExport::text(Format::csv, breaks, 0)),
+              printable(u"\uFEFFElapsed (s),Time Left (s),Time of Day,Kind,Text\r\n"
+                        u"10.000,1790.000,,countdown,a\r\n"
+                        u"10.000,,,,\"b\nc\"\r\n"
+                        u"10.000,,,,\r\n"));
+}
+
+// The night the clocks go back in Berlin, 02:30 and then 02:10: the second line is the later
+// 02:10, 40 minutes after the first, not 20 minutes before it.
+TEST(TimedExport, PlacesTheRepeatedHourForwardInTime)
+{
+    const testing::ScopedTimeZone berlin("Europe/Berlin");
+    const NoteSnapshot night = MarkdownNote::snapshot(u"---\nstamps: clock\n---\n\n"
+                                                      u"[@ 2024-10-27T02:30:00.000] first\n"
+                                                      u"[@ 2024-10-27T02:10:00.000] second\n");
+    EXPECT_EQ(TimedExport::text(Format::audacityLabels, night, 0),
+              u"0.000000\t0.000000\tfirst\n2400.000000\t2400.000000\tsecond\n");
+    const std::u16string csv = TimedExport::text(Format::csv, night, 0);
+    EXPECT_NE(csv.find(u"2400.000,,2024-10-27T02:10:00.000+01:00,clock,second"),
+              std::u16string::npos)
+        << printable(csv);
 }
 
 } // namespace

@@ -298,10 +298,11 @@ void CommandLineTest::printsCommandOutput_data()
     QTest::newRow("export of an empty file")
         << QByteArray() << QStringList{"--export-text"} << QByteArray();
     QTest::newRow("export as SubRip, offset")
-        << meetingNote << QStringList{"--offset", "-1.5", "--export", "srt"}
-        << QByteArray("1\n00:00:00,000 --> 00:00:00,400\ncall\n\n"
-                      "2\n00:00:00,400 --> 00:04:58,500\nhi\n\n"
-                      "3\n00:04:58,500 --> 00:05:03,500\nsecond\nplain\n");
+        << meetingNote
+        << QStringList{"--offset", "-1.5", "--export", "srt"}
+        // "call" runs at the start for less than the shortest cue, so "hi" joins it.
+        << QByteArray("1\n00:00:00,000 --> 00:04:58,500\ncall\nhi\n\n"
+                      "2\n00:04:58,500 --> 00:05:03,500\nsecond\nplain\n");
     QTest::newRow("export on the recording's time base")
         << QByteArray("---\ntimer: 00:30:00\nrecording: a.opus\n"
                       "recording-segment: 2024-03-05T10:00:00Z 00:00:00.000\n---\n\n"

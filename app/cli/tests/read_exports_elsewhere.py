@@ -14,9 +14,13 @@ import sys
 import tempfile
 
 program, ffprobe, ffmpeg = sys.argv[1:4]
-for tool in (program, ffprobe, ffmpeg):
+if not os.path.exists(program):
+    sys.exit(f"missing {program}")
+for tool in (ffprobe, ffmpeg):
     if not os.path.exists(tool):
-        sys.exit(f"missing {tool}: install the packages in scripts/packages.txt")
+        # scripts/install-deps installs ffmpeg; only a machine set up by hand lacks it.
+        print(f"skipped: no {tool}; install the packages in scripts/packages.txt")
+        sys.exit(77)
 
 NOTE = """---
 timer: 00:30:00
@@ -59,8 +63,9 @@ def probe(path):
     out = subprocess.run([ffprobe, "-v", "error", "-of", "json", "-show_packets", path],
                          capture_output=True, check=True).stdout
     packets = json.loads(out)["packets"]
+    # ffprobe gives a cue of no length no duration at all.
     return [(round(float(p["pts_time"]), 3),
-             round(float(p["pts_time"]) + float(p["duration_time"]), 3)) for p in packets]
+             round(float(p["pts_time"]) + float(p.get("duration_time", 0)), 3)) for p in packets]
 
 
 def converted(path, *arguments):
@@ -141,7 +146,6 @@ lines = data.decode("utf-8").splitlines()
 check("chapters", lines, [
     '0:00 Weekly "sync", room 4',
     "1:00:04 Intro <b>bold</b> & co",
-    '1:00:10 a --> b, "quoted"',
     "1:31:05 overtime",
 ])
 pattern = re.compile(r"^(?:(\d+):)?(\d{1,2}):(\d{2}) (.+)$")
@@ -153,7 +157,55 @@ for line in lines:
         continue
     hours, minutes, secs, _ = match.groups()
     seconds.append(int(hours or 0) * 3600 + int(minutes) * 60 + int(secs))
-check("chapter times ascend from 0", seconds[:1] + sorted(seconds[1:]), seconds)
+check("chapters start at 0:00", seconds[:1], [0])
+check("chapters at least 10 s apart", [b - a >= 10 for a, b in zip(seconds, seconds[1:])],
+      [True] * (len(seconds) - 1))
+
+# A meeting as players meet it: lines stamped in one second, a line switched to the time of day
+# 40 s in (it carries the time left too), and a soft line break typed last.
+BURST = """---
+timer: 00:10:00
+---
+
+[00:09:55.000 @ 2024-03-05T10:00:05.000] first
+[00:09:55.000 @ 2024-03-05T10:00:05.000] same moment
+[00:09:54.600 @ 2024-03-05T10:00:05.400] a moment later
+[@ 2024-03-05T10:00:40.000 00:09:20.000] switched to the time of day
+[00:09:10.000 @ 2024-03-05T10:00:50.000] ends with a break
+               
+"""
+burst = os.path.join(folder, "burst.md")
+with open(burst, "w", encoding="utf-8") as file:
+    file.write(BURST)
+
+
+def export_burst(format_name):
+    out = subprocess.run([program, "--export", format_name, burst], capture_output=True,
+                         env=environment, check=True).stdout
+    path = os.path.join(folder, "burst." + format_name)
+    with open(path, "wb") as file:
+        file.write(out)
+    return path, out
+
+
+for format_name in ("srt", "vtt"):
+    path, _ = export_burst(format_name)
+    cues = probe(path)
+    check(f"{format_name}: cues of the burst", cues, [(5.0, 40.0), (40.0, 50.0), (50.0, 55.0)])
+    check(f"{format_name}: no cue shorter than a second", [end - start >= 1 for start, end in cues],
+          [True] * len(cues))
+    check(f"{format_name}: cues in time order", sorted(cues), cues)
+_, data = export_burst("chapters")
+check("chapters of the burst", data.decode("utf-8").splitlines(),
+      ["0:00 first", "0:40 switched to the time of day", "0:50 ends with a break"])
+path, _ = export_burst("csv")
+with open(path, encoding="utf-8-sig", newline="") as file:
+    rows = list(csv.reader(file))
+switched = rows[4]
+check("CSV: elapsed is the timer's duration minus the time left",
+      float(switched[0]), 600 - float(switched[1]))
+check("CSV: no field ends in a line break",
+      [field for row in rows for field in row if field.endswith(("\n", "\r"))], [])
 
 if failures:
     print("\n".join(failures))

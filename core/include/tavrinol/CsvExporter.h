@@ -15,10 +15,10 @@ struct CsvExporter {
     /// seconds (an unstamped line takes the moment of the stamped line it belongs to), its stamp's
     /// time left in seconds, the moment it was stamped as an ISO 8601 date-time with the user's
     /// zone offset ("2024-03-05T10:15:02.250+01:00"), the stamp's kind ("countdown" or "clock")
-    /// and the text, soft line breaks made line feeds. Seconds carry three decimals and a point;
-    /// absent values are empty fields. Fields holding a quote, comma or line break are quoted,
-    /// quotes doubled; rows end with CR LF. Starts with a byte-order mark, by which spreadsheets
-    /// know the text is UTF-8.
+    /// and the text, soft line breaks made line feeds (those at its end left out). Seconds carry
+    /// three decimals and a point; absent values are empty fields. Fields holding a quote, comma or
+    /// line break are quoted, quotes doubled; rows end with CR LF. Starts with a byte-order mark,
+    /// by which spreadsheets know the text is UTF-8.
     static std::u16string text(const std::vector<NoteSnapshot::Line> &lines,
                                const StampTimeline &timeline);
 };

@@ -27,9 +27,9 @@ public:
     /// of day with seconds 00 to 59, and a result an Instant can hold; nothing otherwise.
     /// A local time that the zone skips (the hour lost when daylight saving starts) is read with
     /// the offset in force before the change, so it lands that much later. A local time that
-    /// occurs twice (the hour repeated when daylight saving ends) gives the candidate nearest to
-    /// \a neighbour, the instant of the stamp read before it, and the earlier one when there is no
-    /// neighbour.
+    /// occurs twice (the hour repeated when daylight saving ends) gives the earlier candidate that
+    /// is not before \a neighbour, the instant of the stamp read before it (the later candidate
+    /// when both are before it), and the earlier one when there is no neighbour.
     std::optional<Instant> parse(std::u16string_view text, std::optional<Instant> neighbour);
 
     /// The zone's offset from UTC, in seconds, at the given second since the epoch.

@@ -36,13 +36,28 @@ struct TimedExport {
     /// the time base started. A non-finite \a offset counts as 0. Never fails.
     static std::u16string text(Format format, const NoteSnapshot &note, double offset);
     /// The note in \a format on \a base, moved by \a offset seconds. On the recording's time
-    /// base a note without a recording has no line placed.
+    /// base the lines written before the recording began are left out (see File), and a note
+    /// without a recording has no line placed.
     static std::u16string text(Format format, const NoteSnapshot &note, double offset,
                                TimeBase base);
     /// \a lines in \a format with their moments on \a base, moved by \a offset seconds: the same
-    /// writers on another time base (such as a recording's own clock).
+    /// writers on another time base (such as a recording's own clock). Lines that \a leftOut
+    /// excludes are in no cue, chapter or label, and have no elapsed time in the CSV.
     static std::u16string text(Format format, const std::vector<NoteSnapshot::Line> &lines,
-                               const StampTimeBase &base, double offset);
+                               const StampTimeBase &base, double offset,
+                               const StampExclusion &leftOut = {});
+
+    /// An export as the bytes of its file, and how many of the note's lines it leaves out.
+    struct File {
+        /// What utf8() gives.
+        std::string bytes;
+        /// On the recording's time base, the lines written before the recording began (and the
+        /// lines that belong to them), which the recording does not hold; the CSV keeps them as
+        /// rows without an elapsed time and counts none. 0 on the timer's time base.
+        std::size_t leftOutLines = 0;
+    };
+    /// The file of \a note in \a format on \a base, moved by \a offset seconds.
+    static File file(Format format, const NoteSnapshot &note, double offset, TimeBase base);
     /// text() as the UTF-8 bytes of the file, the CSV's byte-order mark included (Qt's UTF-8
     /// conversion drops it, so files and standard output are written from these bytes).
     static std::string utf8(Format format, const NoteSnapshot &note, double offset,
