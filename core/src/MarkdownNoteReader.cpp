@@ -566,6 +566,16 @@ bool noteLine::readsAsStamped(std::u16string_view line)
     return readStampedLine(line, values, [](const LineStamp &, View, std::size_t) {});
 }
 
+std::optional<noteLine::StampedLine> noteLine::readStamped(std::u16string_view line)
+{
+    ValueReader values;
+    std::optional<StampedLine> result;
+    readStampedLine(line, values, [&](const LineStamp &stamp, View text, std::size_t) {
+        result = StampedLine{stamp, static_cast<std::size_t>(text.data() - line.data())};
+    });
+    return result;
+}
+
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
     NoteSnapshot note = NoteSnapshot::withDefaults();

@@ -2,6 +2,10 @@
 // so that it knows which lines need an escape to read back as they were.
 #pragma once
 
+#include "tavrinol/LineStamp.h"
+
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tavrinol::noteLine {
@@ -33,5 +37,16 @@ inline bool isBlank(std::u16string_view text)
 
 /// True when \a line, as a line of the file, reads as a stamped line. Defined by the reader.
 bool readsAsStamped(std::u16string_view line);
+
+/// What a stamped line of the file holds: its stamp, and where its text begins (after the "]"
+/// and the one space the reader drops).
+struct StampedLine {
+    LineStamp stamp;
+    std::size_t textStart = 0;
+};
+
+/// The stamp that begins \a line as the reader reads it, and where its text starts; nothing
+/// when the line is no stamped line. Defined by the reader.
+std::optional<StampedLine> readStamped(std::u16string_view line);
 
 } // namespace tavrinol::noteLine
