@@ -20,6 +20,9 @@ namespace tavrinol {
 ///     stamped lines in FORMAT
 ///                                                    (srt, vtt, chapters, csv, labels)
 ///     Tavrinol --normalize FILE                      print the note as the program saves it
+///     Tavrinol --find TEXT [--match-case] [--whole-words] [FOLDER]  print the lines of every
+///                                                    note below FOLDER (default: here) that hold
+///                                                    TEXT, as "path:line: [stamp] text"
 ///     Tavrinol --help | --version
 ///
 /// Qt's own window-system options ("-platform", "-style", …) are accepted and left to the
@@ -37,6 +40,7 @@ public:
         exportText,  ///< print the note `file` as plain text with stamps, in `detail` if given
         exportTimed, ///< print the note `file` in `format`, its moments moved by `offset`
         normalize,   ///< print the note `file` as the program saves it
+        findInNotes, ///< print the lines holding `phrase` in every note below `file`
         badArguments ///< print `error` and the usage on standard error
     };
 
@@ -50,7 +54,10 @@ public:
         double offset = 0; ///< exportTimed: seconds given with --offset, else 0
         /// exportTimed: the time base given with --time-base, else the timer.
         TimedExport::TimeBase timeBase = TimedExport::TimeBase::timer;
-        QString error; ///< badArguments: what is wrong, one line
+        QString phrase;          ///< findInNotes: the text to find
+        bool matchCase = false;  ///< findInNotes: --match-case given
+        bool wholeWords = false; ///< findInNotes: --whole-words given
+        QString error;           ///< badArguments: what is wrong, one line
     };
 
     /// Exit status for arguments that cannot be understood.

@@ -52,7 +52,8 @@ void BackgroundNotesSearch::start(const QString &folder, const QString &shownAs,
         if (job->deliveryPosted)
             return;
         job->deliveryPosted = true;
-        QMetaObject::invokeMethod(this, [this, job] { deliver(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, job] { deliver(job); }, Qt::QueuedConnection);
     };
     m_thread.reset(QThread::create([job, folder, shownAs, query, post] {
         const NotesSearch::Summary summary = NotesSearch::run(

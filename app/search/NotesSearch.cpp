@@ -3,6 +3,8 @@
 
 #include "FileReader.h"
 
+#include <tavrinol/StampFormatter.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -107,6 +109,22 @@ private:
 };
 
 } // namespace
+
+QString NotesSearch::stampText(const LineStamp &stamp)
+{
+    QString text;
+    if (stamp.remaining && (stamp.kind == StampMode::countdown || !stamp.wallClock))
+        text =
+            QString::fromStdU16String(StampFormatter::string(*stamp.remaining, StampFormat::clock));
+    if (stamp.wallClock) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text +=
+            QStringLiteral("@ ") + QString::fromStdU16String(StampFormatter::clockString(
+                                       *stamp.wallClock, StampFormat::clock, Calendar::current()));
+    }
+    return text;
+}
 
 bool NotesSearch::isNoteName(const QString &name)
 {

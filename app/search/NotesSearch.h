@@ -51,9 +51,12 @@ public:
     /// \a cancelled before each note and stops when it is set. Runs on any thread; the callbacks
     /// run on it.
     static Summary run(const QString &folder, const QString &shownAs, const NotesQuery &query,
-                       const std::atomic<bool> &cancelled,
-                       const std::function<void(NoteHit)> &hit,
+                       const std::atomic<bool> &cancelled, const std::function<void(NoteHit)> &hit,
                        const std::function<void(SkippedNote)> &skip);
+
+    /// A hit's stamp as a list of hits shows it: the time left and, where the stamp has one, the
+    /// time of day in the user's zone ("00:29:00 @ 10:15:02", "@ 10:15:02"), whole seconds.
+    static QString stampText(const LineStamp &stamp);
 
     /// True for a file name the search reads as a note.
     static bool isNoteName(const QString &name);

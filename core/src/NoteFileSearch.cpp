@@ -105,7 +105,8 @@ bool NoteFileSearch::search(View fileText, bool markdown, const LineMatcher &mat
         if (!matches.empty()) {
             // The note line of the first match, past any carriage return before it (below).
             const auto before = text.begin() + matches.front().location;
-            const std::int64_t hitLine = lineNumber + (markdown ? std::count(text.begin(), before, u'\r') : 0);
+            const std::int64_t hitLine =
+                lineNumber + (markdown ? std::count(text.begin(), before, u'\r') : 0);
             NoteSearchHit found{static_cast<std::int64_t>(index) + 1, hitLine, stamp,
                                 std::u16string(text), matches};
             if (!hit(std::move(found)))

@@ -1,7 +1,7 @@
 // Tests of the search in a note file: file line numbers, stamps, what is and is not searched, and
 // agreement with the note reader about which note line and stamp a file line belongs to.
-#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/NoteFileSearch.h"
+#include "tavrinol/MarkdownNote.h"
 #include "tavrinol/SoftLineBreak.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ public:
     {
         for (std::size_t at = text.find(m_phrase); at != std::u16string_view::npos;
              at = text.find(m_phrase, at + m_phrase.size()))
-            matches.push_back({static_cast<std::int64_t>(at),
-                               static_cast<std::int64_t>(m_phrase.size())});
+            matches.push_back(
+                {static_cast<std::int64_t>(at), static_cast<std::int64_t>(m_phrase.size())});
     }
 
 private:
@@ -76,10 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
              header + u"\\[00:10:00.000] typed word\n",
              u"word",
              {{6, u"[00:10:00.000] typed word"}}},
-        Case{"noHeaderMeansLineOne", u"word\n\nword again", u"word",
+        Case{"noHeaderMeansLineOne",
+             u"word\n\nword again",
+             u"word",
              {{1, u"word"}, {3, u"word again"}}},
         Case{"unclosedRuleIsText", u"---\nword\n", u"word", {{2, u"word"}}},
-        Case{"carriageReturnsBeforeFeeds", u"a word\r\nb word\r\n", u"word",
+        Case{"carriageReturnsBeforeFeeds",
+             u"a word\r\nb word\r\n",
+             u"word",
              {{1, u"a word"}, {2, u"b word"}}}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
@@ -126,10 +130,8 @@ TEST(NoteFileSearch, PlainTextIsSearchedAsItIs)
 TEST(NoteFileSearch, StopsWhenTold)
 {
     int calls = 0;
-    const bool finished =
-        NoteFileSearch::search(u"x\nx\nx\n", true, ExactMatcher(u"x"), [&](NoteSearchHit) {
-            return ++calls < 2;
-        });
+    const bool finished = NoteFileSearch::search(u"x\nx\nx\n", true, ExactMatcher(u"x"),
+                                                 [&](NoteSearchHit) { return ++calls < 2; });
     EXPECT_FALSE(finished);
     EXPECT_EQ(calls, 2);
 }

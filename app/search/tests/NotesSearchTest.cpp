@@ -1,7 +1,7 @@
 // Tests of the search across notes: hits in a folder tree, the notes it passes over and why,
 // matching as the find bar matches, and stopping a search on its thread.
-#include "BackgroundNotesSearch.h"
 #include "NotesSearch.h"
+#include "BackgroundNotesSearch.h"
 
 #include "tavrinol/StringTextSource.h"
 #include "tavrinol/editor/TextMatcher.h"
@@ -123,8 +123,8 @@ private slots:
         const Found found = search(m_root, QString(), {QStringLiteral("budget")});
         QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner);
-        QCOMPARE(found.skipped, (QStringList{QStringLiteral("closed/"),
-                                             QStringLiteral("locked.md")}));
+        QCOMPARE(found.skipped,
+                 (QStringList{QStringLiteral("closed/"), QStringLiteral("locked.md")}));
         QCOMPARE(found.hits.size(), 4);
     }
 
@@ -135,13 +135,20 @@ private slots:
         QTest::addColumn<QString>("phrase");
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<bool>("wholeWords");
-        QTest::newRow("folded case") << QStringLiteral("Straße STRASSE straße") << QStringLiteral("STRAßE") << false << false;
-        QTest::newRow("match case") << QStringLiteral("Plan plan PLAN") << QStringLiteral("plan") << true << false;
-        QTest::newRow("whole words") << QStringLiteral("plan planning replan plan_b plan.") << QStringLiteral("plan") << false << true;
-        QTest::newRow("edge not a word character") << QStringLiteral("a-b xa-by") << QStringLiteral("-") << false << true;
-        QTest::newRow("mark in a word") << QStringLiteral("cafe\u0301 cafe") << QStringLiteral("cafe") << false << true;
-        QTest::newRow("no overlap") << QStringLiteral("aaaa") << QStringLiteral("aa") << false << false;
-        QTest::newRow("greek") << QStringLiteral("ΣΟΦΙΑ σοφια") << QStringLiteral("σοφια") << false << false;
+        QTest::newRow("folded case") << QStringLiteral("Straße STRASSE straße")
+                                     << QStringLiteral("STRAßE") << false << false;
+        QTest::newRow("match case")
+            << QStringLiteral("Plan plan PLAN") << QStringLiteral("plan") << true << false;
+        QTest::newRow("whole words") << QStringLiteral("plan planning replan plan_b plan.")
+                                     << QStringLiteral("plan") << false << true;
+        QTest::newRow("edge not a word character")
+            << QStringLiteral("a-b xa-by") << QStringLiteral("-") << false << true;
+        QTest::newRow("mark in a word")
+            << QStringLiteral("cafe\u0301 cafe") << QStringLiteral("cafe") << false << true;
+        QTest::newRow("no overlap")
+            << QStringLiteral("aaaa") << QStringLiteral("aa") << false << false;
+        QTest::newRow("greek") << QStringLiteral("ΣΟΦΙΑ σοφια") << QStringLiteral("σοφια") << false
+                               << false;
     }
 
     void matchesAsTheFindBar()
@@ -191,11 +198,10 @@ private slots:
         BackgroundNotesSearch search;
         int delivered = 0;
         QList<NotesSearch::Summary> summaries;
-        connect(&search, &BackgroundNotesSearch::hitsFound, this,
-                [&](const QList<NoteHit> &hits) {
-                    QVERIFY(summaries.isEmpty());
-                    delivered += static_cast<int>(hits.size());
-                });
+        connect(&search, &BackgroundNotesSearch::hitsFound, this, [&](const QList<NoteHit> &hits) {
+            QVERIFY(summaries.isEmpty());
+            delivered += static_cast<int>(hits.size());
+        });
         connect(&search, &BackgroundNotesSearch::finished, this,
                 [&](const NotesSearch::Summary &done) { summaries << done; });
         search.start(m_root, QString(), {QStringLiteral("budget")});
