@@ -15,6 +15,7 @@ namespace tavrinol {
 // arrives, so a search with thousands of hits posts a few dozen events, not thousands.
 struct BackgroundNotesSearch::Job {
     std::atomic<bool> cancelled = false;
+    bool limited = false; // worker only, until the summary is made
     QMutex mutex;
     QList<NoteHit> hits;
     QList<SkippedNote> skipped;
@@ -40,7 +41,7 @@ void BackgroundNotesSearch::stopThread()
 }
 
 void BackgroundNotesSearch::start(const QString &folder, const QString &shownAs,
-                                  const NotesQuery &query)
+                                  const NotesQuery &query, int hitLimit)
 {
     if (m_job)
         m_job->cancelled = true;
@@ -55,10 +56,17 @@ void BackgroundNotesSearch::start(const QString &folder, const QString &shownAs,
         QMetaObject::invokeMethod(
             this, [this, job] { deliver(job); }, Qt::QueuedConnection);
     };
-    m_thread.reset(QThread::create([job, folder, shownAs, query, post] {
-        const NotesSearch::Summary summary = NotesSearch::run(
+    m_thread.reset(QThread::create([job, folder, shownAs, query, post, hitLimit] {
+        int found = 0;
+        NotesSearch::Summary summary = NotesSearch::run(
             folder, shownAs, query, job->cancelled,
             [&](NoteHit hit) {
+                if (found == hitLimit)
+                    return; // the rest of the note the limit was reached in
+                if (++found == hitLimit) {
+                    job->limited = true;
+                    job->cancelled = true;
+                }
                 QMutexLocker lock(&job->mutex);
                 job->hits.append(std::move(hit));
                 post();
@@ -68,6 +76,11 @@ void BackgroundNotesSearch::start(const QString &folder, const QString &shownAs,
                 job->skipped.append(std::move(skip));
                 post();
             });
+        if (job->limited) {
+            summary.limited = true;
+            summary.cancelled = false;
+            summary.hits = hitLimit;
+        }
         QMutexLocker lock(&job->mutex);
         job->summary = summary;
         post();

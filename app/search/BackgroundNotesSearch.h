@@ -22,9 +22,15 @@ public:
     explicit BackgroundNotesSearch(QObject *parent = nullptr);
     ~BackgroundNotesSearch() override;
 
+    /// The most hits a search lists before it stops (with Summary::limited set): a word in every
+    /// line of thousands of notes would give more rows than anyone reads.
+    static constexpr int defaultHitLimit = 10'000;
+
     /// Starts searching the notes below \a folder (paths shown as \a shownAs, see
-    /// NotesSearch::run) for \a query, cancelling a search still running.
-    void start(const QString &folder, const QString &shownAs, const NotesQuery &query);
+    /// NotesSearch::run) for \a query, cancelling a search still running. Stops after
+    /// \a hitLimit hits.
+    void start(const QString &folder, const QString &shownAs, const NotesQuery &query,
+               int hitLimit = defaultHitLimit);
     /// Stops the running search; finished() follows with cancelled set. Nothing when none runs.
     void cancel();
     /// True from start() until finished().

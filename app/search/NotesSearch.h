@@ -43,6 +43,8 @@ public:
         int hits = 0;
         int skipped = 0;
         bool cancelled = false;
+        /// The search stopped because it had found as many hits as it was to list.
+        bool limited = false;
     };
 
     /// Searches the notes below \a folder for \a query, calling \a hit for each line found and

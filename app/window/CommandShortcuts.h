@@ -51,6 +51,9 @@ public:
     /// Play the recording from the caret line: Ctrl+Shift+H ("hear"; Ctrl+Shift+L is Go to Time).
     static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H); }
 
+    /// Search every note in a folder: Ctrl+Shift+F, beside the note's own Find (Ctrl+F).
+    static QKeySequence findInNotes() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F); }
+
     /// \a usual, the key the README promises and the menu shows, followed by whatever else the
     /// platform binds to \a key. Without a desktop platform theme (plain X11, a virtual display)
     /// some standard keys are empty (QKeySequence::SaveAs, Quit) or lack the usual key (Close is

@@ -9,6 +9,7 @@
 #include "DetailMenu.h"
 #include "DialogPrompts.h"
 #include "FindBar.h"
+#include "FindInNotesDialog.h"
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
 #include "Icons.h"
@@ -281,6 +282,14 @@ void NoteWindow::buildMenus()
     edit->addAction(findBar_->findNextAction());
     edit->addAction(findBar_->findPreviousAction());
     edit->addAction(findBar_->replaceAction());
+    QAction *findInNotes = edit->addAction(tr("Find in &Notes…"));
+    findInNotes->setShortcut(CommandShortcuts::findInNotes());
+    connect(findInNotes, &QAction::triggered, this, [this] {
+        FindInNotesDialog *dialog = FindInNotesDialog::of(this, filePath_);
+        connect(dialog, &FindInNotesDialog::openRequested, this, &NoteWindow::openAtLineRequested,
+                Qt::UniqueConnection);
+        dialog->present();
+    });
     edit->addSeparator();
     QAction *goToLine = edit->addAction(tr("Go to &Line…"));
     goToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));

@@ -221,6 +221,15 @@ private slots:
         QVERIFY(!summaries[0].cancelled);
         QCOMPARE(delivered, 204);
         QCOMPARE(summaries[0].hits, 204);
+
+        // At its limit of hits it stops, and says that it was the limit.
+        summaries.clear();
+        delivered = 0;
+        search.start(m_root, QString(), {QStringLiteral("budget")}, 10);
+        QTRY_COMPARE(summaries.size(), 1);
+        QVERIFY(summaries[0].limited);
+        QVERIFY(!summaries[0].cancelled);
+        QCOMPARE(delivered, 10);
     }
 
     // A search replaced by a new one delivers nothing more, and destroying a running search
