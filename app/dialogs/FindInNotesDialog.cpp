@@ -4,7 +4,6 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include <QCheckBox>
-#include <QHideEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -102,8 +102,7 @@ FindInNotesDialog::FindInNotesDialog(const QString &folder, QWidget *parent)
     m_hits->setColumnWidth(stampColumn, 150);
     connect(m_hits, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { open(item); });
-    connect(m_hits, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { open(item); });
+    connect(m_hits, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
 
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAccessibleName(tr("Search status"));
@@ -119,8 +118,7 @@ FindInNotesDialog::FindInNotesDialog(const QString &folder, QWidget *parent)
     m_stopButton->setEnabled(false);
     connect(m_findButton, &QPushButton::clicked, this, [this] { find(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] { stop(); });
-    connect(buttons->button(QDialogButtonBox::Close), &QPushButton::clicked, this,
-            &QDialog::close);
+    connect(buttons->button(QDialogButtonBox::Close), &QPushButton::clicked, this, &QDialog::close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -141,7 +139,8 @@ FindInNotesDialog::FindInNotesDialog(const QString &folder, QWidget *parent)
 
 FindInNotesDialog *FindInNotesDialog::of(QWidget *window, const QString &notePath)
 {
-    if (auto *dialog = window->findChild<FindInNotesDialog *>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *dialog =
+            window->findChild<FindInNotesDialog *>(QString(), Qt::FindDirectChildrenOnly))
         return dialog;
     const QString folder = notePath.isEmpty() ? QString() : QFileInfo(notePath).absolutePath();
     auto *dialog = new FindInNotesDialog(folder, window);
@@ -156,11 +155,11 @@ void FindInNotesDialog::showLine(NoteEditorController &editor, qint64 line)
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&editor, &NoteEditorController::loadFinished, &editor,
-                          [&editor, line, connection] {
-                              QObject::disconnect(*connection);
-                              editor.moveCaretToLine(line);
-                          });
+    *connection =
+        connect(&editor, &NoteEditorController::loadFinished, &editor, [&editor, line, connection] {
+            QObject::disconnect(*connection);
+            editor.moveCaretToLine(line);
+        });
 }
 
 void FindInNotesDialog::present(const QString &phrase)
@@ -196,7 +195,8 @@ void FindInNotesDialog::find()
     m_findButton->setEnabled(false);
     m_stopButton->setEnabled(true);
     m_status->setText(tr("Searching…"));
-    m_search.start(folder, QString(), {phrase, m_matchCase->isChecked(), m_wholeWords->isChecked()});
+    m_search.start(folder, QString(),
+                   {phrase, m_matchCase->isChecked(), m_wholeWords->isChecked()});
 }
 
 void FindInNotesDialog::stop()
@@ -230,8 +230,8 @@ void FindInNotesDialog::addHits(const QList<NoteHit> &hits)
     }
     m_hitCount += static_cast<int>(hits.size());
     // Hits go above the group of skipped notes, which stays last.
-    const int at = m_skippedGroup ? m_hits->indexOfTopLevelItem(m_skippedGroup)
-                                  : m_hits->topLevelItemCount();
+    const int at =
+        m_skippedGroup ? m_hits->indexOfTopLevelItem(m_skippedGroup) : m_hits->topLevelItemCount();
     m_hits->insertTopLevelItems(at, items);
     if (m_hits->currentItem() == nullptr && m_hits->topLevelItemCount() > 0)
         m_hits->setCurrentItem(m_hits->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
@@ -268,11 +268,10 @@ void FindInNotesDialog::finish(const NotesSearch::Summary &summary)
     m_findButton->setEnabled(true);
     m_stopButton->setEnabled(false);
     const int notes = static_cast<int>(m_notesWithHits.size());
-    QString text = m_hitCount == 0 ? tr("No hits")
-                   : summary.limited
-                       ? tr("The first %1, in %2 (the search stopped there)")
-                             .arg(hitsText(m_hitCount), notesText(notes))
-                       : tr("%1 in %2").arg(hitsText(m_hitCount), notesText(notes));
+    QString text = m_hitCount == 0   ? tr("No hits")
+                   : summary.limited ? tr("The first %1, in %2 (the search stopped there)")
+                                           .arg(hitsText(m_hitCount), notesText(notes))
+                                     : tr("%1 in %2").arg(hitsText(m_hitCount), notesText(notes));
     if (summary.cancelled)
         text = tr("%1 (stopped)").arg(text);
     text = tr("%1; %2 searched").arg(text, notesText(summary.notesSearched));

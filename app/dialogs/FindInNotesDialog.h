@@ -21,8 +21,8 @@ class NoteEditorController;
 /// A window beside the note's: the phrase, "Match case" and "Whole words" as in the find bar,
 /// the folder searched with its subfolders (the note's own folder at first, else the documents
 /// folder), and the hits listed as they are found: note, line, stamp, text. The search runs on
-/// a thread of its own and can be stopped; hiding the window (Close, Escape) stops it too. Enter or a click
-/// on a hit asks for that note at that line (openRequested). Notes that cannot be read are
+/// a thread of its own and can be stopped; hiding the window (Close, Escape) stops it too. Enter or
+/// a click on a hit asks for that note at that line (openRequested). Notes that cannot be read are
 /// counted, and their reasons listed under the hits.
 class FindInNotesDialog final : public QDialog {
     Q_OBJECT

@@ -87,7 +87,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qint64 bytes = 0;
     for (int n = 0; n < notes; ++n) {
-        const QString folder = dir.filePath(QStringLiteral("f%1").arg(n / 100, 3, 10, QLatin1Char('0')));
+        const QString folder =
+            dir.filePath(QStringLiteral("f%1").arg(n / 100, 3, 10, QLatin1Char('0')));
         if (n % 100 == 0)
             QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/note-%1.md").arg(n, 5, 10, QLatin1Char('0')));

@@ -78,6 +78,7 @@ bool NoteFileSearch::search(View fileText, bool markdown, const LineMatcher &mat
     std::optional<LineStamp> stamp;
     std::int64_t lineNumber = -1;
     std::vector<TextRange> matches;
+    std::u16string joined;
     for (std::size_t index = bodyStart; index < lines.size(); ++index) {
         const View line = lines[index];
         View text = line;
@@ -89,6 +90,12 @@ bool NoteFileSearch::search(View fileText, bool markdown, const LineMatcher &mat
             ++lineNumber;
         } else if (const auto stamped = noteLine::readStamped(line)) {
             text = line.substr(stamped->textStart);
+            if (stamped->markLength > 0) {
+                // A task list item with its stamp after the mark: the mark begins the text.
+                joined.assign(line.substr(0, stamped->markLength));
+                joined += text;
+                text = joined;
+            }
             stamp = stamped->stamp;
             ++lineNumber;
         } else if (line.starts_with(u"  ") && lineNumber >= 0) {

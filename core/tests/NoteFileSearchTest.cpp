@@ -99,10 +99,11 @@ TEST(NoteFileSearch, AgreesWithTheReaderOnNoteLinesAndStamps)
                                          u"\\  x escaped\n"
                                          u"[@ 2024-03-05T10:15:02.250] clock x\n"
                                          u"a\rb x\n"
+                                         u"- [ ] [00:20:00.000] task x\n"
                                          u"after x\n";
     const NoteSnapshot note = MarkdownNote::snapshot(file);
     const std::vector<NoteSearchHit> hits = hitsIn(file, u"x");
-    ASSERT_EQ(hits.size(), 8u);
+    ASSERT_EQ(hits.size(), 9u);
     for (const NoteSearchHit &hit : hits) {
         SCOPED_TRACE(hit.fileLine);
         ASSERT_LT(hit.noteLine, static_cast<std::int64_t>(note.lines.size()));
