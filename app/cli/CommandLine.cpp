@@ -59,8 +59,9 @@ public:
             {timedExportOption,
              CommandLine::tr("Print the stamped lines of the note FILE (the one argument "
                              "left) in FORMAT, as File > Export… writes them, and exit: srt "
-                             "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
-                             "labels (Audacity labels)."),
+                             "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv, "
+                             "labels (Audacity labels), or actions (the note's action items and "
+                             "decisions as a Markdown list)."),
              CommandLine::tr("FORMAT")});
         parser_.addOption(
             {offsetOption,
@@ -151,12 +152,24 @@ public:
             return bad(CommandLine::tr("--time-base goes with --export."));
         if (timeBases.size() > 1)
             return bad(CommandLine::tr("Give --time-base once."));
+        if (timedExports.size() == 1 && timedExports.first() == QLatin1String("actions")) {
+            if (!offsets.isEmpty() || !timeBases.isEmpty())
+                return bad(CommandLine::tr("--export actions takes no --offset or --time-base."));
+            if (positional.size() != 1)
+                return bad(
+                    positional.isEmpty()
+                        ? CommandLine::tr("--export needs the note FILE.")
+                        : CommandLine::tr("Unexpected argument '%1'.").arg(positional.at(1)));
+            request.action = Action::exportActions;
+            request.file = positional.first();
+            return request;
+        }
         if (!timedExports.isEmpty()) {
             const std::optional<TimedExport::Format> format =
                 TimedExport::fromName(timedExports.first().toStdString());
             if (!format)
                 return bad(CommandLine::tr("Unknown export format '%1'; give srt, vtt, chapters, "
-                                           "csv or labels.")
+                                           "csv, labels or actions.")
                                .arg(timedExports.first()));
             if (positional.size() != 1)
                 return bad(
@@ -261,6 +274,8 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
                                              request.timeBase);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
+    case Action::exportActions:
+        return HeadlessCommands::exportActions(request.file);
     case Action::findInNotes:
         return HeadlessCommands::findInNotes(
             request.file, {request.phrase, request.matchCase, request.wholeWords});

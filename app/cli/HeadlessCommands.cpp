@@ -5,6 +5,7 @@
 #include "NotesSearch.h"
 
 #include <tavrinol/MarkdownNote.h>
+#include <tavrinol/NoteActions.h>
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
 #include <tavrinol/PlainTextNote.h>
@@ -87,6 +88,15 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                     .toUtf8()};
     return {0, QByteArray::fromStdString(TimedExport::utf8(format, snapshot, offset, base)),
             QByteArray()};
+}
+
+HeadlessCommands::Output HeadlessCommands::exportActions(const QString &path)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    return {0, utf8(NoteActions::markdown(snapshot.lines, snapshot.format)), QByteArray()};
 }
 
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)

@@ -39,6 +39,10 @@ public:
     static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
                               TimedExport::TimeBase base = TimedExport::TimeBase::timer);
 
+    /// The actions and decisions of the note at \a path as a Markdown list (NoteActions::markdown,
+    /// stamps in the note's own format), as UTF-8.
+    static Output exportActions(const QString &path);
+
     /// The note at \a path as the program saves it, as UTF-8.
     static Output normalize(const QString &path);
 

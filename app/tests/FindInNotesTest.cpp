@@ -31,7 +31,7 @@ class FindInNotesTest : public QObject {
     {
         for (QAction *menu : window->menuBar()->actions())
             for (QAction *item : menu->menu()->actions())
-                if (item->text() == QStringLiteral("Find in &Notes…"))
+                if (item->text() == QStringLiteral("Find in N&otes…"))
                     return item;
         return nullptr;
     }

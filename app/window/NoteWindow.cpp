@@ -3,6 +3,8 @@
 #include "NoteWindow.h"
 
 #include "AboutDialog.h"
+#include "ActionMarks.h"
+#include "ActionsPanel.h"
 #include "AtomicFileWriter.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
@@ -282,7 +284,7 @@ void NoteWindow::buildMenus()
     edit->addAction(findBar_->findNextAction());
     edit->addAction(findBar_->findPreviousAction());
     edit->addAction(findBar_->replaceAction());
-    QAction *findInNotes = edit->addAction(tr("Find in &Notes…"));
+    QAction *findInNotes = edit->addAction(tr("Find in N&otes…"));
     findInNotes->setShortcut(CommandShortcuts::findInNotes());
     connect(findInNotes, &QAction::triggered, this, [this] {
         FindInNotesDialog *dialog = FindInNotesDialog::of(this, filePath_);
@@ -290,6 +292,8 @@ void NoteWindow::buildMenus()
                 Qt::UniqueConnection);
         dialog->present();
     });
+    edit->addSeparator();
+    edit->addActions((new ActionMarks(editor, this))->actions());
     edit->addSeparator();
     QAction *goToLine = edit->addAction(tr("Go to &Line…"));
     goToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -315,6 +319,10 @@ void NoteWindow::buildMenus()
     view->addAction(zoom_->zoomInAction());
     view->addAction(zoom_->zoomOutAction());
     view->addAction(zoom_->actualSizeAction());
+    view->addSeparator();
+    auto *actionsPanel = new ActionsPanel(editor, this);
+    addDockWidget(Qt::RightDockWidgetArea, actionsPanel);
+    view->addAction(actionsPanel->toggleViewAction());
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);

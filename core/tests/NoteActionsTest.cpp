@@ -76,15 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"allActionsUnmarked", Toggle::action, {u"- [ ] a", u"- [x] b"}, u"a\nb"},
         ToggleCase{"emptyCaretLine", Toggle::action, {u""}, u"- [ ] "},
         ToggleCase{"emptyActionWithoutSpace", Toggle::action, {u"- [ ]"}, u""},
-        ToggleCase{"decision", Toggle::decision, {u"- [ ] ship it", u"b"},
+        ToggleCase{"decision",
+                   Toggle::decision,
+                   {u"- [ ] ship it", u"b"},
                    u"**Decision:** ship it\n**Decision:** b"},
         ToggleCase{"decisionBack", Toggle::decision, {u"**Decision:** b"}, u"b"},
         ToggleCase{"doneTicksOpenOnes",
                    Toggle::done,
                    {u"- [ ] a", u"- [x] b", u"c", u"- [ ]"},
                    u"- [x] a\n- [x] b\nc\n- [x]"},
-        ToggleCase{"doneOpensDoneOnes", Toggle::done, {u"- [x] a", u"- [X] b"}, u"- [ ] a\n- [ ] b"},
-        ToggleCase{"doneLeavesOthers", Toggle::done, {u"plain", u"**Decision:** d"},
+        ToggleCase{
+            "doneOpensDoneOnes", Toggle::done, {u"- [x] a", u"- [X] b"}, u"- [ ] a\n- [ ] b"},
+        ToggleCase{"doneLeavesOthers",
+                   Toggle::done,
+                   {u"plain", u"**Decision:** d"},
                    u"plain\n**Decision:** d"},
         ToggleCase{"notAMarkWithoutSpace", Toggle::action, {u"- [ ]x"}, u"- [ ] - [ ]x"}),
     [](const ::testing::TestParamInfo<ToggleCase> &info) { return std::string(info.param.name); });
@@ -104,8 +109,8 @@ TEST(NoteActions, ListsOpenActionsFirstThenDoneThenDecisions)
     EXPECT_EQ(items[0], (NoteActions::Item{3, LineMark::openAction,
                                            u"send the minutes\u2028to everyone", countdown(2800)}));
     EXPECT_EQ(items[1].line, 4);
-    EXPECT_EQ(items[2], (NoteActions::Item{2, LineMark::doneAction, u"book the room",
-                                           countdown(2900)}));
+    EXPECT_EQ(items[2],
+              (NoteActions::Item{2, LineMark::doneAction, u"book the room", countdown(2900)}));
     EXPECT_EQ(items[3].text, u"ship on Friday");
 }
 

@@ -208,6 +208,9 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("two exports") << QStringList{"--export-text", "a.md", "--export-text", "b.md"};
     QTest::newRow("command and file") << QStringList{"--normalize", "a.md", "b.md"};
     QTest::newRow("find without text") << QStringList{"--find"};
+    QTest::newRow("export actions with offset")
+        << QStringList{"--export", "actions", "a.md", "--offset", "3"};
+    QTest::newRow("export actions of two files") << QStringList{"--export", "actions", "a", "b"};
     QTest::newRow("find empty text") << QStringList{"--find="};
     QTest::newRow("find in two folders") << QStringList{"--find", "x", "a", "b"};
     QTest::newRow("match case alone") << QStringList{"--match-case", "a.md"};
@@ -314,6 +317,13 @@ void CommandLineTest::printsCommandOutput_data()
                       "[00:29:00.000 @ 2024-03-05T10:00:07Z] hi\n[00:28:00.000] plain\n")
         << QStringList{"--export", "labels", "--time-base", "recording"}
         << QByteArray("7.000000\t7.000000\thi / plain\n");
+    QTest::newRow("export actions")
+        << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n"
+                      "[00:50:00.000] **Decision:** go\n- [x] [00:40:00.000] booked\n"
+                      "- [ ] send minutes\n")
+        << QStringList{"--export", "actions"}
+        << QByteArray("## Actions\n\n- [ ] send minutes\n- [x] booked (00:40:00)\n\n"
+                      "## Decisions\n\n- go (00:50:00)\n");
     QTest::newRow("export as chapters")
         << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n[-00:01:00.000] Q & A\n")
         << QStringList{"--export", "chapters"} << QByteArray("0:00 Intro\n1:01:00 Q & A\n");

@@ -1,0 +1,131 @@
+// ActionsPanel: View → Actions and Decisions, a dock listing the note's action items and decisions.
+#include "ActionsPanel.h"
+
+#include "tavrinol/SoftLineBreak.h"
+#include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tavrinol {
+
+namespace {
+
+constexpr int lineRole = Qt::UserRole;
+
+QTreeWidgetItem *group(QTreeWidget *list, const QString &title)
+{
+    auto *item = new QTreeWidgetItem(list, {title});
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setFirstColumnSpanned(true);
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    item->setFont(0, bold);
+    item->setExpanded(true);
+    return item;
+}
+
+} // namespace
+
+ActionsPanel::ActionsPanel(NoteEditorController &editor, QWidget *parent)
+    : QDockWidget(tr("Actions and Decisions"), parent), m_editor(editor),
+      m_list(new QTreeWidget), m_copy(new QPushButton(tr("&Copy List")))
+{
+    setObjectName(QStringLiteral("actionsPanel"));
+    toggleViewAction()->setText(tr("Actions and &Decisions"));
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({tr("Item"), tr("Stamp")});
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->setAccessibleName(tr("Actions and decisions"));
+    m_list->setUniformRowHeights(true);
+    layout->addWidget(m_list, 1);
+    m_copy->setToolTip(tr("Copy the actions and decisions as a Markdown list"));
+    layout->addWidget(m_copy, 0, Qt::AlignRight);
+    setWidget(content);
+    hide();
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(refreshDelay);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&m_editor, &NoteEditorController::noteTextChange, this, [this] {
+        if (isVisible() && !m_refresh.isActive())
+            m_refresh.start();
+    });
+    connect(&m_editor, &NoteEditorController::loadFinished, this, [this] {
+        if (isVisible())
+            refresh();
+    });
+    connect(&m_editor, &NoteEditorController::formatChanged, this, [this] {
+        if (isVisible())
+            refresh();
+    });
+    connect(m_list, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { open(item); });
+    connect(m_list, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { open(item); });
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(QString::fromStdU16String(
+            NoteActions::markdown(m_editor.lines(), m_editor.format())));
+    });
+}
+
+void ActionsPanel::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    refresh();
+}
+
+void ActionsPanel::refresh()
+{
+    m_refresh.stop();
+    const std::vector<NoteActions::Item> items = NoteActions::items(m_editor.lines());
+    const StampFormat format = m_editor.format();
+    m_list->clear();
+    QTreeWidgetItem *actions = nullptr;
+    QTreeWidgetItem *decisions = nullptr;
+    for (const NoteActions::Item &found : items) {
+        const bool decision = found.mark == LineMark::decision;
+        QTreeWidgetItem *parent = decision ? decisions : actions;
+        if (!parent)
+            parent = (decision ? decisions : actions) =
+                group(m_list, decision ? tr("Decisions") : tr("Actions"));
+        QString text = QString::fromStdU16String(found.text);
+        text.replace(QChar(softLineBreak), QLatin1Char(' '));
+        auto *item = new QTreeWidgetItem(parent, {text});
+        if (!decision)
+            item->setCheckState(0, found.mark == LineMark::doneAction ? Qt::Checked
+                                                                        : Qt::Unchecked);
+        // The box shows the state; ticking is Toggle Done, in the note.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (found.stamp && !format.isEmpty())
+            item->setText(1, QString::fromStdU16String(StampFormatter::string(*found.stamp, format)));
+        item->setData(0, lineRole, static_cast<qlonglong>(found.line));
+        item->setToolTip(0, text);
+    }
+    m_copy->setEnabled(!items.empty());
+    if (items.empty()) {
+        auto *none = new QTreeWidgetItem(m_list, {tr("No actions or decisions yet")});
+        none->setFlags(Qt::ItemIsEnabled);
+        none->setFirstColumnSpanned(true);
+        none->setForeground(0, palette().brush(QPalette::PlaceholderText));
+    }
+}
+
+void ActionsPanel::open(QTreeWidgetItem *item)
+{
+    const QVariant line = item ? item->data(0, lineRole) : QVariant();
+    if (line.isValid())
+        m_editor.moveCaretToLine(line.toLongLong());
+}
+
+} // namespace tavrinol
