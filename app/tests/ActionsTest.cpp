@@ -110,10 +110,11 @@ private slots:
                                   << QStringList{"Agenda", "call Ann", "- [ ] ship it", "", "notes"}
                                   << QStringList{"Agenda", "call Ann", "**Decision:** ship it", "",
                                                  "notes"};
-        QTest::newRow("done")
-            << QKeySequence("Ctrl+Shift+X") << 0 << 2
-            << QStringList{"Agenda", "- [ ] call Ann", "- [x] ship it", "", "notes"}
-            << QStringList{"Agenda", "- [x] call Ann", "- [x] ship it", "", "notes"};
+        QTest::newRow("done") << QKeySequence("Ctrl+Shift+X") << 0 << 2
+                              << QStringList{"Agenda", "- [ ] call Ann", "- [x] ship it", "",
+                                             "notes"}
+                              << QStringList{"Agenda", "- [x] call Ann", "- [x] ship it", "",
+                                             "notes"};
     }
 
     void keysMarkLines()
@@ -207,8 +208,8 @@ private slots:
                     owners.insert(key, action->text());
                 }
         const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
-        for (const char *title : {"Mark as Action", "Mark as Decision", "Toggle Done",
-                                  "Find in Notes…"}) {
+        for (const char *title :
+             {"Mark as Action", "Mark as Decision", "Toggle Done", "Find in Notes…"}) {
             const QAction *action = actionTitled(*window_, QString::fromUtf8(title));
             QVERIFY2(action && !action->shortcut().isEmpty(), title);
             for (int i = 0; i < standard.keyCount(); ++i)

@@ -28,8 +28,9 @@ ActionMarks::ActionMarks(NoteEditorController &editor, QObject *parent)
             [this] { apply(&NoteActions::toggleDone, tr("Toggle Done")); });
 }
 
-bool ActionMarks::apply(NoteActions::MarkEdit (*toggle)(const std::vector<NoteActions::MarkedLine> &),
-                        const QString &stepName)
+bool ActionMarks::apply(
+    NoteActions::MarkEdit (*toggle)(const std::vector<NoteActions::MarkedLine> &),
+    const QString &stepName)
 {
     TimedTextView *view = m_editor.textView();
     if (!view || view->isReadOnly() || m_editor.isLoading()) {
@@ -57,11 +58,10 @@ bool ActionMarks::apply(NoteActions::MarkEdit (*toggle)(const std::vector<NoteAc
             texts.back() += u'x';
     }
     for (std::int64_t line = first; line <= last; ++line)
-        lines.push_back({paragraphs.range(line).location,
-                         texts[static_cast<std::size_t>(line - first)]});
+        lines.push_back(
+            {paragraphs.range(line).location, texts[static_cast<std::size_t>(line - first)]});
     const NoteActions::MarkEdit edit = toggle(lines);
-    if (edit.ranges.empty() ||
-        m_editor.replaceAll(edit.ranges, edit.replacement, stepName) == 0) {
+    if (edit.ranges.empty() || m_editor.replaceAll(edit.ranges, edit.replacement, stepName) == 0) {
         QApplication::beep();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -33,11 +34,24 @@ QTreeWidgetItem *group(QTreeWidget *list, const QString &title)
 } // namespace
 
 ActionsPanel::ActionsPanel(NoteEditorController &editor, QWidget *parent)
-    : QDockWidget(tr("Actions and Decisions"), parent), m_editor(editor),
-      m_list(new QTreeWidget), m_copy(new QPushButton(tr("&Copy List")))
+    : QDockWidget(tr("Actions and Decisions"), parent), m_editor(editor), m_list(new QTreeWidget),
+      m_copy(new QPushButton(tr("&Copy List")))
 {
     setObjectName(QStringLiteral("actionsPanel"));
     toggleViewAction()->setText(tr("Actions and &Decisions"));
+    // Docked beside the text, moved or closed; its title buttons named in the program's words
+    // (Qt's own are not translated with it).
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (button->objectName() == QLatin1String("qt_dockwidget_closebutton")) {
+            button->setAccessibleName(tr("Close"));
+            button->setAccessibleDescription(tr("Closes the list of actions and decisions"));
+            button->setToolTip(tr("Close the list of actions and decisions"));
+        } else if (button->objectName() == QLatin1String("qt_dockwidget_floatbutton")) {
+            button->setAccessibleName(tr("Float"));
+            button->setAccessibleDescription(tr("Undocks and re-attaches the list"));
+        }
+    }
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -71,11 +85,10 @@ ActionsPanel::ActionsPanel(NoteEditorController &editor, QWidget *parent)
     });
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { open(item); });
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { open(item); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
     connect(m_copy, &QPushButton::clicked, this, [this] {
-        QApplication::clipboard()->setText(QString::fromStdU16String(
-            NoteActions::markdown(m_editor.lines(), m_editor.format())));
+        QApplication::clipboard()->setText(
+            QString::fromStdU16String(NoteActions::markdown(m_editor.lines(), m_editor.format())));
     });
 }
 
@@ -103,12 +116,13 @@ void ActionsPanel::refresh()
         text.replace(QChar(softLineBreak), QLatin1Char(' '));
         auto *item = new QTreeWidgetItem(parent, {text});
         if (!decision)
-            item->setCheckState(0, found.mark == LineMark::doneAction ? Qt::Checked
-                                                                        : Qt::Unchecked);
+            item->setCheckState(0,
+                                found.mark == LineMark::doneAction ? Qt::Checked : Qt::Unchecked);
         // The box shows the state; ticking is Toggle Done, in the note.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (found.stamp && !format.isEmpty())
-            item->setText(1, QString::fromStdU16String(StampFormatter::string(*found.stamp, format)));
+            item->setText(1,
+                          QString::fromStdU16String(StampFormatter::string(*found.stamp, format)));
         item->setData(0, lineRole, static_cast<qlonglong>(found.line));
         item->setToolTip(0, text);
     }
