@@ -80,10 +80,12 @@ public:
              CommandLine::tr("FILE")});
         parser_.addOption(
             {findOption,
-             CommandLine::tr("Print every line that holds TEXT in the notes (*.md) in FOLDER (the "
-                             "one argument left, else the current folder) and its subfolders, "
-                             "as \"path:line: [stamp] text\", and exit. Notes that cannot be read "
-                             "are named on standard error."),
+             CommandLine::tr(
+                 "Print every line that holds TEXT in the notes (*.md) in FOLDER (the "
+                 "one argument left, else the current folder) and its subfolders, "
+                 "as \"path:line: [stamp] text\", and exit (with status 1 when nothing is "
+                 "found, as grep). Notes that cannot be read are named on standard "
+                 "error."),
              CommandLine::tr("TEXT")});
         parser_.addOption({matchCaseOption,
                            CommandLine::tr("With --find: letters match only in the same case.")});
