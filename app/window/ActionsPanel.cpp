@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -95,6 +96,12 @@ ActionsPanel::ActionsPanel(NoteEditorController &editor, QWidget *parent)
 void ActionsPanel::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
+    // The first time it opens, the list takes a third of the window, so its items can be read.
+    if (!m_sized && !isFloating()) {
+        m_sized = true;
+        if (auto *window = qobject_cast<QMainWindow *>(parentWidget()))
+            window->resizeDocks({this}, {std::max(280, window->width() / 3)}, Qt::Horizontal);
+    }
     refresh();
 }
 

@@ -43,6 +43,7 @@ private:
     QTreeWidget *m_list;
     QPushButton *m_copy;
     QTimer m_refresh;
+    bool m_sized = false;
 };
 
 } // namespace tavrinol
