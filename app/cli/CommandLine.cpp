@@ -23,6 +23,9 @@ constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
 constexpr QLatin1String timeBaseOption("time-base");
+constexpr QLatin1String findOption("find");
+constexpr QLatin1String matchCaseOption("match-case");
+constexpr QLatin1String wholeWordsOption("whole-words");
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -56,8 +59,9 @@ public:
             {timedExportOption,
              CommandLine::tr("Print the stamped lines of the note FILE (the one argument "
                              "left) in FORMAT, as File > Export… writes them, and exit: srt "
-                             "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv or "
-                             "labels (Audacity labels)."),
+                             "(SubRip), vtt (WebVTT), chapters (a \"0:00 Title\" list), csv, "
+                             "labels (Audacity labels), or actions (the note's action items and "
+                             "decisions as a Markdown list)."),
              CommandLine::tr("FORMAT")});
         parser_.addOption(
             {offsetOption,
@@ -74,6 +78,20 @@ public:
             {normalizeOption,
              CommandLine::tr("Print the note FILE as Tavrinol would save it, and exit."),
              CommandLine::tr("FILE")});
+        parser_.addOption(
+            {findOption,
+             CommandLine::tr(
+                 "Print every line that holds TEXT in the notes (*.md) in FOLDER (the "
+                 "one argument left, else the current folder) and its subfolders, "
+                 "as \"path:line: [stamp] text\", and exit (with status 1 when nothing is "
+                 "found, as grep). Notes that cannot be read are named on standard "
+                 "error."),
+             CommandLine::tr("TEXT")});
+        parser_.addOption({matchCaseOption,
+                           CommandLine::tr("With --find: letters match only in the same case.")});
+        parser_.addOption({wholeWordsOption,
+                           CommandLine::tr("With --find: match whole words only, as the find bar's "
+                                           "\"Whole words\".")});
         for (const char *name : qtOptionsWithValue)
             addHidden(
                 QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
@@ -106,9 +124,26 @@ public:
         const QStringList offsets = parser_.values(offsetOption);
         const QStringList timeBases = parser_.values(timeBaseOption);
         const QStringList positional = parser_.positionalArguments();
-        if (exports.size() + normalizes.size() + timedExports.size() > 1)
-            return bad(
-                CommandLine::tr("Give one of --export-text, --export and --normalize, once."));
+        const QStringList finds = parser_.values(findOption);
+        if (exports.size() + normalizes.size() + timedExports.size() + finds.size() > 1)
+            return bad(CommandLine::tr(
+                "Give one of --export-text, --export, --normalize and --find, once."));
+        if (finds.isEmpty() && (parser_.isSet(matchCaseOption) || parser_.isSet(wholeWordsOption)))
+            return bad(CommandLine::tr("--match-case and --whole-words go with --find."));
+        if (!finds.isEmpty()) {
+            if (finds.first().isEmpty())
+                return bad(CommandLine::tr("--find needs a TEXT that is not empty."));
+            if (positional.size() > 1)
+                return bad(CommandLine::tr("Unexpected argument '%1'.").arg(positional.at(1)));
+            if (!details.isEmpty() || !offsets.isEmpty() || !timeBases.isEmpty())
+                return bad(CommandLine::tr("--find takes no --detail, --offset or --time-base."));
+            request.action = Action::findInNotes;
+            request.phrase = finds.first();
+            request.file = positional.value(0);
+            request.matchCase = parser_.isSet(matchCaseOption);
+            request.wholeWords = parser_.isSet(wholeWordsOption);
+            return request;
+        }
         if (!details.isEmpty() && exports.isEmpty())
             return bad(CommandLine::tr("--detail goes with --export-text."));
         if (!offsets.isEmpty() && timedExports.isEmpty())
@@ -119,12 +154,24 @@ public:
             return bad(CommandLine::tr("--time-base goes with --export."));
         if (timeBases.size() > 1)
             return bad(CommandLine::tr("Give --time-base once."));
+        if (timedExports.size() == 1 && timedExports.first() == QLatin1String("actions")) {
+            if (!offsets.isEmpty() || !timeBases.isEmpty())
+                return bad(CommandLine::tr("--export actions takes no --offset or --time-base."));
+            if (positional.size() != 1)
+                return bad(
+                    positional.isEmpty()
+                        ? CommandLine::tr("--export needs the note FILE.")
+                        : CommandLine::tr("Unexpected argument '%1'.").arg(positional.at(1)));
+            request.action = Action::exportActions;
+            request.file = positional.first();
+            return request;
+        }
         if (!timedExports.isEmpty()) {
             const std::optional<TimedExport::Format> format =
                 TimedExport::fromName(timedExports.first().toStdString());
             if (!format)
                 return bad(CommandLine::tr("Unknown export format '%1'; give srt, vtt, chapters, "
-                                           "csv or labels.")
+                                           "csv, labels or actions.")
                                .arg(timedExports.first()));
             if (positional.size() != 1)
                 return bad(
@@ -229,6 +276,11 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
                                              request.timeBase);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
+    case Action::exportActions:
+        return HeadlessCommands::exportActions(request.file);
+    case Action::findInNotes:
+        return HeadlessCommands::findInNotes(
+            request.file, {request.phrase, request.matchCase, request.wholeWords});
     case Action::badArguments:
     case Action::openWindows:
         break;

@@ -18,8 +18,12 @@ namespace tavrinol {
 ///     Tavrinol --export-text FILE [--detail DETAIL]  print the note as "Export as Text…" writes it
 ///     Tavrinol --export FORMAT FILE [--offset SECONDS] [--time-base BASE]  print the note's
 ///     stamped lines in FORMAT
-///                                                    (srt, vtt, chapters, csv, labels)
+///                                                    (srt, vtt, chapters, csv, labels), or its
+///                                                    actions and decisions (actions, Markdown)
 ///     Tavrinol --normalize FILE                      print the note as the program saves it
+///     Tavrinol --find TEXT [--match-case] [--whole-words] [FOLDER]  print the lines of every
+///                                                    note below FOLDER (default: here) that hold
+///                                                    TEXT, as "path:line: [stamp] text"
 ///     Tavrinol --help | --version
 ///
 /// Qt's own window-system options ("-platform", "-style", …) are accepted and left to the
@@ -31,13 +35,15 @@ class CommandLine {
 public:
     /// What the arguments ask for.
     enum class Action {
-        openWindows, ///< start the program with windows for `files` (none: an empty note)
-        showHelp,    ///< print the usage on standard output
-        showVersion, ///< print the program's name and version on standard output
-        exportText,  ///< print the note `file` as plain text with stamps, in `detail` if given
-        exportTimed, ///< print the note `file` in `format`, its moments moved by `offset`
-        normalize,   ///< print the note `file` as the program saves it
-        badArguments ///< print `error` and the usage on standard error
+        openWindows,   ///< start the program with windows for `files` (none: an empty note)
+        showHelp,      ///< print the usage on standard output
+        showVersion,   ///< print the program's name and version on standard output
+        exportText,    ///< print the note `file` as plain text with stamps, in `detail` if given
+        exportTimed,   ///< print the note `file` in `format`, its moments moved by `offset`
+        normalize,     ///< print the note `file` as the program saves it
+        findInNotes,   ///< print the lines holding `phrase` in every note below `file`
+        exportActions, ///< print the actions and decisions of the note `file` as Markdown
+        badArguments   ///< print `error` and the usage on standard error
     };
 
     /// The arguments, understood.
@@ -50,7 +56,10 @@ public:
         double offset = 0; ///< exportTimed: seconds given with --offset, else 0
         /// exportTimed: the time base given with --time-base, else the timer.
         TimedExport::TimeBase timeBase = TimedExport::TimeBase::timer;
-        QString error; ///< badArguments: what is wrong, one line
+        QString phrase;          ///< findInNotes: the text to find
+        bool matchCase = false;  ///< findInNotes: --match-case given
+        bool wholeWords = false; ///< findInNotes: --whole-words given
+        QString error;           ///< badArguments: what is wrong, one line
     };
 
     /// Exit status for arguments that cannot be understood.

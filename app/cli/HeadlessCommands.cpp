@@ -2,13 +2,18 @@
 #include "HeadlessCommands.h"
 
 #include "FileReader.h"
+#include "NotesSearch.h"
 
 #include <tavrinol/MarkdownNote.h>
+#include <tavrinol/NoteActions.h>
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
 #include <tavrinol/PlainTextNote.h>
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <atomic>
 
 #include <variant>
 
@@ -93,6 +98,15 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     return {0, QByteArray::fromStdString(file.bytes), message};
 }
 
+HeadlessCommands::Output HeadlessCommands::exportActions(const QString &path)
+{
+    const NoteText text = readNoteText(path);
+    if (const auto *message = std::get_if<QString>(&text))
+        return failure(*message);
+    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    return {0, utf8(NoteActions::markdown(snapshot.lines, snapshot.format)), QByteArray()};
+}
+
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     const NoteText text = readNoteText(path);
@@ -100,6 +114,35 @@ HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
         return failure(*message);
     return {0, utf8(MarkdownNote::text(noteOf(path, std::get<std::u16string>(text)))),
             QByteArray()};
+}
+
+HeadlessCommands::Output HeadlessCommands::findInNotes(const QString &folder,
+                                                       const NotesQuery &query)
+{
+    const QString root = folder.isEmpty() ? QDir::currentPath() : folder;
+    if (!QFileInfo(root).isDir())
+        return failure(tr("Tavrinol: %1 is not a folder").arg(folder));
+    Output output;
+    const std::atomic<bool> never = false;
+    const NotesSearch::Summary summary = NotesSearch::run(
+        root, folder, query, never,
+        [&](const NoteHit &hit) {
+            QString line = hit.path + QLatin1Char(':') + QString::number(hit.line.fileLine) +
+                           QStringLiteral(": ");
+            if (hit.line.stamp)
+                line += QLatin1Char('[') + NotesSearch::stampText(*hit.line.stamp) +
+                        QStringLiteral("] ");
+            // A carriage return inside a line would send a terminal back to its start.
+            line += QString::fromStdU16String(hit.line.text)
+                        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+            output.standardOutput += line.toUtf8() + '\n';
+        },
+        [&](const SkippedNote &skip) {
+            output.standardError +=
+                tr("Tavrinol: skipped %1: %2").arg(skip.path, skip.reason).toUtf8() + '\n';
+        });
+    output.exitStatus = summary.hits > 0 ? 0 : 1;
+    return output;
 }
 
 } // namespace tavrinol

@@ -4,6 +4,8 @@
 #include <tavrinol/StampFormat.h>
 #include <tavrinol/TimedExport.h>
 
+#include "PhraseMatcher.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -37,8 +39,19 @@ public:
     static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
                               TimedExport::TimeBase base = TimedExport::TimeBase::timer);
 
+    /// The actions and decisions of the note at \a path as a Markdown list (NoteActions::markdown,
+    /// stamps in the note's own format), as UTF-8.
+    static Output exportActions(const QString &path);
+
     /// The note at \a path as the program saves it, as UTF-8.
     static Output normalize(const QString &path);
+
+    /// Every line holding \a query in the notes below \a folder (empty: the current folder), one
+    /// "path:line: [stamp] text" line each, the path as given below \a folder, the line as
+    /// `grep -n` counts it, the stamp only where the line has one. Notes that cannot be read are
+    /// named with the reason on standard error. Exit status 0 with hits, 1 (as grep) without,
+    /// fileError too when the folder cannot be searched.
+    static Output findInNotes(const QString &folder, const NotesQuery &query);
 
     /// The commands fail with exit status 1 and a one-line message on standard error naming the
     /// file when it cannot be read or is not valid UTF-8.

@@ -2,8 +2,10 @@
 #include "DocumentManager.h"
 
 #include "DocumentPrompts.h"
+#include "FindInNotesDialog.h"
 #include "NoteFile.h"
 #include "NoteKeeper.h"
+#include "NoteSession.h"
 #include "NoteWindow.h"
 #include "Preferences.h"
 #include "RecentNotes.h"
@@ -473,6 +475,11 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     connect(window, &NoteWindow::quitRequested, this, [this] { closeAll(); });
     connect(window, &NoteWindow::openRecentRequested, this,
             [this, window](const QString &path) { openRecent(window, path); });
+    connect(window, &NoteWindow::openAtLineRequested, this,
+            [this](const QString &path, qint64 line) {
+                if (NoteWindow *note = openFile(path))
+                    FindInNotesDialog::showLine(note->document().session().editor(), line);
+            });
     window->document().openAsDocument = [this](const QString &path) {
         return openFile(path) != nullptr;
     };

@@ -324,6 +324,7 @@ private slots:
             {"Find Next", QKeySequence("F3")},
             {"Find Previous", QKeySequence("Shift+F3")},
             {"Replace…", QKeySequence("Ctrl+H")},
+            {"Find in Notes…", QKeySequence("Ctrl+Shift+F")},
             {"Go to Line…", QKeySequence("Ctrl+L")},
             {"Go to Time…", QKeySequence("Ctrl+Shift+L")},
             {"Zoom In", QKeySequence("Ctrl++")},

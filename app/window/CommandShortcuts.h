@@ -58,6 +58,18 @@ public:
     /// Play the recording from the caret line: Ctrl+Shift+H ("hear"; Ctrl+Shift+L is Go to Time).
     static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H); }
 
+    /// Search every note in a folder: Ctrl+Shift+F, beside the note's own Find (Ctrl+F).
+    static QKeySequence findInNotes() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F); }
+
+    /// Turn the caret's or the selected lines into action items, or back: Ctrl+Shift+I ("item";
+    /// Ctrl+Shift+A is the desktops' Deselect).
+    static QKeySequence markAsAction() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I); }
+    /// Turn them into decisions, or back: Ctrl+Shift+K ("key decision"; Ctrl+Shift+D is the
+    /// time-of-day stamps, Ctrl+Shift+E the input method's emoji picker).
+    static QKeySequence markAsDecision() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K); }
+    /// Tick their action items, or open them again: Ctrl+Shift+X (the "x" in "- [x]").
+    static QKeySequence toggleDone() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X); }
+
     /// \a usual, the key the README promises and the menu shows, followed by whatever else the
     /// platform binds to \a key. Without a desktop platform theme (plain X11, a virtual display)
     /// some standard keys are empty (QKeySequence::SaveAs, Quit) or lack the usual key (Close is

@@ -3,12 +3,15 @@
 #include "NoteWindow.h"
 
 #include "AboutDialog.h"
+#include "ActionMarks.h"
+#include "ActionsPanel.h"
 #include "AtomicFileWriter.h"
 #include "CommandShortcuts.h"
 #include "CopyStampsButton.h"
 #include "DetailMenu.h"
 #include "DialogPrompts.h"
 #include "FindBar.h"
+#include "FindInNotesDialog.h"
 #include "GoToLineDialog.h"
 #include "GoToTimeDialog.h"
 #include "Icons.h"
@@ -283,6 +286,16 @@ void NoteWindow::buildMenus()
     edit->addAction(findBar_->findNextAction());
     edit->addAction(findBar_->findPreviousAction());
     edit->addAction(findBar_->replaceAction());
+    QAction *findInNotes = edit->addAction(tr("Find in N&otes…"));
+    findInNotes->setShortcut(CommandShortcuts::findInNotes());
+    connect(findInNotes, &QAction::triggered, this, [this] {
+        FindInNotesDialog *dialog = FindInNotesDialog::of(this, filePath_);
+        connect(dialog, &FindInNotesDialog::openRequested, this, &NoteWindow::openAtLineRequested,
+                Qt::UniqueConnection);
+        dialog->present();
+    });
+    edit->addSeparator();
+    edit->addActions((new ActionMarks(editor, this))->actions());
     edit->addSeparator();
     QAction *goToLine = edit->addAction(tr("Go to &Line…"));
     goToLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -308,6 +321,10 @@ void NoteWindow::buildMenus()
     view->addAction(zoom_->zoomInAction());
     view->addAction(zoom_->zoomOutAction());
     view->addAction(zoom_->actualSizeAction());
+    view->addSeparator();
+    auto *actionsPanel = new ActionsPanel(editor, this);
+    addDockWidget(Qt::RightDockWidgetArea, actionsPanel);
+    view->addAction(actionsPanel->toggleViewAction());
 
     timerMenu_ = new TimerMenu(this);
     menuBar()->addMenu(timerMenu_);

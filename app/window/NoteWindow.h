@@ -139,6 +139,8 @@ signals:
     void quitRequested();
     /// File → Open Recent chose the note at \a path.
     void openRecentRequested(const QString &path);
+    /// Find in Notes chose the note at \a path, at its 0-based line \a line.
+    void openAtLineRequested(const QString &path, qint64 line);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

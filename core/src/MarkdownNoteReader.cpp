@@ -33,7 +33,9 @@
 // Body: when the header has "escapes: \", a line beginning with a backslash is an unstamped line
 // whose text is the rest of the line, whatever it holds: never a stamp, never a continuation, and
 // kept even when it is empty or blank. A line beginning "[" whose text up to the first "]" is one
-// of the stamp forms is a stamped line; one space after the "]" is dropped. A stamp's date-time is
+// of the stamp forms is a stamped line; one space after the "]" is dropped. So is a task list item
+// "- [ ] ", "- [x] " or "- [X] " followed by a stamp: its text is the mark and what follows the
+// stamp, and its continuations are indented by the mark's width more. A stamp's date-time is
 // read as the local form, else as an ISO 8601 internet date-time with a zone. The clock form
 // "[@ date time]" needs the date and keeps the time only when it parses; the countdown form
 // "[time @ date]" needs the time and keeps the date only when it parses. Any other line beginning
@@ -555,6 +557,8 @@ std::size_t leadingSpaces(View piece)
 
 bool noteLine::readsAsStamped(std::u16string_view line)
 {
+    if (beginsWithTaskMark(line))
+        line.remove_prefix(taskMarkLength);
     if (line.empty() || line.front() != u'[')
         return false;
     // Every stamp form holds a ":" before its "]"; most bracketed text ("[x] done", a link) has
@@ -564,6 +568,20 @@ bool noteLine::readsAsStamped(std::u16string_view line)
         return false;
     ValueReader values;
     return readStampedLine(line, values, [](const LineStamp &, View, std::size_t) {});
+}
+
+std::optional<noteLine::StampedLine> noteLine::readStamped(std::u16string_view line)
+{
+    ValueReader values;
+    std::optional<StampedLine> result;
+    const std::size_t mark =
+        beginsWithTaskMark(line) && line.size() > taskMarkLength && line[taskMarkLength] == u'['
+            ? taskMarkLength
+            : 0;
+    readStampedLine(line.substr(mark), values, [&](const LineStamp &stamp, View text, std::size_t) {
+        result = StampedLine{stamp, static_cast<std::size_t>(text.data() - line.data()), mark};
+    });
+    return result;
 }
 
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
@@ -628,6 +646,17 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
                             [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
                                 lines.emplace_back(std::u16string(stampedText), stamp);
                                 lastIndent = indent;
+                            }))
+            continue;
+        // A task list item with its stamp after the mark: the mark is the start of the text.
+        if (piece->size() > noteLine::taskMarkLength &&
+            (*piece)[noteLine::taskMarkLength] == u'[' && noteLine::beginsWithTaskMark(*piece) &&
+            readStampedLine(piece->substr(noteLine::taskMarkLength), values,
+                            [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
+                                std::u16string text(piece->substr(0, noteLine::taskMarkLength));
+                                text += stampedText;
+                                lines.emplace_back(std::move(text), stamp);
+                                lastIndent = indent + noteLine::taskMarkLength;
                             }))
             continue;
         const std::size_t lead = leadingSpaces(*piece);

@@ -20,7 +20,9 @@
 //   (one empty line)
 //   one or more physical lines per note line
 //
-// A stamped note line begins with its stamp in brackets, then a space and the text:
+// A stamped note line begins with its stamp in brackets, then a space and the text (a line whose
+// text is a task list item with more after its mark, "- [ ] ", "- [x] " or "- [X] ", keeps the mark
+// in front: "- [ ] [stamp] rest", and its continuations are indented by the mark's width more):
 //
 //   [[-]HH:MM:SS.mmm] text                           time left on the timer
 //   [[-]HH:MM:SS.mmm @ yyyy-MM-ddTHH:mm:ss.SSS] text time left, and when it was taken
@@ -210,7 +212,8 @@ public:
     {
         for (const NoteSnapshot::Line &line : lines) {
             const std::u16string_view text = line.text;
-            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
+            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  ") &&
+                !noteLine::beginsWithTaskMark(text))
                 continue;
             if (line.stamp) {
                 m_started = true;
@@ -237,21 +240,29 @@ public:
             noteLine::isBlank(first))
             return;
         std::size_t indent = 2;
+        std::u16string_view rest = first;
+        if (line.stamp && noteLine::beginsWithTaskMark(first) &&
+            first.size() > noteLine::taskMarkLength) {
+            // A task list item keeps its mark in front, so that other Markdown tools show it as
+            // one: "- [ ] [stamp] rest".
+            out += first.substr(0, noteLine::taskMarkLength);
+            rest = first.substr(noteLine::taskMarkLength);
+        }
         if (line.stamp) {
-            const std::size_t lineStart = out.size();
+            const std::size_t lineStart = out.size() - (first.size() - rest.size());
             out += u'[';
             // The placeholder reads back as text, so its line as an unstamped one: indent 2.
             if (appendStamp(out, *line.stamp, m_dates))
                 indent = out.size() - lineStart + 2;
             out += u']';
-            if (!first.empty())
+            if (!rest.empty())
                 out += u' ';
         } else if (mustEscape(first, segmentEnd != std::u16string_view::npos) ||
                    (m_escapes && first.starts_with(noteLine::escape))) {
             out += noteLine::escape;
             m_started = true;
         }
-        out += first;
+        out += rest;
         out += u'\n';
         m_started = m_started || line.stamp || !noteLine::isBlank(first);
 

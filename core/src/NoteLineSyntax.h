@@ -2,6 +2,10 @@
 // so that it knows which lines need an escape to read back as they were.
 #pragma once
 
+#include "tavrinol/LineStamp.h"
+
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace tavrinol::noteLine {
@@ -31,7 +35,31 @@ inline bool isBlank(std::u16string_view text)
     return true;
 }
 
+/// The marks of a task list item ("- [ ] ", "- [x] ", "- [X] "), all of this length. A stamped
+/// line whose text begins with one is written with the stamp after the mark, "- [ ] [stamp] rest",
+/// so that the file reads as a task list in other Markdown tools.
+constexpr std::size_t taskMarkLength = 6;
+inline bool beginsWithTaskMark(std::u16string_view text)
+{
+    return text.size() >= taskMarkLength && text[0] == u'-' && text[1] == u' ' && text[2] == u'[' &&
+           (text[3] == u' ' || text[3] == u'x' || text[3] == u'X') && text[4] == u']' &&
+           text[5] == u' ';
+}
+
 /// True when \a line, as a line of the file, reads as a stamped line. Defined by the reader.
 bool readsAsStamped(std::u16string_view line);
+
+/// What a stamped line of the file holds: its stamp, and where its text begins (after the "]"
+/// and the one space the reader drops). The text is the line's first \a markLength units (a
+/// task mark before the stamp, else none) followed by the line from \a textStart.
+struct StampedLine {
+    LineStamp stamp;
+    std::size_t textStart = 0;
+    std::size_t markLength = 0;
+};
+
+/// The stamp that begins \a line as the reader reads it, and where its text starts; nothing
+/// when the line is no stamped line. Defined by the reader.
+std::optional<StampedLine> readStamped(std::u16string_view line);
 
 } // namespace tavrinol::noteLine

@@ -83,6 +83,7 @@ private slots:
     void printsUsageForBadArguments();
     void refusesRecordingTimeBaseWithoutRecording();
     void printsHelpAndVersion();
+    void findsInNotes();
 
 private:
     QString write(const QString &name, const QByteArray &contents);
@@ -206,6 +207,14 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("two commands") << QStringList{"--export-text", "a.md", "--normalize", "b.md"};
     QTest::newRow("two exports") << QStringList{"--export-text", "a.md", "--export-text", "b.md"};
     QTest::newRow("command and file") << QStringList{"--normalize", "a.md", "b.md"};
+    QTest::newRow("find without text") << QStringList{"--find"};
+    QTest::newRow("export actions with offset")
+        << QStringList{"--export", "actions", "a.md", "--offset", "3"};
+    QTest::newRow("export actions of two files") << QStringList{"--export", "actions", "a", "b"};
+    QTest::newRow("find empty text") << QStringList{"--find="};
+    QTest::newRow("find in two folders") << QStringList{"--find", "x", "a", "b"};
+    QTest::newRow("match case alone") << QStringList{"--match-case", "a.md"};
+    QTest::newRow("find and normalize") << QStringList{"--find", "x", "--normalize", "a.md"};
     QTest::newRow("export without file") << QStringList{"--export", "srt"};
     QTest::newRow("export of two files") << QStringList{"--export", "srt", "a.md", "b.md"};
     QTest::newRow("unknown export format") << QStringList{"--export", "ass", "a.md"};
@@ -309,6 +318,13 @@ void CommandLineTest::printsCommandOutput_data()
                       "[00:29:00.000 @ 2024-03-05T10:00:07Z] hi\n[00:28:00.000] plain\n")
         << QStringList{"--export", "labels", "--time-base", "recording"}
         << QByteArray("7.000000\t7.000000\thi / plain\n");
+    QTest::newRow("export actions")
+        << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n"
+                      "[00:50:00.000] **Decision:** go\n- [x] [00:40:00.000] booked\n"
+                      "- [ ] send minutes\n")
+        << QStringList{"--export", "actions"}
+        << QByteArray("## Actions\n\n- [ ] send minutes\n- [x] booked (00:40:00)\n\n"
+                      "## Decisions\n\n- go (00:50:00)\n");
     QTest::newRow("export as chapters")
         << QByteArray("---\ntimer: 01:00:00\n---\n\n[00:59:59.000] Intro\n[-00:01:00.000] Q & A\n")
         << QStringList{"--export", "chapters"} << QByteArray("0:00 Intro\n1:01:00 Q & A\n");
@@ -482,6 +498,42 @@ void CommandLineTest::printsHelpAndVersion()
     QCOMPARE(version.exitStatus, 0);
     QCOMPARE(version.standardOutput, QByteArray("Tavrinol " TAVRINOL_VERSION "\n"));
     QCOMPARE(version.standardError, QByteArray());
+}
+
+// --find prints grep's "path:line:" with the stamp and the line's text, paths as given below the
+// folder; notes that cannot be read go to standard error; no hit is exit status 1, as for grep.
+void CommandLineTest::findsInNotes()
+{
+    QDir(folder_.path()).mkpath(QStringLiteral("notes/sub"));
+    write(QStringLiteral("notes/meeting.md"), meetingNote);
+    write(QStringLiteral("notes/sub/later.md"), "x\n  a Second look\n");
+    write(QStringLiteral("notes/sub/old.md"), "second caf\xe9\n");
+    write(QStringLiteral("notes/second.txt"), "second, but no note\n");
+    const auto find = [this](const QStringList &arguments, const QString &folder) {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(program(), arguments);
+        Run result;
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit)
+            result = {process.exitCode(), process.readAllStandardOutput(),
+                      process.readAllStandardError()};
+        return result;
+    };
+    const Run found = find({"--find", "second", "notes"}, folder_.path());
+    QCOMPARE(found.standardOutput, QByteArray("notes/meeting.md:6: [00:25:00 @ 10:15:02] second\n"
+                                              "notes/sub/later.md:2: a Second look\n"));
+    QVERIFY2(found.standardError.startsWith("Tavrinol: skipped notes/sub/old.md: "),
+             found.standardError.constData());
+    QCOMPARE(found.exitStatus, 0);
+
+    const Run here = find({"--find", "CALL", "--whole-words"}, folder_.filePath("notes"));
+    QCOMPARE(here.standardOutput, QByteArray("meeting.md:8: [@ 09:15:02] call\n"));
+    const Run cased = find({"--find", "CALL", "--match-case"}, folder_.filePath("notes"));
+    QCOMPARE(cased.standardOutput, QByteArray());
+    QCOMPARE(cased.exitStatus, 1);
+    const Run notAFolder = find({"--find", "x", "notes/meeting.md"}, folder_.path());
+    QCOMPARE(notAFolder.exitStatus, 1);
+    QVERIFY(!notAFolder.standardError.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
