@@ -68,8 +68,7 @@ std::optional<double> MediaSourceClock::position(TimePoint at) const
     if (!playing_)
         return *position_;
     // A report from the future (a clock read before the report was stored) moves nothing back.
-    const double elapsed =
-        std::max(0.0, std::chrono::duration<double>(at - reportedAt_).count());
+    const double elapsed = std::max(0.0, std::chrono::duration<double>(at - reportedAt_).count());
     return clamped(*position_ + rate_ * elapsed);
 }
 

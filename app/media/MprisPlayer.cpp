@@ -33,8 +33,8 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
     : MediaSource(parent), bus_(bus), service_(service),
       playerSignals_(new MprisPlayerSignals(service, bus, this)),
       propertySignals_(new MprisPropertySignals(service, bus, this)),
-      watcher_(new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange,
-                                       this)),
+      watcher_(
+          new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this)),
       settle_(new QTimer(this))
 {
     // Players report Playing before their clock runs at its rate (mpv's first tenths of a second
@@ -95,8 +95,7 @@ std::optional<double> MprisPlayer::position() const
     return clock_.position(now());
 }
 
-void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply onReply,
-                       bool quiet)
+void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet)
 {
     const int generation = generation_;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timeoutMs_), this);
@@ -138,9 +137,10 @@ void MprisPlayer::readAll()
     };
     // The player's own properties first: the source becomes available with their answer. A name
     // nobody owns yet fails quietly; the owner watch reads again once a player takes it.
-    call(getAll(mpris::rootInterface), tr("report its name"),
-         [this](const QDBusMessage &reply) { applyRoot(mpris::map(reply.arguments().value(0))); },
-         true);
+    call(
+        getAll(mpris::rootInterface), tr("report its name"),
+        [this](const QDBusMessage &reply) { applyRoot(mpris::map(reply.arguments().value(0))); },
+        true);
     call(
         getAll(mpris::playerInterface), tr("report what it plays"),
         [this](const QDBusMessage &reply) {
@@ -240,7 +240,8 @@ void MprisPlayer::applyMetadata(const QVariantMap &metadata)
     title_ = mpris::firstText(metadata.value(QStringLiteral("xesam:title")));
     url_ = mpris::text(metadata.value(QStringLiteral("xesam:url")));
     trackId_ = mpris::text(metadata.value(QStringLiteral("mpris:trackid")));
-    clock_.setLength(mpris::secondsFromMicroseconds(metadata.value(QStringLiteral("mpris:length"))));
+    clock_.setLength(
+        mpris::secondsFromMicroseconds(metadata.value(QStringLiteral("mpris:length"))));
 }
 
 void MprisPlayer::ownerChanged(const QString &oldOwner, const QString &newOwner)

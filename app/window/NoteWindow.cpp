@@ -13,6 +13,8 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
+#include "MediaFollower.h"
+#include "MediaMenu.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -314,6 +316,11 @@ void NoteWindow::buildMenus()
     connect(timerMenu_, &TimerMenu::shiftStampsRequested, this, [this] { shiftStamps(); });
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
+
+    auto *media = new MediaFollower(document_->session().editor(), this);
+    connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
+    mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
+    menuBar()->addMenu(mediaMenu_);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));

@@ -33,7 +33,7 @@ void TimerMenu::clearItems()
     detail_ = nullptr;
     for (QAction **item :
          {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
-          &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
+          &minutesOnly_, &countdown_, &timeOfDay_, &mediaPosition_, &shift_, &export_})
         *item = nullptr;
 }
 
@@ -83,6 +83,9 @@ void TimerMenu::buildItems(NoteSession &session)
     timeOfDay_ = addItem(CommandShortcuts::timeOfDayStamps(),
                          [&editor] { editor.setStampMode(StampMode::clock); });
     timeOfDay_->setText(tr("Time of Da&y Stamps"));
+    mediaPosition_ = addItem(CommandShortcuts::mediaPositionStamps(),
+                             [&editor] { editor.setStampMode(StampMode::media); });
+    mediaPosition_->setText(tr("Media Posit&ion Stamps"));
     addSeparator();
 
     shift_ = addItem(QKeySequence(), [this] { emit shiftStampsRequested(); });

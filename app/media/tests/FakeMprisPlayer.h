@@ -13,9 +13,9 @@
 
 namespace tavrinol::testing {
 
-/// Answers `GetAll` and `Get` on the player's object with the properties set here, every other call with
-/// an empty answer, or (when silent) nothing at all. Owns \a service on its own connection. Qt D-Bus
-/// calls handleMessage() on its own thread, so what it shares is behind a lock.
+/// Answers `GetAll` and `Get` on the player's object with the properties set here, every other call
+/// with an empty answer, or (when silent) nothing at all. Owns \a service on its own connection. Qt
+/// D-Bus calls handleMessage() on its own thread, so what it shares is behind a lock.
 class FakeMprisPlayer final : public QDBusVirtualObject {
 public:
     FakeMprisPlayer(QDBusConnection bus, const QString &service)

@@ -1,9 +1,9 @@
 // Following a desktop player over D-Bus: a real mpv on a private session bus, and a fake player
 // for the bad values and the silence that real players seldom show.
+#include "MprisPlayer.h"
 #include "FakeMprisPlayer.h"
 #include "MediaSourceClock.h"
 #include "MprisDirectory.h"
-#include "MprisPlayer.h"
 #include "SessionBus.h"
 
 #include <QProcess>
@@ -126,30 +126,30 @@ void MprisPlayerTest::clockWorksPositionOut_data()
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("playing moves on") << 10.0 << 1.0 << true << 0.0 << 2.5
-                                      << std::optional<double>(12.5);
+    QTest::newRow("playing moves on")
+        << 10.0 << 1.0 << true << 0.0 << 2.5 << std::optional<double>(12.5);
     QTest::newRow("at rate 1.5") << 10.0 << 1.5 << true << 0.0 << 2.0
                                  << std::optional<double>(13.0);
     QTest::newRow("paused stays") << 10.0 << 1.0 << false << 0.0 << 5.0
                                   << std::optional<double>(10.0);
-    QTest::newRow("stops at the end") << 58.0 << 1.0 << true << 60.0 << 5.0
-                                      << std::optional<double>(60.0);
-    QTest::newRow("past the end is the end") << 75.0 << 1.0 << false << 60.0 << 0.0
-                                             << std::optional<double>(60.0);
-    QTest::newRow("negative is the start") << -3.0 << 1.0 << false << 0.0 << 0.0
-                                           << std::optional<double>(0.0);
-    QTest::newRow("not finite is none") << nan << 1.0 << true << 0.0 << 1.0
-                                        << std::optional<double>();
-    QTest::newRow("infinite is none") << inf << 1.0 << true << 0.0 << 1.0
-                                      << std::optional<double>();
-    QTest::newRow("NaN rate keeps 1") << 10.0 << nan << true << 0.0 << 2.0
-                                      << std::optional<double>(12.0);
-    QTest::newRow("negative rate keeps 1") << 10.0 << -2.0 << true << 0.0 << 2.0
-                                           << std::optional<double>(12.0);
-    QTest::newRow("zero rate keeps 1") << 10.0 << 0.0 << true << 0.0 << 2.0
-                                       << std::optional<double>(12.0);
-    QTest::newRow("infinite length is unknown") << 100.0 << 1.0 << true << inf << 1.0
-                                                << std::optional<double>(101.0);
+    QTest::newRow("stops at the end")
+        << 58.0 << 1.0 << true << 60.0 << 5.0 << std::optional<double>(60.0);
+    QTest::newRow("past the end is the end")
+        << 75.0 << 1.0 << false << 60.0 << 0.0 << std::optional<double>(60.0);
+    QTest::newRow("negative is the start")
+        << -3.0 << 1.0 << false << 0.0 << 0.0 << std::optional<double>(0.0);
+    QTest::newRow("not finite is none")
+        << nan << 1.0 << true << 0.0 << 1.0 << std::optional<double>();
+    QTest::newRow("infinite is none")
+        << inf << 1.0 << true << 0.0 << 1.0 << std::optional<double>();
+    QTest::newRow("NaN rate keeps 1")
+        << 10.0 << nan << true << 0.0 << 2.0 << std::optional<double>(12.0);
+    QTest::newRow("negative rate keeps 1")
+        << 10.0 << -2.0 << true << 0.0 << 2.0 << std::optional<double>(12.0);
+    QTest::newRow("zero rate keeps 1")
+        << 10.0 << 0.0 << true << 0.0 << 2.0 << std::optional<double>(12.0);
+    QTest::newRow("infinite length is unknown")
+        << 100.0 << 1.0 << true << inf << 1.0 << std::optional<double>(101.0);
     QTest::newRow("three hours") << 10799.0 << 2.0 << true << 10800.0 << 0.25
                                  << std::optional<double>(10799.5);
 }
@@ -193,8 +193,7 @@ void MprisPlayerTest::matchesPlayerNames_data()
     QTest::newRow("exact before instance")
         << QStringList{p + "mpv.instance2", p + "mpv"} << "mpv" << p + "mpv";
     QTest::newRow("first instance by name")
-        << QStringList{p + "vlc.instance9", p + "vlc.instance12"} << "vlc"
-        << p + "vlc.instance12";
+        << QStringList{p + "vlc.instance9", p + "vlc.instance12"} << "vlc" << p + "vlc.instance12";
     QTest::newRow("no prefix match") << QStringList{p + "mpvx"} << "mpv" << QString();
     QTest::newRow("letter case counts") << QStringList{p + "mpv"} << "MPV" << QString();
     QTest::newRow("empty name") << QStringList{p} << "" << QString();
@@ -221,11 +220,10 @@ void MprisPlayerTest::positionFollowsThePlayer()
         const double before = ours();
         const double player = theirs();
         const double after = ours();
-        QVERIFY2(player >= before - tolerance && player <= after + tolerance,
-                 qPrintable(QString("player at %1 s, worked out %2..%3 s")
-                                .arg(player)
-                                .arg(before)
-                                .arg(after)));
+        QVERIFY2(
+            player >= before - tolerance && player <= after + tolerance,
+            qPrintable(
+                QString("player at %1 s, worked out %2..%3 s").arg(player).arg(before).arg(after)));
     }
 }
 
@@ -349,8 +347,9 @@ void MprisPlayerTest::listsPlayers()
     QVERIFY(listed.wait(5000));
     const auto players = listed.at(0).at(0).value<QList<MprisPlayerInfo>>();
     QCOMPARE(players.size(), 2);
-    QCOMPARE(players.at(0), (MprisPlayerInfo{QStringLiteral("org.mpris.MediaPlayer2.fake.instance7"),
-                                              QStringLiteral("Fake Player"), QStringLiteral("Talk")}));
+    QCOMPARE(players.at(0),
+             (MprisPlayerInfo{QStringLiteral("org.mpris.MediaPlayer2.fake.instance7"),
+                              QStringLiteral("Fake Player"), QStringLiteral("Talk")}));
     QCOMPARE(players.at(1).service, MprisTestPlayer::service);
     QCOMPARE(players.at(1).identity, QStringLiteral("mpv"));
     QVERIFY(!players.at(1).title.isEmpty());

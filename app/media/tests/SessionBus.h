@@ -103,10 +103,11 @@ inline bool waitForService(const QDBusConnection &bus, const QString &service, i
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < ms) {
-        const QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
-                                  << service;
+        const QDBusMessage call =
+            QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"))
+            << service;
         const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
             return true;
@@ -132,9 +133,9 @@ inline double playerPosition(const QDBusConnection &bus, const QString &service)
 /// Calls \a method of the player's Player interface and waits for the answer.
 inline bool callPlayer(const QDBusConnection &bus, const QString &service, const QString &method)
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/mpris/MediaPlayer2"),
-        QStringLiteral("org.mpris.MediaPlayer2.Player"), method);
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                       QStringLiteral("org.mpris.MediaPlayer2.Player"), method);
     return bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
 }
 

@@ -1,0 +1,101 @@
+// MediaFollower: the media source one note follows, bound to its editor's media-position stamps.
+#include "MediaFollower.h"
+
+#include "MediaSource.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrinol {
+
+MediaFollower::MediaFollower(NoteEditorController &editor, QObject *parent)
+    : QObject(parent), editor_(&editor)
+{}
+
+MediaFollower::~MediaFollower()
+{
+    if (editor_)
+        editor_->setMediaPosition({});
+}
+
+void MediaFollower::follow(std::unique_ptr<MediaSource> source)
+{
+    source_ = std::move(source);
+    if (MediaSource *followed = source_.get()) {
+        connect(followed, &MediaSource::availabilityChanged, this, [this, followed](bool available) {
+            bindEditor();
+            emit notice(available ? tr("%1 is back: new lines are stamped with its position.")
+                                        .arg(followed->name())
+                                  : tr("%1 is gone: new lines get no media stamp until it "
+                                       "returns.")
+                                        .arg(followed->name()));
+        });
+        connect(followed, &MediaSource::commandFailed, this,
+                [this](const QString &message) { emit notice(message); });
+    }
+    bindEditor();
+    emit sourceChanged();
+}
+
+void MediaFollower::bindEditor()
+{
+    // The position is read straight from the source at each stamp: it works it out without
+    // asking the player, so a key never waits. A source let go gives none.
+    if (!editor_)
+        return;
+    QPointer<MediaSource> source = source_.get();
+    if (!source) {
+        editor_->setMediaPosition({});
+        return;
+    }
+    editor_->setMediaPosition([source]() -> std::optional<double> {
+        if (!source || !source->isAvailable())
+            return std::nullopt;
+        return source->position();
+    });
+}
+
+bool MediaFollower::playLine(std::int64_t line, double lead)
+{
+    if (!editor_)
+        return false;
+    const std::optional<LineStamp> stamp = editor_->stamp(line);
+    if (!source_ || !stamp || stamp->kind != StampMode::media || !stamp->mediaPosition)
+        return false;
+    if (!source_->canSeek()) {
+        emit notice(tr("%1 cannot seek in what it plays.").arg(source_->name()));
+        return true;
+    }
+    source_->seek(std::max(0.0, *stamp->mediaPosition - lead));
+    source_->play();
+    return true;
+}
+
+void MediaFollower::togglePlaying()
+{
+    if (source_)
+        source_->togglePlaying();
+}
+
+void MediaFollower::step(double seconds)
+{
+    if (source_)
+        source_->seekBy(seconds);
+}
+
+void MediaFollower::changeRate(int quarters)
+{
+    if (!source_)
+        return;
+    // On the quarter grid, so that Slower and Faster retrace each other's steps.
+    const double now = std::round(source_->rate() * 4) / 4;
+    const double rate = std::clamp(now + quarters * 0.25, slowest, fastest);
+    if (rate != source_->rate())
+        source_->setRate(rate);
+}
+
+} // namespace tavrinol
