@@ -26,14 +26,15 @@ void MediaFollower::follow(std::unique_ptr<MediaSource> source)
 {
     source_ = std::move(source);
     if (MediaSource *followed = source_.get()) {
-        connect(followed, &MediaSource::availabilityChanged, this, [this, followed](bool available) {
-            bindEditor();
-            emit notice(available ? tr("%1 is back: new lines are stamped with its position.")
-                                        .arg(followed->name())
-                                  : tr("%1 is gone: new lines get no media stamp until it "
-                                       "returns.")
-                                        .arg(followed->name()));
-        });
+        connect(
+            followed, &MediaSource::availabilityChanged, this, [this, followed](bool available) {
+                bindEditor();
+                emit notice(available ? tr("%1 is back: new lines are stamped with its position.")
+                                            .arg(followed->name())
+                                      : tr("%1 is gone: new lines get no media stamp until it "
+                                           "returns.")
+                                            .arg(followed->name()));
+            });
         connect(followed, &MediaSource::commandFailed, this,
                 [this](const QString &message) { emit notice(message); });
     }

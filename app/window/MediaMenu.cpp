@@ -33,13 +33,13 @@ MediaMenu::MediaMenu(MediaFollower &follower, NoteEditorController &editor, QWid
                      [this] { follower_.togglePlaying(); });
     back_ = add(tr("&Back %1 s").arg(MediaFollower::defaultStep), CommandShortcuts::mediaBack(),
                 [this] { follower_.step(-MediaFollower::defaultStep); });
-    forward_ = add(tr("F&orward %1 s").arg(MediaFollower::defaultStep),
-                   CommandShortcuts::mediaForward(),
-                   [this] { follower_.step(MediaFollower::defaultStep); });
-    slower_ = add(tr("S&lower"), CommandShortcuts::mediaSlower(),
-                  [this] { follower_.changeRate(-1); });
-    faster_ = add(tr("F&aster"), CommandShortcuts::mediaFaster(),
-                  [this] { follower_.changeRate(1); });
+    forward_ =
+        add(tr("F&orward %1 s").arg(MediaFollower::defaultStep), CommandShortcuts::mediaForward(),
+            [this] { follower_.step(MediaFollower::defaultStep); });
+    slower_ =
+        add(tr("S&lower"), CommandShortcuts::mediaSlower(), [this] { follower_.changeRate(-1); });
+    faster_ =
+        add(tr("F&aster"), CommandShortcuts::mediaFaster(), [this] { follower_.changeRate(1); });
     addSeparator();
     seekToLine_ = add(tr("See&k Player to Line"), QKeySequence(), [this] {
         if (!follower_.playLine(editor_.caretLine(), PlaybackSettings::lead()))
