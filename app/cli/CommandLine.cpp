@@ -23,6 +23,7 @@ constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
 constexpr QLatin1String timeBaseOption("time-base");
+constexpr QLatin1String followPlayerOption("follow-player");
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -71,6 +72,12 @@ public:
                              "subtitles line up with the audio file)."),
              CommandLine::tr("BASE")});
         parser_.addOption(
+            {followPlayerOption,
+             CommandLine::tr("Open the notes following the media player NAME on the desktop "
+                             "(its bus name org.mpris.MediaPlayer2.NAME, such as mpv or vlc), "
+                             "their new lines stamped with its position."),
+             CommandLine::tr("NAME")});
+        parser_.addOption(
             {normalizeOption,
              CommandLine::tr("Print the note FILE as Tavrinol would save it, and exit."),
              CommandLine::tr("FILE")});
@@ -106,6 +113,13 @@ public:
         const QStringList offsets = parser_.values(offsetOption);
         const QStringList timeBases = parser_.values(timeBaseOption);
         const QStringList positional = parser_.positionalArguments();
+        const QStringList players = parser_.values(followPlayerOption);
+        if (!players.isEmpty() && exports.size() + normalizes.size() + timedExports.size() > 0)
+            return bad(CommandLine::tr("--follow-player goes with notes opened in windows."));
+        if (players.size() > 1)
+            return bad(CommandLine::tr("Give --follow-player once."));
+        if (!players.isEmpty() && players.first().trimmed().isEmpty())
+            return bad(CommandLine::tr("--follow-player needs the player's NAME."));
         if (exports.size() + normalizes.size() + timedExports.size() > 1)
             return bad(
                 CommandLine::tr("Give one of --export-text, --export and --normalize, once."));
@@ -173,6 +187,8 @@ public:
         } else {
             for (const QString &file : positional)
                 request.files.append(QFileInfo(file).absoluteFilePath());
+            if (!players.isEmpty())
+                request.followPlayer = players.first().trimmed();
         }
         return request;
     }
@@ -278,6 +294,11 @@ std::optional<int> CommandLine::runHeadless(int argc, char **argv)
 QStringList CommandLine::filesToOpen(const QStringList &arguments)
 {
     return parse(arguments).files;
+}
+
+QString CommandLine::playerToFollow(const QStringList &arguments)
+{
+    return parse(arguments).followPlayer;
 }
 
 } // namespace tavrinol

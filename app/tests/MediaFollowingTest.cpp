@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,7 @@ private slots:
     void keysSteerThePlayerFromTheText();
     void aLineSeeksThePlayer();
     void playerThatQuitsStampsNoMore();
+    void followsAPlayerByName();
     void followIsGreyedOutWithoutBus();
 
 private:
@@ -211,8 +213,12 @@ void MediaFollowingTest::playerThatQuitsStampsNoMore()
     const auto taken = mediaStamp(0);
     QVERIFY(taken);
 
+    QSignalSpy notices(follower(), &MediaFollower::notice);
     mpv_->quit();
     QTRY_VERIFY(!source()->isAvailable());
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(),
+             QStringLiteral("mpv is gone: new lines get no media stamp until it returns."));
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, QStringLiteral("while gone"));
     QCOMPARE(editor().stamp(1), std::nullopt);
@@ -225,6 +231,27 @@ void MediaFollowingTest::playerThatQuitsStampsNoMore()
     QTest::keyClicks(view, QStringLiteral("back"));
     QVERIFY(mediaStamp(2));
     QCOMPARE(mediaStamp(0), taken);
+}
+
+// As `Tavrinol --follow-player NAME` does: a running player by its name, or one yet to start.
+void MediaFollowingTest::followsAPlayerByName()
+{
+    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    QVERIFY(waitForService(QDBusConnection::sessionBus(), MprisTestPlayer::service));
+    window_ = time_.newWindow();
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    window_->mediaMenu()->followPlayerNamed(QStringLiteral("mpv"));
+    QTRY_VERIFY(source() && source()->isAvailable());
+    QCOMPARE(source()->name(), QStringLiteral("mpv"));
+    QCOMPARE(editor().stampMode(), StampMode::media);
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.takeFirst().at(0).toString(),
+             QStringLiteral("Following mpv: new lines are stamped with its position."));
+
+    window_->mediaMenu()->followPlayerNamed(QStringLiteral("celluloid"));
+    QTRY_COMPARE(notices.size(), 1);
+    QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("celluloid")));
+    QVERIFY(source() && !source()->isAvailable());
 }
 
 void MediaFollowingTest::followIsGreyedOutWithoutBus()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tavrinol {
 
@@ -26,15 +27,22 @@ void MediaFollower::follow(std::unique_ptr<MediaSource> source)
 {
     source_ = std::move(source);
     if (MediaSource *followed = source_.get()) {
-        connect(
-            followed, &MediaSource::availabilityChanged, this, [this, followed](bool available) {
-                bindEditor();
-                emit notice(available ? tr("%1 is back: new lines are stamped with its position.")
-                                            .arg(followed->name())
-                                      : tr("%1 is gone: new lines get no media stamp until it "
-                                           "returns.")
-                                            .arg(followed->name()));
-            });
+        auto seen = std::make_shared<bool>(false);
+        connect(followed, &MediaSource::availabilityChanged, this,
+                [this, followed, seen](bool available) {
+                    bindEditor();
+                    if (available && !*seen)
+                        emit notice(tr("Following %1: new lines are stamped with its position.")
+                                        .arg(followed->name()));
+                    else if (available)
+                        emit notice(tr("%1 is back: new lines are stamped with its position.")
+                                        .arg(followed->name()));
+                    else
+                        emit notice(tr("%1 is gone: new lines get no media stamp until it "
+                                       "returns.")
+                                        .arg(followed->name()));
+                    *seen = *seen || available;
+                });
         connect(followed, &MediaSource::commandFailed, this,
                 [this](const QString &message) { emit notice(message); });
     }

@@ -81,6 +81,30 @@ void MediaMenu::followPlayer(const QDBusConnection &bus, const QString &service)
     editor_.setStampMode(StampMode::media);
 }
 
+void MediaMenu::followPlayerNamed(const QString &name)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (const QString reason = MprisDirectory::unavailableReason(bus); !reason.isEmpty()) {
+        emit follower_.notice(reason);
+        return;
+    }
+    auto *directory = new MprisDirectory(bus, this);
+    connect(directory, &MprisDirectory::listed, this,
+            [this, directory, bus, name](const QList<MprisPlayerInfo> &players) {
+                directory->deleteLater();
+                QStringList services;
+                for (const MprisPlayerInfo &player : players)
+                    services << player.service;
+                const std::optional<QString> match = MprisDirectory::matchPlayer(services, name);
+                followPlayer(bus, match.value_or(QStringLiteral("org.mpris.MediaPlayer2.") + name));
+                if (!match)
+                    emit follower_.notice(tr("No player named %1 runs yet: new lines get a media "
+                                             "stamp once it starts.")
+                                              .arg(name));
+            });
+    directory->refresh();
+}
+
 void MediaMenu::chooseAndFollow()
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -24,6 +24,10 @@ public:
 
     /// Follows the player owning \a service on \a bus and turns to media-position stamps.
     void followPlayer(const QDBusConnection &bus, const QString &service);
+    /// Follows the player on the session bus that \a name names (as `--follow-player NAME`
+    /// takes it: see MprisDirectory::matchPlayer()); when none runs yet, the one that will own
+    /// `org.mpris.MediaPlayer2.NAME`. Without a session bus the status bar says why.
+    void followPlayerNamed(const QString &name);
 
     QAction *followPlayerAction() const { return followPlayer_; }
     QAction *stopFollowingAction() const { return stopFollowing_; }
