@@ -37,19 +37,21 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
           new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this)),
       settle_(new QTimer(this))
 {
-    // Players report Playing before their clock runs at its rate (mpv's first tenths of a second
-    // after play or resume); one read once that settled keeps the worked-out position true.
+    // Players report Playing, or a seek, before their clock runs at its rate (mpv's first
+    // tenths of a second after play, resume or seek; longer on a loaded machine): two reads
+    // after such a change, a short and a longer while later, keep the worked-out position true.
     settle_->setSingleShot(true);
-    settle_->setInterval(500);
     connect(settle_, &QTimer::timeout, this, [this] {
         if (available_)
             readPosition();
+        if (settle_->interval() == firstSettleMs)
+            settle_->start(secondSettleMs);
     });
     connect(playerSignals_, &MprisPlayerSignals::Seeked, this, [this](qlonglong position) {
         if (!available_)
             return;
         clock_.setPosition(static_cast<double>(position) / 1e6, now());
-        settle_->start();
+        settle_->start(firstSettleMs);
         emit changed();
     });
     connect(propertySignals_, &MprisPropertySignals::PropertiesChanged, this,
@@ -151,7 +153,7 @@ void MprisPlayer::readAll()
                     mpris::secondsFromMicroseconds(properties.value(QStringLiteral("Position"))))
                 clock_.setPosition(*seconds, now());
             setAvailable(true);
-            settle_->start();
+            settle_->start(firstSettleMs);
             emit changed();
         },
         true);
@@ -175,7 +177,7 @@ void MprisPlayer::readPosition()
 void MprisPlayer::resynchronise()
 {
     readPosition();
-    settle_->start();
+    settle_->start(firstSettleMs);
 }
 
 void MprisPlayer::applyRoot(const QVariantMap &properties)

@@ -20,8 +20,8 @@ class MprisPropertySignals;
 /// Follows the player that owns \a service (`org.mpris.MediaPlayer2.NAME`) on \a bus. It reads
 /// the player's state once, then keeps it from the player's signals (`PropertiesChanged`,
 /// `Seeked`) and works the position out in between; it asks for `Position` again only when the
-/// player reports a change of playing state, rate or track (and once more half a second later,
-/// as players take a moment to run at their rate after starting), never per key. Every call is
+/// player reports a change of playing state, rate or track (and twice more a little later, as
+/// players take a moment to run at their rate after a change), never per key. Every call is
 /// asynchronous with a time limit. When the player quits, the source is unavailable (no
 /// position) until a player owns the name again, which is then read afresh.
 class MprisPlayer final : public MediaSource {
@@ -29,6 +29,10 @@ class MprisPlayer final : public MediaSource {
 public:
     /// How long a call may wait for the player's answer, by default.
     static constexpr int defaultCallTimeoutMs = 2000;
+    /// After a change of playing state, rate, track or position, the position is read again
+    /// this long after it, and once more this much later.
+    static constexpr int firstSettleMs = 300;
+    static constexpr int secondSettleMs = 1500;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;

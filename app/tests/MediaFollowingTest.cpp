@@ -5,6 +5,7 @@
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaSource.h"
+#include "MprisPlayer.h"
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
@@ -64,6 +65,19 @@ private:
     NoteEditorController &editor() const { return window_->document().session().editor(); }
     MediaSource *source() const { return window_->mediaMenu() ? follower()->source() : nullptr; }
     MediaFollower *follower() const { return window_->findChild<MediaFollower *>(); }
+    // Waits until the worked-out position agrees with the player's after a change.
+    bool settled() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (source() && source()->isAvailable() && source()->isPlaying() &&
+                std::abs(theirs() - source()->position().value_or(-1)) < tolerance)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     double theirs() const
     {
         return playerPosition(QDBusConnection::sessionBus(), MprisTestPlayer::service);
@@ -119,8 +133,8 @@ bool MediaFollowingTest::openFollowing()
            waited.elapsed() < 10000)
         QTest::qWait(10);
     // The player's clock runs at its rate a moment after it starts; the source reads it again.
-    QTest::qWait(700);
-    return source() && source()->isAvailable() && editor().stampMode() == StampMode::media;
+    QTest::qWait(MprisPlayer::firstSettleMs + MprisPlayer::secondSettleMs + 200);
+    return settled() && editor().stampMode() == StampMode::media;
 }
 
 void MediaFollowingTest::linesCarryThePlayersPosition()
@@ -199,10 +213,8 @@ void MediaFollowingTest::aLineSeeksThePlayer()
 
     window_->mediaMenu()->seekToLineAction()->trigger();
     const double target = std::max(0.0, *stamp - PlaybackSettings::lead());
-    QTRY_VERIFY(std::abs(*source()->position() - target) < 0.5);
-    QTest::qWait(700);
-    QVERIFY(std::abs(theirs() - *source()->position()) < tolerance);
-    QVERIFY(source()->isPlaying());
+    QTRY_VERIFY(std::abs(theirs() - target) < 0.5);
+    QVERIFY(settled());
 }
 
 void MediaFollowingTest::playerThatQuitsStampsNoMore()

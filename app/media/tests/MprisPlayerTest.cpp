@@ -25,6 +25,8 @@ namespace {
 
 /// How far a worked-out position may lie from the player's own.
 constexpr double tolerance = 0.05;
+/// Past the reads a source makes after a change (milliseconds).
+constexpr int settling = MprisPlayer::firstSettleMs + MprisPlayer::secondSettleMs + 200;
 
 // A tone of \a seconds at \a path, made with ffmpeg. At 48 kHz mpv reports its position to within
 // a few tens of milliseconds; at 8 kHz it moves in steps of a quarter second.
@@ -70,6 +72,19 @@ private:
     // Starts mpv on the tone and follows it until it plays.
     bool followMpv(const QStringList &files = {});
     double ours() const { return source_->position().value_or(-1); }
+    // Waits until the worked-out position agrees with the player's after a change.
+    bool settled()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (source_->isAvailable() && source_->isPlaying() &&
+                std::abs(theirs() - ours()) < tolerance)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     double theirs() const { return playerPosition(bus_, MprisTestPlayer::service); }
 
     std::unique_ptr<SessionBus> daemon_;
@@ -110,9 +125,9 @@ bool MprisPlayerTest::followMpv(const QStringList &files)
     while (!(source_->isAvailable() && source_->isPlaying() && source_->position()) &&
            waited.elapsed() < 10000)
         QTest::qWait(10);
-    // The player's own clock needs a moment after starting; the source reads it once then.
-    QTest::qWait(700);
-    return source_->isAvailable() && source_->isPlaying();
+    // The player's own clock needs a moment after starting; the source reads it again then.
+    QTest::qWait(settling);
+    return settled();
 }
 
 void MprisPlayerTest::clockWorksPositionOut_data()
@@ -233,11 +248,11 @@ void MprisPlayerTest::seeksAndReadsBack()
     QSignalSpy changed(source_.get(), &MediaSource::changed);
     source_->seek(20.0);
     QTRY_VERIFY(std::abs(ours() - 20.0) < 0.5);
-    QVERIFY2(std::abs(theirs() - ours()) < tolerance,
+    QVERIFY2(settled(),
              qPrintable(QString("player at %1 s, worked out %2 s").arg(theirs()).arg(ours())));
     source_->seekBy(-5.0);
     QTRY_VERIFY(std::abs(ours() - 15.0) < 0.5);
-    QVERIFY(std::abs(theirs() - ours()) < tolerance);
+    QVERIFY(settled());
 
     // A seek made in the player itself (the user dragging its slider) reaches us by its signal.
     QDBusMessage seek = QDBusMessage::createMethodCall(
@@ -246,7 +261,7 @@ void MprisPlayerTest::seeksAndReadsBack()
     seek << qlonglong(10'000'000);
     QCOMPARE(bus_.call(seek).type(), QDBusMessage::ReplyMessage);
     QTRY_VERIFY(std::abs(ours() - 25.0) < 0.5);
-    QVERIFY(std::abs(theirs() - ours()) < tolerance);
+    QVERIFY(settled());
     QVERIFY(!changed.isEmpty());
 }
 
@@ -264,9 +279,8 @@ void MprisPlayerTest::pausesAndPlays()
 
     source_->togglePlaying();
     QTRY_VERIFY(source_->isPlaying());
-    QTest::qWait(700);
+    QVERIFY(settled());
     QVERIFY(ours() > paused);
-    QVERIFY(std::abs(theirs() - ours()) < tolerance);
 }
 
 void MprisPlayerTest::changesRate()
@@ -275,7 +289,8 @@ void MprisPlayerTest::changesRate()
     QSignalSpy failed(source_.get(), &MediaSource::commandFailed);
     source_->setRate(1.5);
     QTRY_COMPARE(source_->rate(), 1.5);
-    QTest::qWait(600);
+    QTest::qWait(settling);
+    QVERIFY(settled());
     const double before = ours();
     const double player = theirs();
     const double after = ours();
@@ -306,8 +321,7 @@ void MprisPlayerTest::followsTrackChange()
     QVERIFY(source_->trackKey() != first);
     // The position belongs to the new track: near its start, not where the old one was.
     QTRY_VERIFY(source_->position() && ours() < 5.0);
-    QTest::qWait(200);
-    QVERIFY(std::abs(theirs() - ours()) < tolerance);
+    QVERIFY(settled());
 }
 
 void MprisPlayerTest::playerQuitsAndReturns()
@@ -328,9 +342,7 @@ void MprisPlayerTest::playerQuitsAndReturns()
     QTRY_VERIFY_WITH_TIMEOUT(source_->isAvailable() && source_->position(), 10000);
     QCOMPARE(availability.size(), 2);
     QTRY_VERIFY(source_->trackKey().endsWith(QStringLiteral("second.wav")));
-    QTRY_VERIFY(source_->isPlaying());
-    QTest::qWait(700);
-    QVERIFY(std::abs(theirs() - ours()) < tolerance);
+    QVERIFY(settled());
 }
 
 void MprisPlayerTest::listsPlayers()
