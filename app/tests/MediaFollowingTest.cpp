@@ -2,6 +2,7 @@
 // plays carry its position, the transcription keys steer it from the text, a line seeks it, and
 // a player that quits leaves the stamps taken and stamps no more lines until it returns.
 #include "AppTesting.h"
+#include "CommandShortcuts.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaSource.h"
@@ -12,6 +13,7 @@
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QAction>
@@ -211,10 +213,28 @@ void MediaFollowingTest::aLineSeeksThePlayer()
     source()->seek(40.0);
     QTRY_VERIFY(*source()->position() > 39.0);
 
-    window_->mediaMenu()->seekToLineAction()->trigger();
+    // Each way of asking: the menu item, Play from Here's key, a click on the stamp; the player
+    // was paused in between and goes to the stamp less the lead, playing.
     const double target = std::max(0.0, *stamp - PlaybackSettings::lead());
-    QTRY_VERIFY(std::abs(theirs() - target) < 0.5);
-    QVERIFY(settled());
+    for (const QString way : {"menu", "key", "click"}) {
+        source()->pause();
+        source()->seek(40.0);
+        QTRY_VERIFY(!source()->isPlaying() && *source()->position() > 39.0);
+        if (way == QLatin1String("menu")) {
+            window_->mediaMenu()->seekToLineAction()->trigger();
+        } else if (way == QLatin1String("key")) {
+            QTest::keySequence(view, CommandShortcuts::playFromHere());
+        } else {
+            const QRectF geometry = view->blockGeometry(view->document()->findBlockByNumber(0));
+            QPoint point = editor().gutter()->mapFromGlobal(
+                view->viewport()->mapToGlobal(geometry.center().toPoint()));
+            point.setX(editor().gutter()->width() / 2);
+            QTest::mouseClick(editor().gutter(), Qt::LeftButton, {}, point);
+        }
+        QTRY_VERIFY2(std::abs(theirs() - target) < 0.5 && source()->isPlaying(), qPrintable(way));
+        QVERIFY2(settled(), qPrintable(way));
+    }
+    QCOMPARE(view->document()->toRawText(), QStringLiteral("at twenty"));
 }
 
 void MediaFollowingTest::playerThatQuitsStampsNoMore()

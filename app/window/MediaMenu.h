@@ -29,6 +29,8 @@ public:
     /// `org.mpris.MediaPlayer2.NAME`. Without a session bus the status bar says why.
     void followPlayerNamed(const QString &name);
 
+    /// The follower the menu acts on.
+    MediaFollower &follower() const { return follower_; }
     QAction *followPlayerAction() const { return followPlayer_; }
     QAction *stopFollowingAction() const { return stopFollowing_; }
     QAction *playPauseAction() const { return playPause_; }
