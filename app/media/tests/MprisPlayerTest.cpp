@@ -72,14 +72,15 @@ private:
     // Starts mpv on the tone and follows it until it plays.
     bool followMpv(const QStringList &files = {});
     double ours() const { return source_->position().value_or(-1); }
-    // Waits until the worked-out position agrees with the player's after a change.
-    bool settled()
+    // Waits until the worked-out position agrees with the player's after a change, within
+    // \a allowed seconds.
+    bool settled(double allowed = tolerance)
     {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 5000) {
             if (source_->isAvailable() && source_->isPlaying() &&
-                std::abs(theirs() - ours()) < tolerance)
+                std::abs(theirs() - ours()) < allowed)
                 return true;
             QTest::qWait(50);
         }
@@ -290,11 +291,14 @@ void MprisPlayerTest::changesRate()
     source_->setRate(1.5);
     QTRY_COMPARE(source_->rate(), 1.5);
     QTest::qWait(settling);
-    QVERIFY(settled());
+    // At 1.5× mpv's own Position strays further from a steady clock (up to 57 ms in
+    // MediaPositionBench, against 25 ms at 1×): the allowance grows with the rate.
+    const double allowed = tolerance * 1.5;
+    QVERIFY(settled(allowed));
     const double before = ours();
     const double player = theirs();
     const double after = ours();
-    QVERIFY2(player >= before - tolerance && player <= after + tolerance,
+    QVERIFY2(player >= before - allowed && player <= after + allowed,
              qPrintable(QString("player at %1 s, worked out %2..%3 s at 1.5×")
                             .arg(player)
                             .arg(before)
