@@ -6,6 +6,7 @@
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaSource.h"
+#include "MediaStatusLabel.h"
 #include "MprisPlayer.h"
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,11 @@ private:
     NoteEditorController &editor() const { return window_->document().session().editor(); }
     MediaSource *source() const { return window_->mediaMenu() ? follower()->source() : nullptr; }
     MediaFollower *follower() const { return window_->findChild<MediaFollower *>(); }
+    QString shown() const
+    {
+        const auto *label = window_->findChild<MediaStatusLabel *>();
+        return label && label->isVisible() ? label->text() : QString();
+    }
     // Waits until the worked-out position agrees with the player's after a change.
     bool settled() const
     {
@@ -160,6 +167,10 @@ void MediaFollowingTest::linesCarryThePlayersPosition()
                                 .arg(before)
                                 .arg(after)));
     }
+    // The window says what it follows, and where the player is.
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^mpv: .+ · 00:00:\\d\\d$")).match(shown()).hasMatch(),
+        qPrintable(shown()));
     // The note's file holds them, and reads back with them.
     bool readsBack = false;
     const QByteArray saved = window_->document().fileBytes(&readsBack);
@@ -190,6 +201,7 @@ void MediaFollowingTest::keysSteerThePlayerFromTheText()
 
     QTest::keyClick(view, Qt::Key_F9, Qt::ShiftModifier);
     QTRY_COMPARE(source()->rate(), 1.25);
+    QTRY_VERIFY2(shown().endsWith(QStringLiteral(" · 1.25×")), qPrintable(shown()));
     QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
     QTRY_COMPARE(source()->rate(), 1.0);
     for (int i = 0; i < 4; ++i) {
@@ -251,6 +263,7 @@ void MediaFollowingTest::playerThatQuitsStampsNoMore()
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.at(0).at(0).toString(),
              QStringLiteral("mpv is gone: new lines get no media stamp until it returns."));
+    QCOMPARE(shown(), QStringLiteral("mpv is not running"));
     QTest::keyClick(view, Qt::Key_Return);
     QTest::keyClicks(view, QStringLiteral("while gone"));
     QCOMPARE(editor().stamp(1), std::nullopt);

@@ -15,6 +15,7 @@
 #include "LoadProgress.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
+#include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -322,6 +323,7 @@ void NoteWindow::buildMenus()
     connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
     connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
+    toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
     menuBar()->addMenu(mediaMenu_);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
