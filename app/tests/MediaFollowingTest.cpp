@@ -186,10 +186,17 @@ void MediaFollowingTest::keysSteerThePlayerFromTheText()
     QTest::keyClicks(view, QStringLiteral("typed"));
     const QString text = view->document()->toRawText();
 
+    source()->seek(10.0);
+    QTRY_VERIFY(std::abs(theirs() - 10.0) < 0.5);
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(!source()->isPlaying());
+    QTest::qWait(300);
+    const double paused = theirs();
+    // Resuming goes back a little, so the words the pause cut off are heard again.
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(source()->isPlaying());
+    QTRY_VERIFY2(std::abs(theirs() - (paused - MediaFollower::defaultRewind)) < 0.3,
+                 qPrintable(QString("paused at %1 s, resumed at %2 s").arg(paused).arg(theirs())));
 
     QTest::qWait(300);
     const double before = *source()->position();

@@ -86,8 +86,16 @@ bool MediaFollower::playLine(std::int64_t line, double lead)
 
 void MediaFollower::togglePlaying()
 {
-    if (source_)
+    if (!source_)
+        return;
+    if (source_->isPlaying() || !source_->isAvailable()) {
         source_->togglePlaying();
+        return;
+    }
+    // Resuming a transcription: the words cut off by the pause are heard again.
+    if (const auto position = source_->position(); position && source_->canSeek())
+        source_->seek(std::max(0.0, *position - defaultRewind));
+    source_->play();
 }
 
 void MediaFollower::step(double seconds)

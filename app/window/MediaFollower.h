@@ -22,6 +22,8 @@ class MediaFollower final : public QObject {
 public:
     /// Steps of the transcription keys.
     static constexpr double defaultStep = 5.0;
+    /// How far Play/Pause goes back when it resumes, so the last words are heard again.
+    static constexpr double defaultRewind = 2.0;
     static constexpr double slowest = 0.5;
     static constexpr double fastest = 2.0;
 
@@ -38,6 +40,8 @@ public:
     /// (doing nothing) when the line has no media stamp or nothing is followed; a source that
     /// cannot seek gets a notice.
     bool playLine(std::int64_t line, double lead);
+    /// Pauses a playing source; resumes a paused one defaultRewind seconds back (when it can
+    /// seek).
     void togglePlaying();
     /// Moves back (negative) or forward by \a seconds.
     void step(double seconds);
