@@ -164,14 +164,19 @@ void MprisPlayer::readPosition()
     QDBusMessage message = QDBusMessage::createMethodCall(
         service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
     message << mpris::playerInterface << QStringLiteral("Position");
-    call(message, tr("report its position"), [this](const QDBusMessage &reply) {
-        const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
-        if (seconds)
-            clock_.setPosition(*seconds, now());
-        else
-            clock_.clearPosition();
-        emit changed();
-    });
+    // Quiet: the user asked for nothing here, and a player that keeps no position says so at
+    // every change of state. The worked-out position goes on from the last report.
+    call(
+        message, tr("report its position"),
+        [this](const QDBusMessage &reply) {
+            const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
+            if (seconds)
+                clock_.setPosition(*seconds, now());
+            else
+                clock_.clearPosition();
+            emit changed();
+        },
+        true);
 }
 
 void MprisPlayer::resynchronise()

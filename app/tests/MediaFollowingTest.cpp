@@ -304,6 +304,16 @@ void MediaFollowingTest::followsAPlayerByName()
     QTRY_COMPARE(notices.size(), 1);
     QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("celluloid")));
     QVERIFY(source() && !source()->isAvailable());
+
+    // Let go, nothing is followed and new lines take no media stamp.
+    notices.clear();
+    window_->mediaMenu()->stopFollowingAction()->trigger();
+    QCOMPARE(source(), nullptr);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.at(0).at(0).toString().startsWith(QStringLiteral("Stopped following")));
+    QVERIFY(!window_->mediaMenu()->playPauseAction()->isEnabled());
+    editor().appendText(u"after");
+    QCOMPARE(editor().stamp(0), std::nullopt);
 }
 
 void MediaFollowingTest::followIsGreyedOutWithoutBus()

@@ -25,6 +25,8 @@ MediaFollower::~MediaFollower()
 
 void MediaFollower::follow(std::unique_ptr<MediaSource> source)
 {
+    if (source_ && !source)
+        emit notice(tr("Stopped following %1: new lines get no media stamp.").arg(source_->name()));
     source_ = std::move(source);
     if (MediaSource *followed = source_.get()) {
         auto seen = std::make_shared<bool>(false);
