@@ -6,8 +6,10 @@
 #include "FileSizeSignal.h"
 #include "HeapTuning.h"
 #include "LegacyMigration.h"
+#include "MediaMenu.h"
 #include "MessageBoxPrompt.h"
 #include "NoteEnvironment.h"
+#include "NoteWindow.h"
 #include "ProgramTranslations.h"
 #include "RecoveryStore.h"
 #include "TerminationHandler.h"
@@ -45,6 +47,11 @@ int main(int argc, char *argv[])
     // When none of the named files opened, there is no window to keep the program running.
     if (documents.windows().isEmpty())
         return 1;
+    if (const QString player = tavrinol::CommandLine::playerToFollow(QApplication::arguments());
+        !player.isEmpty()) {
+        for (tavrinol::NoteWindow *window : documents.windows())
+            window->mediaMenu()->followPlayerNamed(player);
+    }
 
     // The note of the old single-note storage is moved into a file once the windows are up.
     tavrinol::MessageBoxPrompt alert;

@@ -26,6 +26,7 @@ constexpr QLatin1String timeBaseOption("time-base");
 constexpr QLatin1String findOption("find");
 constexpr QLatin1String matchCaseOption("match-case");
 constexpr QLatin1String wholeWordsOption("whole-words");
+constexpr QLatin1String followPlayerOption("follow-player");
 
 // QGuiApplication reads these from the same arguments (with one dash or two); they must not count
 // as unknown here, and they are not ours to show in the usage.
@@ -74,6 +75,12 @@ public:
                              "the default) or recording (positions in the note's recording, so "
                              "subtitles line up with the audio file)."),
              CommandLine::tr("BASE")});
+        parser_.addOption(
+            {followPlayerOption,
+             CommandLine::tr("Open the notes following the media player NAME on the desktop "
+                             "(its bus name org.mpris.MediaPlayer2.NAME, such as mpv or vlc), "
+                             "their new lines stamped with its position."),
+             CommandLine::tr("NAME")});
         parser_.addOption(
             {normalizeOption,
              CommandLine::tr("Print the note FILE as Tavrinol would save it, and exit."),
@@ -125,6 +132,14 @@ public:
         const QStringList timeBases = parser_.values(timeBaseOption);
         const QStringList positional = parser_.positionalArguments();
         const QStringList finds = parser_.values(findOption);
+        const QStringList players = parser_.values(followPlayerOption);
+        if (!players.isEmpty() &&
+            exports.size() + normalizes.size() + timedExports.size() + finds.size() > 0)
+            return bad(CommandLine::tr("--follow-player goes with notes opened in windows."));
+        if (players.size() > 1)
+            return bad(CommandLine::tr("Give --follow-player once."));
+        if (!players.isEmpty() && players.first().trimmed().isEmpty())
+            return bad(CommandLine::tr("--follow-player needs the player's NAME."));
         if (exports.size() + normalizes.size() + timedExports.size() + finds.size() > 1)
             return bad(CommandLine::tr(
                 "Give one of --export-text, --export, --normalize and --find, once."));
@@ -220,6 +235,8 @@ public:
         } else {
             for (const QString &file : positional)
                 request.files.append(QFileInfo(file).absoluteFilePath());
+            if (!players.isEmpty())
+                request.followPlayer = players.first().trimmed();
         }
         return request;
     }
@@ -330,6 +347,11 @@ std::optional<int> CommandLine::runHeadless(int argc, char **argv)
 QStringList CommandLine::filesToOpen(const QStringList &arguments)
 {
     return parse(arguments).files;
+}
+
+QString CommandLine::playerToFollow(const QStringList &arguments)
+{
+    return parse(arguments).followPlayer;
 }
 
 } // namespace tavrinol

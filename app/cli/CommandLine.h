@@ -15,6 +15,7 @@ namespace tavrinol {
 /// The program's arguments:
 ///
 ///     Tavrinol [FILE…]                               open the notes in windows
+///     Tavrinol --follow-player NAME [FILE…]          and follow the media player NAME
 ///     Tavrinol --export-text FILE [--detail DETAIL]  print the note as "Export as Text…" writes it
 ///     Tavrinol --export FORMAT FILE [--offset SECONDS] [--time-base BASE]  print the note's
 ///     stamped lines in FORMAT
@@ -59,6 +60,7 @@ public:
         QString phrase;          ///< findInNotes: the text to find
         bool matchCase = false;  ///< findInNotes: --match-case given
         bool wholeWords = false; ///< findInNotes: --whole-words given
+        QString followPlayer;    ///< openWindows: the player given with --follow-player, or empty
         QString error;           ///< badArguments: what is wrong, one line
     };
 
@@ -82,6 +84,8 @@ public:
     /// QApplication::arguments()). Meant for arguments that runHeadless() let through; for any
     /// others it gives an empty list.
     static QStringList filesToOpen(const QStringList &arguments);
+    /// The player the windows are to follow (--follow-player), empty when none; as filesToOpen().
+    static QString playerToFollow(const QStringList &arguments);
 };
 
 } // namespace tavrinol

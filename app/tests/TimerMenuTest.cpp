@@ -112,11 +112,26 @@ private slots:
         for (const QAction *action : window->timerMenu()->actions())
             titles << (action->isSeparator() ? QStringLiteral("-")
                                              : withoutMnemonic(action->text()));
-        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-",
-                                      "Show Hours", "Show Minutes", "Show Seconds", "Show Tenths",
-                                      "Exact Time", "Minutes Only", "-", "Countdown Stamps",
-                                      "Time of Day Stamps", "-", "Shift Stamps…", "Export as Text…",
-                                      "-", "Start Recording", "Play from Here"}));
+        QCOMPARE(titles, (QStringList{"Start Timer",
+                                      "Reset Timer",
+                                      "Set Duration…",
+                                      "-",
+                                      "Show Hours",
+                                      "Show Minutes",
+                                      "Show Seconds",
+                                      "Show Tenths",
+                                      "Exact Time",
+                                      "Minutes Only",
+                                      "-",
+                                      "Countdown Stamps",
+                                      "Time of Day Stamps",
+                                      "Media Position Stamps",
+                                      "-",
+                                      "Shift Stamps…",
+                                      "Export as Text…",
+                                      "-",
+                                      "Start Recording",
+                                      "Play from Here"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 
@@ -318,6 +333,7 @@ private slots:
             {"Minutes Only", QKeySequence("Ctrl+9")},
             {"Countdown Stamps", QKeySequence("Ctrl+Shift+T")},
             {"Time of Day Stamps", QKeySequence("Ctrl+Shift+D")},
+            {"Media Position Stamps", QKeySequence("Ctrl+Shift+O")},
             {"Export as Text…", QKeySequence("Ctrl+E")},
             {"Set Duration…", QKeySequence("Ctrl+Shift+M")},
             {"Find…", QKeySequence("Ctrl+F")},
@@ -480,7 +496,7 @@ private slots:
         QVERIFY(menu.actions().isEmpty());
         auto document = std::make_unique<TimedNoteDocument>(time_.environment());
         menu.setSession(&document->session());
-        QCOMPARE(menu.actions().size(), 16);
+        QCOMPARE(menu.actions().size(), 17);
         // The window's menu bar outlives its document: the items go with the session.
         document.reset();
         QVERIFY(menu.actions().isEmpty());

@@ -83,6 +83,14 @@ private slots:
         QTest::newRow("overtime stamp")
             << std::optional(countdownStamp(-65)) << StampMode::countdown << Phase::overtime
             << "started with -00:01:05.0 left";
+        QTest::newRow("none, media mode")
+            << none << StampMode::media << Phase::idle << "no stamp yet";
+        QTest::newRow("media stamp")
+            << std::optional(LineStamp::media(3754.56, morning)) << StampMode::countdown
+            << Phase::idle << "written at 01:02:34.5 in the media";
+        QTest::newRow("media stamp without position")
+            << std::optional(LineStamp(12, morning, StampMode::media)) << StampMode::media
+            << Phase::running << "no media position on this line";
     }
     void caretStampDescription()
     {

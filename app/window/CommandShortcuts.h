@@ -42,6 +42,19 @@ public:
     static QKeySequence countdownStamps() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T); }
     /// Stamp new lines with the time of day: Ctrl+Shift+D.
     static QKeySequence timeOfDayStamps() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D); }
+    /// Stamp new lines with the followed media's position: Ctrl+Shift+O.
+    static QKeySequence mediaPositionStamps()
+    {
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+    }
+    /// The transcription keys, single function keys that text editing leaves alone: F8 plays or
+    /// pauses the followed media, F7 and F9 step back and forward, Shift+F7 and Shift+F9 slow it
+    /// down and speed it up.
+    static QKeySequence mediaPlayPause() { return QKeySequence(Qt::Key_F8); }
+    static QKeySequence mediaBack() { return QKeySequence(Qt::Key_F7); }
+    static QKeySequence mediaForward() { return QKeySequence(Qt::Key_F9); }
+    static QKeySequence mediaSlower() { return QKeySequence(Qt::SHIFT | Qt::Key_F7); }
+    static QKeySequence mediaFaster() { return QKeySequence(Qt::SHIFT | Qt::Key_F9); }
     /// Export the note as text: Ctrl+E. On Linux keyboard schemes Ctrl+E is also the text's
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.

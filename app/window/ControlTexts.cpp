@@ -27,9 +27,16 @@ QString ControlTexts::caretStampDescription(const std::optional<LineStamp> &care
                                             StampMode stampMode, TimerEngine::Phase phase)
 {
     if (!caretStamp) {
-        if (stampMode == StampMode::clock || phase != TimerEngine::Phase::idle)
+        if (stampMode != StampMode::countdown || phase != TimerEngine::Phase::idle)
             return tr("no stamp yet");
         return tr("line written before the timer started");
+    }
+    if (caretStamp->kind == StampMode::media) {
+        if (!caretStamp->mediaPosition)
+            return tr("no media position on this line");
+        return tr("written at %1 in the media")
+            .arg(CoreText::toQString(
+                StampFormatter::string(*caretStamp->mediaPosition, StampFormat::exact)));
     }
     if (caretStamp->kind == StampMode::clock) {
         if (!caretStamp->wallClock)
@@ -76,6 +83,8 @@ QString ControlTexts::copyHelp(StampFormat format, const std::optional<LineStamp
 
 QString ControlTexts::stampModeHelp(StampMode stampMode)
 {
+    if (stampMode == StampMode::media)
+        return tr("New lines are stamped with the position of the media the note follows");
     return stampMode == StampMode::clock
                ? tr("New lines are stamped with the time of day, timer or not")
                : tr("New lines are stamped with the time left on the timer");

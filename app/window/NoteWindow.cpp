@@ -16,9 +16,13 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
+#include "MediaFollower.h"
+#include "MediaMenu.h"
+#include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
+#include "PlaybackSettings.h"
 #include "PlayerBar.h"
 #include "Preferences.h"
 #include "PreferencesDialog.h"
@@ -334,6 +338,13 @@ void NoteWindow::buildMenus()
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
 
+    auto *media = new MediaFollower(document_->session().editor(), this);
+    connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
+    connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
+    mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
+    toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
+    menuBar()->addMenu(mediaMenu_);
+
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
     connect(shortcuts, &QAction::triggered, this, [this] {
@@ -412,12 +423,14 @@ void NoteWindow::showRecordingState()
     // A note bound to a recording that is missing still takes clicks, to say so.
     const bool bound = document_->session().recording().has_value() && !recording;
     const bool playable = bound && playback_->hasRecording();
-    playFromHereAction_->setEnabled(bound);
+    // A followed player is sought from a line's media stamp in the same ways.
+    const bool following = mediaMenu_ && mediaMenu_->follower().source();
+    playFromHereAction_->setEnabled(bound || following);
     playerBar_->setVisible(playable);
     if (player_->file() != recording_->boundFile())
         player_->setFile(playable ? recording_->boundFile() : QString());
     if (StampGutterView *gutter = document_->session().editor().gutter())
-        gutter->setStampsClickable(bound);
+        gutter->setStampsClickable(bound || following);
 }
 
 void NoteWindow::placeRecording(const QString &path)
@@ -429,6 +442,8 @@ void NoteWindow::placeRecording(const QString &path)
 
 void NoteWindow::playLine(std::int64_t line)
 {
+    if (mediaMenu_->follower().playLine(line, PlaybackSettings::lead()))
+        return;
     const QString problem = playback_->playLine(line);
     if (!problem.isEmpty())
         statusBar_->showNotice(problem);

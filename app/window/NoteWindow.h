@@ -31,6 +31,7 @@ class StampModePicker;
 class StatusBar;
 class TimedNoteDocument;
 class TimerMenu;
+class MediaMenu;
 class ZoomController;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
@@ -116,6 +117,8 @@ public:
     StatusBar *noteStatusBar() const { return statusBar_; }
     /// The Timer menu, for tests.
     TimerMenu *timerMenu() const { return timerMenu_; }
+    /// The "Media" menu, which follows a player for the note.
+    MediaMenu *mediaMenu() const { return mediaMenu_; }
     /// The find and replace bar under the text, for tests.
     FindBar *findBar() const { return findBar_; }
     /// The zoom of the text, for tests.
@@ -174,6 +177,7 @@ private:
     CopyStampsButton *copyButton_ = nullptr;
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
+    MediaMenu *mediaMenu_ = nullptr;
     FindBar *findBar_ = nullptr;
     ZoomController *zoom_ = nullptr;
     LoadProgress *loadProgress_ = nullptr;

@@ -37,7 +37,7 @@ void TimerMenu::clearItems()
     detail_ = nullptr;
     for (QAction **item :
          {&toggle_, &reset_, &setDuration_, &hours_, &minutes_, &seconds_, &tenths_, &exact_,
-          &minutesOnly_, &countdown_, &timeOfDay_, &shift_, &export_})
+          &minutesOnly_, &countdown_, &timeOfDay_, &mediaPosition_, &shift_, &export_})
         *item = nullptr;
 }
 
@@ -90,10 +90,13 @@ void TimerMenu::buildItems(NoteSession &session)
     timeOfDay_ = addItem(CommandShortcuts::timeOfDayStamps(),
                          [&editor] { editor.setStampMode(StampMode::clock); });
     timeOfDay_->setText(tr("Time of Da&y Stamps"));
-    // One of the two is always the current mode, checked as a radio item.
+    mediaPosition_ = addItem(CommandShortcuts::mediaPositionStamps(),
+                             [&editor] { editor.setStampMode(StampMode::media); });
+    mediaPosition_->setText(tr("Media Posit&ion Stamps"));
+    // One of the three is always the current mode, checked as a radio item.
     auto *modes = new QActionGroup(countdown_);
     modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (QAction *item : {countdown_, timeOfDay_}) {
+    for (QAction *item : {countdown_, timeOfDay_, mediaPosition_}) {
         item->setCheckable(true);
         modes->addAction(item);
     }
@@ -114,9 +117,10 @@ void TimerMenu::buildItems(NoteSession &session)
 
 void TimerMenu::showMode()
 {
-    const bool clock = session_->editor().stampMode() == StampMode::clock;
-    timeOfDay_->setChecked(clock);
-    countdown_->setChecked(!clock);
+    const StampMode mode = session_->editor().stampMode();
+    countdown_->setChecked(mode == StampMode::countdown);
+    timeOfDay_->setChecked(mode == StampMode::clock);
+    mediaPosition_->setChecked(mode == StampMode::media);
 }
 
 void TimerMenu::showPhase()

@@ -42,6 +42,7 @@ public:
     QAction *minutesOnlyAction() const { return minutesOnly_; }
     QAction *countdownAction() const { return countdown_; }
     QAction *timeOfDayAction() const { return timeOfDay_; }
+    QAction *mediaPositionAction() const { return mediaPosition_; }
     QAction *shiftAction() const { return shift_; }
     QAction *exportAction() const { return export_; }
 
@@ -75,6 +76,7 @@ private:
     QAction *minutesOnly_ = nullptr;
     QAction *countdown_ = nullptr;
     QAction *timeOfDay_ = nullptr;
+    QAction *mediaPosition_ = nullptr;
     QAction *shift_ = nullptr;
     QAction *export_ = nullptr;
 };

@@ -185,6 +185,8 @@ json toJson(const LineStamp &stamp)
         object["remaining"] = numberJson(*stamp.remaining, "remaining");
     if (stamp.wallClock)
         object["wallClock"] = JsonDate::format(*stamp.wallClock);
+    if (stamp.mediaPosition)
+        object["mediaPosition"] = numberJson(*stamp.mediaPosition, "mediaPosition");
     return object;
 }
 
@@ -249,7 +251,10 @@ LineStamp lineStampFromJson(const json &json)
             remaining = numberFromJson(*value, "remaining");
         if (const auto *value = optionalMember(object, "wallClock"))
             wallClock = dateFromJson(*value, "wallClock");
-        return LineStamp(remaining, wallClock, kind);
+        LineStamp stamp(remaining, wallClock, kind);
+        if (const auto *value = optionalMember(object, "mediaPosition"))
+            stamp.mediaPosition = numberFromJson(*value, "mediaPosition");
+        return stamp;
     });
 }
 

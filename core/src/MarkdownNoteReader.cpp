@@ -491,6 +491,20 @@ template <typename Emit> bool readStampedLine(View piece, ValueReader &values, E
         text.remove_prefix(1);
     const std::size_t indent = width + 2;
 
+    if (inner.starts_with(MarkdownNote::mediaMark)) {
+        // "[media POSITION]" or "[media POSITION @ DATE]": both parts must read, else the line
+        // is text, every character kept.
+        const std::size_t mark = MarkdownNote::mediaMark.size();
+        const View rest = inner.substr(mark, at == View::npos ? View::npos : at - mark);
+        const auto position = values.time(trimmed(rest));
+        if (!position)
+            return false;
+        std::optional<Instant> wallClock;
+        if (at != View::npos && !(wallClock = values.date(trimmed(inner.substr(at + 1)))))
+            return false;
+        emit(LineStamp::media(*position, wallClock), text, indent);
+        return true;
+    }
     if (at == View::npos) {
         const auto remaining = values.time(inner);
         if (!remaining)
@@ -611,7 +625,9 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
             } else if (key == u"stamps") {
                 const bool clock =
                     equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
-                note.stampMode = clock ? StampMode::clock : StampMode::countdown;
+                note.stampMode = clock                                 ? StampMode::clock
+                                 : equalsIgnoringCase(value, u"media") ? StampMode::media
+                                                                       : StampMode::countdown;
             } else if (key == u"recording") {
                 recording.file = value;
             } else if (auto segment = key == u"recording-segment" ? RecordingSegment::parse(value)

@@ -146,6 +146,19 @@ void appendDetail(std::u16string &out, StampFormat format)
 // The text between a stamp's brackets; false when that is the placeholder.
 bool appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dates)
 {
+    if (stamp.kind == StampMode::media) {
+        if (!stamp.mediaPosition) {
+            out += MarkdownNote::placeholderField;
+            return false;
+        }
+        out += MarkdownNote::mediaMark;
+        appendSignedTime(out, *stamp.mediaPosition);
+        if (stamp.wallClock) {
+            out += u" @ ";
+            dates.append(*stamp.wallClock, out);
+        }
+        return true;
+    }
     if (stamp.kind == StampMode::countdown) {
         if (!stamp.remaining) {
             out += MarkdownNote::placeholderField;
@@ -321,6 +334,8 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
     out += u'\n';
     if (snapshot.stampMode == StampMode::clock)
         out += u"stamps: clock\n";
+    else if (snapshot.stampMode == StampMode::media)
+        out += u"stamps: media\n";
     // A name with a line break cannot be one header line: such a binding is left out rather than
     // let its rest be read as other keys or as the end of the header.
     const auto breaksLine = [](char16_t c) { return c == u'\n' || c == u'\r'; };

@@ -73,6 +73,11 @@ const Calendar &utcCalendar()
 
 std::u16string StampFormatter::string(const LineStamp &stamp, StampFormat format)
 {
+    if (stamp.kind == StampMode::media) {
+        if (!stamp.mediaPosition)
+            return placeholder(format);
+        return string(*stamp.mediaPosition, format);
+    }
     if (stamp.kind == StampMode::clock) {
         if (!stamp.wallClock)
             return placeholder(format);

@@ -5,7 +5,15 @@ namespace tavrinol {
 
 std::string_view rawValue(StampMode mode)
 {
-    return mode == StampMode::clock ? "clock" : "countdown";
+    switch (mode) {
+    case StampMode::clock:
+        return "clock";
+    case StampMode::media:
+        return "media";
+    case StampMode::countdown:
+        break;
+    }
+    return "countdown";
 }
 
 std::optional<StampMode> stampModeFromRawValue(std::string_view text)

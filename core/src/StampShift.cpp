@@ -35,7 +35,10 @@ LineStamp StampShift::shifted(const LineStamp &stamp, double seconds)
     LineStamp out = stamp;
     if (!std::isfinite(seconds) || seconds == 0)
         return out;
-    if (stamp.kind == StampMode::countdown) {
+    if (stamp.kind == StampMode::media) {
+        if (stamp.mediaPosition && std::isfinite(*stamp.mediaPosition))
+            out.mediaPosition = *stamp.mediaPosition + seconds;
+    } else if (stamp.kind == StampMode::countdown) {
         // Infinite and not-a-number times left stay as they are: no shift makes them right.
         if (stamp.remaining && std::isfinite(*stamp.remaining))
             out.remaining = *stamp.remaining + seconds;

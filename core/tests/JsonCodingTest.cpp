@@ -92,6 +92,7 @@ TEST(JsonCoding, RoundTripKeepsEverythingButFractionsOfSeconds)
                             LineStamp(-3.5, whole, StampMode::clock)),
          NoteSnapshot::Line(u"no value", LineStamp(std::nullopt, std::nullopt, std::nullopt)),
          NoteSnapshot::Line(u"fraction", LineStamp(-0.0, withFraction, std::nullopt)),
+         NoteSnapshot::Line(u"media", LineStamp::media(4321.125, whole)),
          NoteSnapshot::Line(u"", std::nullopt)});
 
     NoteSnapshot expected = snapshot;

@@ -140,6 +140,8 @@ TEST(MarkdownNoteReader, ReadsHeaderSettings)
         {"detail: s.1::x:h", 3600, {}, {true, false, true, true}, StampMode::countdown},
         {"stamps: clock", 3600, {}, StampFormat::clock, StampMode::clock},
         {"stamps: JOURNAL", 3600, {}, StampFormat::clock, StampMode::clock},
+        {"stamps: media", 3600, {}, StampFormat::clock, StampMode::media},
+        {"stamps: Media", 3600, {}, StampFormat::clock, StampMode::media},
         {"stamps: countdown", 3600, {}, StampFormat::clock, StampMode::countdown},
         {"stamps: anything", 3600, {}, StampFormat::clock, StampMode::countdown},
         {"stamps: clock\nstamps: other", 3600, {}, StampFormat::clock, StampMode::countdown},
@@ -213,6 +215,17 @@ TEST(MarkdownNoteReader, ReadsStampForms)
         {"[@ 2024-03-05T10:15:02.25] x", std::nullopt, "[@ 2024-03-05T10:15:02.25] x"},
         {"[@ 9999-03-05T10:15:02.250] x", std::nullopt, "[@ 9999-03-05T10:15:02.250] x"},
         {"[@ 2024-03-05T09:15:02z] x", std::nullopt, "[@ 2024-03-05T09:15:02z] x"},
+        {"[media 00:12:34.567] seen", LineStamp::media(754.567, std::nullopt), "seen"},
+        {"[media 03:00:00.000 @ 2024-03-05T10:15:02.250] end", LineStamp::media(10800, local),
+         "end"},
+        {"[media  00:00:01.000 ]x", LineStamp::media(1, std::nullopt), "x"},
+        {"[media 00:00:01.000 @ tomorrow] x", std::nullopt, "[media 00:00:01.000 @ tomorrow] x"},
+        {"[media 00:00:01.000 @ ] x", std::nullopt, "[media 00:00:01.000 @ ] x"},
+        {"[media soon] x", std::nullopt, "[media soon] x"},
+        {"[media] x", std::nullopt, "[media] x"},
+        {"[media @ 2024-03-05T10:15:02.250] x", std::nullopt,
+         "[media @ 2024-03-05T10:15:02.250] x"},
+        {"[Media 00:00:01.000] x", std::nullopt, "[Media 00:00:01.000] x"},
     };
     for (const StampCase &c : cases) {
         const NoteSnapshot note = read(std::string("a\n") + c.piece + "\n");

@@ -48,8 +48,15 @@ std::vector<std::u16string> segments(const std::u16string &text)
 
 bool hasItsValue(const LineStamp &stamp)
 {
-    return stamp.kind == StampMode::countdown ? stamp.remaining.has_value()
-                                              : stamp.wallClock.has_value();
+    switch (stamp.kind) {
+    case StampMode::countdown:
+        return stamp.remaining.has_value();
+    case StampMode::media:
+        return stamp.mediaPosition.has_value();
+    case StampMode::clock:
+        break;
+    }
+    return stamp.wallClock.has_value();
 }
 
 // In these tests' texts the only white space is spaces and tabs.
@@ -148,6 +155,7 @@ bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
         if (e.stamp.has_value() != r.stamp.has_value() ||
             (e.stamp &&
              (e.stamp->kind != r.stamp->kind || !sameTime(e.stamp->remaining, r.stamp->remaining) ||
+              !sameTime(e.stamp->mediaPosition, r.stamp->mediaPosition) ||
               !sameInstant(e.stamp->wallClock, r.stamp->wallClock))))
             return fail("line " + std::to_string(i) + " stamp");
     }
@@ -169,7 +177,7 @@ public:
         const StampFormat format(chance(0.5), chance(0.5), chance(0.5), chance(0.5));
         NoteSnapshot note(pick(1, 3), seconds(),
                           chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
-                          chance(0.5) ? StampMode::clock : StampMode::countdown, std::move(lines));
+                          allStampModes[static_cast<std::size_t>(pick(0, 2))], std::move(lines));
         // Another program's front matter, as the reader keeps it.
         static const char16_t *const header[] = {u"title: a: b", u"",     u"  - x ", u"# c",
                                                  u"Timer: 1",    u"----", u"--- x"};
@@ -215,6 +223,10 @@ private:
             chance(0.7) ? std::optional(seconds()) : std::nullopt;
         const std::optional<Instant> wallClock =
             chance(0.6) ? std::optional(instant()) : std::nullopt;
+        // A media stamp holds its position and when it was taken, never a time left.
+        if (chance(0.25))
+            return chance(0.9) ? LineStamp::media(seconds(), wallClock)
+                               : LineStamp(std::nullopt, wallClock, StampMode::media);
         return LineStamp(remaining, wallClock,
                          chance(0.5) ? StampMode::clock : StampMode::countdown);
     }
@@ -236,6 +248,8 @@ private:
                                                 u"\u00e9t\u00e9",
                                                 u"\t",
                                                 u"[00:00:01.000]",
+                                                u"[media 00:00:02.000]",
+                                                u"media",
                                                 u"--:--"};
         std::u16string out;
         const int segments = chance(0.3) ? pick(2, 4) : 1;

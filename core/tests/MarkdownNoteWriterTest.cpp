@@ -156,6 +156,9 @@ TEST(MarkdownNoteWriter, WritesEachStampForm)
         {clock(at, -65), u"[@ 2024-03-05T10:15:02.250 -00:01:05.000]"},
         {clock(std::nullopt), u"[--:--:--.---]"},
         {clock(std::nullopt, 65), u"[--:--:--.---]"},
+        {LineStamp::media(754.5678, std::nullopt), u"[media 00:12:34.568]"},
+        {LineStamp::media(10800, at), u"[media 03:00:00.000 @ 2024-03-05T10:15:02.250]"},
+        {LineStamp(std::nullopt, at, StampMode::media), u"[--:--:--.---]"},
     };
     for (const auto &c : cases) {
         const std::u16string text = MarkdownNote::text(note({Line(u"x", c.stamp)}));
@@ -206,6 +209,8 @@ TEST(MarkdownNoteWriter, EscapesLinesThatWouldReadAsSomethingElse)
         {{Line(u"Plan", {}), Line(u"  - sub item", {})}, u"Plan\n\\  - sub item\n", true},
         {{Line(u"a", {}), Line(u"[00:10:00.000] text", {})}, u"a\n\\[00:10:00.000] text\n", true},
         {{Line(u"[@ 2024-03-05T09:15:02Z] x", {})}, u"\\[@ 2024-03-05T09:15:02Z] x\n", true},
+        {{Line(u"[media 00:00:01.000] typed", {})}, u"\\[media 00:00:01.000] typed\n", true},
+        {{Line(u"[media soon] x", {})}, u"[media soon] x\n", false},
         {{Line(u"\u2028text", {})}, u"\\\n  text\n", true},
         {{Line(u"", {}), Line(u" \t\u2028text", {})}, u"\\ \t\n  text\n", true},
         {{Line(u"\\b", {}), Line(u"  c", {})}, u"\\\\b\n\\  c\n", true},

@@ -173,6 +173,20 @@ TEST(StampFormatter, StampWithoutItsValueShowsThePlaceholder)
     EXPECT_EQ(ascii(StampFormatter::string(LineStamp(std::nullopt, now, StampMode::countdown),
                                            StampFormat::exact)),
               "--:--:--.-");
+    EXPECT_EQ(
+        ascii(StampFormatter::string(LineStamp(60, now, StampMode::media), StampFormat::exact)),
+        "--:--:--.-");
+}
+
+// A media stamp shows where the media was, as a duration, whatever else it holds.
+TEST(StampFormatter, MediaStampShowsItsPosition)
+{
+    const Instant now = std::chrono::system_clock::now();
+    EXPECT_EQ(ascii(StampFormatter::string(LineStamp::media(3754.56, now), StampFormat::exact)),
+              "01:02:34.5");
+    EXPECT_EQ(
+        ascii(StampFormatter::string(LineStamp::media(95, std::nullopt), StampFormat::minutesOnly)),
+        "01");
 }
 
 TEST(StampFormatter, ClockTenthsNeverCarry)

@@ -42,8 +42,11 @@ TEST(StampMode, RawValuesAreExact)
 {
     EXPECT_EQ(allStampModes[0], StampMode::countdown);
     EXPECT_EQ(allStampModes[1], StampMode::clock);
+    EXPECT_EQ(allStampModes[2], StampMode::media);
     EXPECT_EQ(stampModeFromRawValue("clock"), StampMode::clock);
+    EXPECT_EQ(stampModeFromRawValue("media"), StampMode::media);
     EXPECT_EQ(stampModeFromRawValue("countdown"), StampMode::countdown);
     EXPECT_EQ(stampModeFromRawValue("Clock"), std::nullopt);
     EXPECT_EQ(rawValue(StampMode::clock), "clock");
+    EXPECT_EQ(rawValue(StampMode::media), "media");
 }

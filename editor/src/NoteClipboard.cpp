@@ -57,6 +57,8 @@ QJsonValue stampJson(const std::optional<LineStamp> &stamp)
             stamp->wallClock->time_since_epoch());
         object.insert(QStringLiteral("wallClock"), QString::number(nanoseconds.count()));
     }
+    if (stamp->mediaPosition)
+        object.insert(QStringLiteral("mediaPosition"), numberText(*stamp->mediaPosition));
     return object;
 }
 
@@ -86,7 +88,13 @@ std::optional<std::optional<LineStamp>> stampFromJson(const QJsonValue &value)
         wallClock = Instant(
             std::chrono::duration_cast<Instant::duration>(std::chrono::nanoseconds(*count)));
     }
-    return std::optional<LineStamp>(LineStamp(remaining, wallClock, kind));
+    LineStamp stamp(remaining, wallClock, kind);
+    if (object.contains(QStringLiteral("mediaPosition"))) {
+        stamp.mediaPosition = parsedNumber<double>(object.value(QStringLiteral("mediaPosition")));
+        if (!stamp.mediaPosition)
+            return std::nullopt;
+    }
+    return std::optional<LineStamp>(stamp);
 }
 
 } // namespace

@@ -332,10 +332,19 @@ std::optional<LineStamp> NoteEditorController::stamp(std::int64_t forLine) const
     return m_bookkeeper.stamp(forLine);
 }
 
+void NoteEditorController::setMediaPosition(MediaPosition position)
+{
+    m_mediaPosition = std::move(position);
+    // Whether the caret's line waits for a stamp may have changed with it.
+    refreshGutter(false);
+}
+
 bool NoteEditorController::isStampingLive() const
 {
     if (m_stampMode == StampMode::clock)
         return true;
+    if (m_stampMode == StampMode::media)
+        return m_mediaPosition && m_mediaPosition().has_value();
     const std::shared_ptr<TimerEngine> engine = m_timer.lock();
     return engine && TimerEngine::isActive(engine->phase());
 }

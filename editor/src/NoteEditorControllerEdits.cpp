@@ -30,6 +30,14 @@ namespace tavrinol {
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
+    if (m_stampMode == StampMode::media) {
+        // No media position, no stamp: a stale or made-up position would be worse than none.
+        const std::optional<double> position = m_mediaPosition ? m_mediaPosition() : std::nullopt;
+        if (!position)
+            return std::nullopt;
+        return LineStamp::media(FilePrecision::time(*position),
+                                FilePrecision::instant(std::chrono::system_clock::now()));
+    }
     const std::shared_ptr<TimerEngine> engine = m_timer.lock();
     if (m_stampMode == StampMode::clock) {
         if (engine)

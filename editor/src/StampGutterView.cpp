@@ -189,10 +189,17 @@ const QStaticText &StampGutterView::stampText(const std::optional<LineStamp> &st
     }
     TextKey key;
     if (stamp) {
-        key.kind = stamp->kind == StampMode::clock ? 'c' : 'd';
+        key.kind = stamp->kind == StampMode::clock   ? 'c'
+                   : stamp->kind == StampMode::media ? 'm'
+                                                     : 'd';
         key.hasRemaining = stamp->remaining.has_value();
         key.hasWallClock = stamp->wallClock.has_value();
         key.remainingBits = std::bit_cast<quint64>(stamp->remaining.value_or(0));
+        // A media stamp shows its position, which takes the place of the time left in the key.
+        if (stamp->kind == StampMode::media) {
+            key.hasRemaining = stamp->mediaPosition.has_value();
+            key.remainingBits = std::bit_cast<quint64>(stamp->mediaPosition.value_or(0));
+        }
         // Only a clock stamp shows its instant.
         if (stamp->kind == StampMode::clock && stamp->wallClock)
             key.wallClockTicks = stamp->wallClock->time_since_epoch().count();

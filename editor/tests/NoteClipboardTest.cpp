@@ -171,7 +171,7 @@ private Q_SLOTS:
             u"a\u2028\u00a0\nb\n\n",
             {LineStamp(-0.1, instant, StampMode::clock), std::nullopt,
              LineStamp(std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt),
-             std::nullopt}};
+             LineStamp::media(754.5678, instant)}};
         const std::unique_ptr<QMimeData> data(NoteClipboard::mimeData(content));
         QCOMPARE(NoteClipboard::read(data.get()), content);
         QCOMPARE(data->text(), u"a\n\u00a0\nb\n\n"_qs);

@@ -37,13 +37,16 @@ QString q(std::u16string_view text)
 }
 
 // One entry per line: its text, then "@<seconds left>" for a countdown stamp, "@clock" or
-// "@clock/<seconds left>" for a clock stamp.
+// "@clock/<seconds left>" for a clock stamp, "@media/<position>" for a media stamp.
 QStringList summary(const NoteEditorController &controller)
 {
     QStringList result;
     for (const NoteSnapshot::Line &line : controller.lines()) {
         QString entry = q(line.text);
-        if (line.stamp) {
+        if (line.stamp && line.stamp->kind == StampMode::media) {
+            entry +=
+                QStringLiteral("@media/") + QString::number(line.stamp->mediaPosition.value_or(-1));
+        } else if (line.stamp) {
             const LineStamp &stamp = *line.stamp;
             entry +=
                 stamp.kind == StampMode::clock ? QStringLiteral("@clock") : QStringLiteral("@");
@@ -219,6 +222,15 @@ private Q_SLOTS:
             << StampMode::clock << "idle" << QStringList{"ab@clock", "cd@clock"};
         QTest::newRow("clock, running")
             << StampMode::clock << "running" << QStringList{"ab@clock/3590", "cd@clock/3585"};
+        // The followed media is at 12.5 s for the first line and 17.25 s for the second.
+        QTest::newRow("media, followed")
+            << StampMode::media << "media" << QStringList{"ab@media/12.5", "cd@media/17.25"};
+        QTest::newRow("media, timer running too") << StampMode::media << "media running"
+                                                  << QStringList{"ab@media/12.5", "cd@media/17.25"};
+        QTest::newRow("media, gone before the second line")
+            << StampMode::media << "media gone" << QStringList{"ab@media/12.5", "cd"};
+        QTest::newRow("media, none followed")
+            << StampMode::media << "none" << QStringList{"ab", "cd"};
     }
 
     void typedLinesAreStampedWhileStampingIsLive()
@@ -229,9 +241,15 @@ private Q_SLOTS:
         auto editor = makeEditor();
         ManualTimer timer;
         editor->setStampMode(mode);
+        std::optional<double> media;
+        if (timerState.startsWith(QLatin1String("media"))) {
+            media = 12.5;
+            editor->setMediaPosition([&media] { return media; });
+        }
         if (timerState != QLatin1String("none"))
             editor->setTimer(timer.engine);
-        if (timerState == QLatin1String("running") || timerState == QLatin1String("paused")) {
+        if (timerState.endsWith(QLatin1String("running")) ||
+            timerState == QLatin1String("paused")) {
             timer.engine->start();
             timer.advance(10);
         }
@@ -241,6 +259,9 @@ private Q_SLOTS:
         QTest::keyClicks(editor->textView(), QStringLiteral("ab"));
         QTest::keyClick(editor->textView(), Qt::Key_Return);
         timer.advance(5);
+        if (media)
+            media = timerState == QLatin1String("media gone") ? std::nullopt
+                                                              : std::optional<double>(17.25);
         QTest::keyClicks(editor->textView(), QStringLiteral("cd"));
 
         QCOMPARE(summary(*editor), expected);

@@ -137,6 +137,9 @@ void CommandLineTest::parsesArguments_data()
         << QStringList{"--help-all"} << Action::showHelp << QString() << none << QStringList{};
     QTest::newRow("version") << QStringList{"--version"} << Action::showVersion << QString() << none
                              << QStringList{};
+    QTest::newRow("following a player")
+        << QStringList{"--follow-player", "mpv", "a.md"} << Action::openWindows << QString() << none
+        << QStringList{cwd + "/a.md"};
 }
 
 void CommandLineTest::parsesArguments()
@@ -155,6 +158,8 @@ void CommandLineTest::parsesArguments()
     QCOMPARE(request.files, files);
     QCOMPARE(request.error, QString());
     QCOMPARE(CommandLine::filesToOpen(QStringList{QStringLiteral("Tavrinol")} + arguments), files);
+    const qsizetype follow = arguments.indexOf(QStringLiteral("--follow-player"));
+    QCOMPARE(request.followPlayer, follow < 0 ? QString() : arguments.at(follow + 1));
 }
 
 void CommandLineTest::parsesTimedExport_data()
@@ -199,6 +204,12 @@ void CommandLineTest::refusesBadArguments_data()
     QTest::newRow("export without file") << QStringList{"--export-text"};
     QTest::newRow("normalize without file") << QStringList{"--normalize"};
     QTest::newRow("detail alone") << QStringList{"--detail", "m", "a.md"};
+    QTest::newRow("follow-player without name") << QStringList{"--follow-player"};
+    QTest::newRow("follow-player with an empty name") << QStringList{"--follow-player", " "};
+    QTest::newRow("follow-player twice")
+        << QStringList{"--follow-player", "mpv", "--follow-player", "vlc"};
+    QTest::newRow("follow-player with an export")
+        << QStringList{"--follow-player", "mpv", "--normalize", "a.md"};
     QTest::newRow("detail with normalize") << QStringList{"--normalize", "a.md", "--detail", "m"};
     QTest::newRow("bad detail") << QStringList{"--export-text", "a.md", "--detail", "hours"};
     QTest::newRow("empty detail") << QStringList{"--export-text", "a.md", "--detail="};

@@ -75,6 +75,13 @@ public:
         qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
 
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A sound server claims the name org.PulseAudio1 on the session bus and quits when
+        // another has it: tests that run side by side on one bus would start one server only.
+        // Each private server gets an address no bus answers at, which it tolerates.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus"));
+        daemon_.setProcessEnvironment(environment);
         daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         daemon_.start(QStringLiteral("pulseaudio"),
                       {QStringLiteral("-n"), QStringLiteral("-F"), file.fileName(),

@@ -17,12 +17,24 @@ struct LineStamp {
           remaining(remaining), wallClock(wallClock)
     {}
 
-    /// Which of the two values the stamp is shown as.
+    /// A media stamp: the followed media was at \a position seconds when the line was stamped
+    /// at \a wallClock.
+    static LineStamp media(double position, std::optional<Instant> wallClock)
+    {
+        LineStamp stamp(std::nullopt, wallClock, StampMode::media);
+        stamp.mediaPosition = position;
+        return stamp;
+    }
+
+    /// Which of the values the stamp is shown as.
     StampMode kind;
     /// Seconds left on the timer when the line was stamped; negative in overtime.
     std::optional<double> remaining;
     /// The moment the line was stamped.
     std::optional<Instant> wallClock;
+    /// Where the followed media was when the line was stamped, in seconds; only media stamps
+    /// have it (a media stamp without it waits for its value).
+    std::optional<double> mediaPosition;
 
     /// Field by field; a not-a-number `remaining` is never equal, not even to itself.
     friend bool operator==(const LineStamp &, const LineStamp &) = default;

@@ -15,6 +15,8 @@ namespace tavrinol {
 struct MarkdownNote {
     /// What a stamp without the value its kind needs is written as, between its brackets.
     static constexpr std::u16string_view placeholderField = u"--:--:--.---";
+    /// What a media stamp's brackets begin with, before the media position.
+    static constexpr std::u16string_view mediaMark = u"media ";
 
     /// The complete file text of \a snapshot: line feeds only, each line ended by one, no
     /// byte-order mark. Times carry milliseconds and instants local date-times in the user's

@@ -10,12 +10,14 @@ namespace tavrinol {
 enum class StampMode {
     countdown, ///< the time left on the note's countdown timer
     clock,     ///< the time of day
+    media,     ///< the position of the media the note follows
 };
 
-/// Every mode, in declaration order (countdown, then clock).
-inline constexpr std::array<StampMode, 2> allStampModes{StampMode::countdown, StampMode::clock};
+/// Every mode, in declaration order (countdown, clock, then media).
+inline constexpr std::array<StampMode, 3> allStampModes{StampMode::countdown, StampMode::clock,
+                                                        StampMode::media};
 
-/// The mode's text value: "countdown" or "clock".
+/// The mode's text value: "countdown", "clock" or "media".
 std::string_view rawValue(StampMode mode);
 
 /// The mode named exactly (case-sensitively) by \a text, or nothing.

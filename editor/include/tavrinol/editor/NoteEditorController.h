@@ -96,6 +96,13 @@ public:
     /// the gutter.
     StampMode stampMode() const { return m_stampMode; }
     void setStampMode(StampMode mode);
+    /// Where the followed media is now, in seconds, or nothing while no media is followed or its
+    /// position is unknown (a player that quit). Asked once per stamp in media mode, so it must
+    /// answer at once. Null (the default): media-position stamps take no stamp. Set it again
+    /// when the media comes or goes, so that the gutter shows whether the caret's line waits
+    /// for a stamp.
+    using MediaPosition = std::function<std::optional<double>()>;
+    void setMediaPosition(MediaPosition position);
     /// The line holding the caret (the selection's start).
     std::int64_t caretLine() const { return m_caretLine; }
     /// The caret line's stamp.
@@ -403,6 +410,7 @@ private:
     std::int64_t m_lineCount = 1;
 
     std::weak_ptr<TimerEngine> m_timer;
+    MediaPosition m_mediaPosition;
     Connection m_timerPhaseConnection;
     Connection m_timerDurationConnection;
     std::function<void()> m_onChange;

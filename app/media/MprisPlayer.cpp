@@ -1,0 +1,361 @@
+// MprisPlayer: a desktop media player followed over D-Bus (MPRIS) as a note's media source.
+#include "MprisPlayer.h"
+
+#include "MprisSignals.h"
+#include "MprisValues.h"
+
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QTimer>
+
+#include <cmath>
+
+namespace tavrinol {
+
+namespace {
+
+MediaSourceClock::TimePoint now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+qlonglong microseconds(double seconds)
+{
+    return static_cast<qlonglong>(std::llround(seconds * 1e6));
+}
+
+} // namespace
+
+MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent)
+    : MediaSource(parent), bus_(bus), service_(service),
+      playerSignals_(new MprisPlayerSignals(service, bus, this)),
+      propertySignals_(new MprisPropertySignals(service, bus, this)),
+      watcher_(
+          new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this)),
+      settle_(new QTimer(this))
+{
+    // Players report Playing, or a seek, before their clock runs at its rate (mpv's first
+    // tenths of a second after play, resume or seek; longer on a loaded machine): two reads
+    // after such a change, a short and a longer while later, keep the worked-out position true.
+    settle_->setSingleShot(true);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (available_)
+            readPosition();
+        if (settle_->interval() == firstSettleMs)
+            settle_->start(secondSettleMs);
+    });
+    connect(playerSignals_, &MprisPlayerSignals::Seeked, this, [this](qlonglong position) {
+        if (!available_)
+            return;
+        clock_.setPosition(static_cast<double>(position) / 1e6, now());
+        settle_->start(firstSettleMs);
+        emit changed();
+    });
+    connect(propertySignals_, &MprisPropertySignals::PropertiesChanged, this,
+            [this](const QString &interface, const QVariantMap &changed,
+                   const QStringList &invalidated) {
+                if (!available_)
+                    return;
+                if (!invalidated.isEmpty()) {
+                    readAll();
+                    return;
+                }
+                if (interface == mpris::rootInterface)
+                    applyRoot(changed);
+                else if (interface == mpris::playerInterface)
+                    applyPlayer(changed);
+            });
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                ownerChanged(oldOwner, newOwner);
+            });
+    readAll();
+}
+
+MprisPlayer::~MprisPlayer() = default;
+
+QString MprisPlayer::name() const
+{
+    if (!identity_.isEmpty())
+        return identity_;
+    return service_.startsWith(mpris::servicePrefix) ? service_.mid(mpris::servicePrefix.size())
+                                                     : service_;
+}
+
+QString MprisPlayer::trackKey() const
+{
+    return url_.isEmpty() ? trackId_ : url_;
+}
+
+std::optional<double> MprisPlayer::position() const
+{
+    if (!available_)
+        return std::nullopt;
+    return clock_.position(now());
+}
+
+void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet)
+{
+    const int generation = generation_;
+    auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timeoutMs_), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, generation, what, quiet, onReply = std::move(onReply)] {
+                watcher->deleteLater();
+                if (generation != generation_)
+                    return;
+                const QDBusMessage reply = watcher->reply();
+                if (reply.type() == QDBusMessage::ErrorMessage) {
+                    if (quiet)
+                        return;
+                    const QDBusError error(reply);
+                    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
+                        emit commandFailed(tr("%1 did not answer.").arg(name()));
+                    else
+                        emit commandFailed(
+                            tr("%1 could not %2: %3").arg(name(), what, error.message()));
+                    return;
+                }
+                if (onReply)
+                    onReply(reply);
+            });
+}
+
+QDBusMessage MprisPlayer::playerMethod(const QString &method) const
+{
+    return QDBusMessage::createMethodCall(service_, mpris::objectPath, mpris::playerInterface,
+                                          method);
+}
+
+void MprisPlayer::readAll()
+{
+    auto getAll = [this](const QString &interface) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("GetAll"));
+        message << interface;
+        return message;
+    };
+    // The player's own properties first: the source becomes available with their answer. A name
+    // nobody owns yet fails quietly; the owner watch reads again once a player takes it.
+    call(
+        getAll(mpris::rootInterface), tr("report its name"),
+        [this](const QDBusMessage &reply) { applyRoot(mpris::map(reply.arguments().value(0))); },
+        true);
+    call(
+        getAll(mpris::playerInterface), tr("report what it plays"),
+        [this](const QDBusMessage &reply) {
+            const QVariantMap properties = mpris::map(reply.arguments().value(0));
+            clock_ = MediaSourceClock();
+            applyPlayer(properties);
+            if (const auto seconds =
+                    mpris::secondsFromMicroseconds(properties.value(QStringLiteral("Position"))))
+                clock_.setPosition(*seconds, now());
+            setAvailable(true);
+            settle_->start(firstSettleMs);
+            emit changed();
+        },
+        true);
+}
+
+void MprisPlayer::readPosition()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
+    message << mpris::playerInterface << QStringLiteral("Position");
+    // Quiet: the user asked for nothing here, and a player that keeps no position says so at
+    // every change of state. The worked-out position goes on from the last report.
+    call(
+        message, tr("report its position"),
+        [this](const QDBusMessage &reply) {
+            const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
+            if (seconds)
+                clock_.setPosition(*seconds, now());
+            else
+                clock_.clearPosition();
+            emit changed();
+        },
+        true);
+}
+
+void MprisPlayer::resynchronise()
+{
+    readPosition();
+    settle_->start(firstSettleMs);
+}
+
+void MprisPlayer::applyRoot(const QVariantMap &properties)
+{
+    const auto identity = properties.constFind(QStringLiteral("Identity"));
+    if (identity != properties.cend()) {
+        identity_ = mpris::text(*identity);
+        emit changed();
+    }
+}
+
+void MprisPlayer::applyPlayer(const QVariantMap &properties)
+{
+    bool positionMoved = false;
+    const auto at = now();
+    // The length comes with the track, before the position it bounds.
+    const auto metadata = properties.constFind(QStringLiteral("Metadata"));
+    if (metadata != properties.cend()) {
+        const QString before = trackKey();
+        applyMetadata(mpris::map(*metadata));
+        if (trackKey() != before) {
+            // Another track: the old position means nothing in it.
+            clock_.clearPosition();
+            positionMoved = true;
+        }
+    }
+    const auto status = properties.constFind(QStringLiteral("PlaybackStatus"));
+    if (status != properties.cend()) {
+        const bool playing = mpris::text(*status) == QLatin1String("Playing");
+        if (playing != clock_.isPlaying()) {
+            clock_.setPlaying(playing, at);
+            positionMoved = true;
+        }
+    }
+    const auto rate = properties.constFind(QStringLiteral("Rate"));
+    if (rate != properties.cend()) {
+        if (const auto value = mpris::number(*rate); value && *value != clock_.rate()) {
+            clock_.setRate(*value, at);
+            positionMoved = true;
+        }
+    }
+    const auto minimum = properties.constFind(QStringLiteral("MinimumRate"));
+    if (minimum != properties.cend())
+        minimumRate_ = mpris::number(*minimum).value_or(1.0);
+    const auto maximum = properties.constFind(QStringLiteral("MaximumRate"));
+    if (maximum != properties.cend())
+        maximumRate_ = mpris::number(*maximum).value_or(1.0);
+    const auto canSeek = properties.constFind(QStringLiteral("CanSeek"));
+    if (canSeek != properties.cend())
+        canSeek_ = canSeek->toBool();
+    const auto canControl = properties.constFind(QStringLiteral("CanControl"));
+    if (canControl != properties.cend())
+        canControl_ = canControl->toBool();
+    // A change of state or track moves the position in a way the rate does not tell: ask once.
+    if (positionMoved && available_)
+        resynchronise();
+    emit changed();
+}
+
+void MprisPlayer::applyMetadata(const QVariantMap &metadata)
+{
+    title_ = mpris::firstText(metadata.value(QStringLiteral("xesam:title")));
+    url_ = mpris::text(metadata.value(QStringLiteral("xesam:url")));
+    trackId_ = mpris::text(metadata.value(QStringLiteral("mpris:trackid")));
+    clock_.setLength(
+        mpris::secondsFromMicroseconds(metadata.value(QStringLiteral("mpris:length"))));
+}
+
+void MprisPlayer::ownerChanged(const QString &oldOwner, const QString &newOwner)
+{
+    if (!oldOwner.isEmpty()) {
+        ++generation_;
+        clock_ = MediaSourceClock();
+        setAvailable(false);
+        emit changed();
+    }
+    if (!newOwner.isEmpty()) {
+        ++generation_;
+        readAll();
+    }
+}
+
+void MprisPlayer::setAvailable(bool available)
+{
+    if (available == available_)
+        return;
+    available_ = available;
+    emit availabilityChanged(available);
+}
+
+bool MprisPlayer::refused(const QString &what)
+{
+    if (!available_) {
+        emit commandFailed(tr("%1 is not running: cannot %2.").arg(name(), what));
+        return true;
+    }
+    if (!canControl_) {
+        emit commandFailed(tr("%1 does not take commands: cannot %2.").arg(name(), what));
+        return true;
+    }
+    return false;
+}
+
+void MprisPlayer::seek(double seconds)
+{
+    if (refused(tr("seek")))
+        return;
+    if (!canSeek_) {
+        emit commandFailed(tr("%1 cannot seek in what it plays.").arg(name()));
+        return;
+    }
+    if (!std::isfinite(seconds))
+        return;
+    seconds = std::max(seconds, 0.0);
+    if (const auto end = clock_.length())
+        seconds = std::min(seconds, *end);
+    if (trackId_.isEmpty()) {
+        // SetPosition needs the track's id; without one, a relative seek gets there.
+        if (const auto here = position())
+            seekBy(seconds - *here);
+        return;
+    }
+    QDBusMessage message = playerMethod(QStringLiteral("SetPosition"));
+    message << QVariant::fromValue(QDBusObjectPath(trackId_)) << microseconds(seconds);
+    call(message, tr("seek"), {});
+}
+
+void MprisPlayer::seekBy(double seconds)
+{
+    if (refused(tr("seek")))
+        return;
+    if (!canSeek_) {
+        emit commandFailed(tr("%1 cannot seek in what it plays.").arg(name()));
+        return;
+    }
+    if (!std::isfinite(seconds))
+        return;
+    QDBusMessage message = playerMethod(QStringLiteral("Seek"));
+    message << microseconds(seconds);
+    call(message, tr("seek"), {});
+}
+
+void MprisPlayer::play()
+{
+    if (!refused(tr("play")))
+        call(playerMethod(QStringLiteral("Play")), tr("play"), {});
+}
+
+void MprisPlayer::pause()
+{
+    if (!refused(tr("pause")))
+        call(playerMethod(QStringLiteral("Pause")), tr("pause"), {});
+}
+
+void MprisPlayer::togglePlaying()
+{
+    if (!refused(tr("play or pause")))
+        call(playerMethod(QStringLiteral("PlayPause")), tr("play or pause"), {});
+}
+
+void MprisPlayer::setRate(double rate)
+{
+    if (refused(tr("change the speed")))
+        return;
+    if (!std::isfinite(rate) || rate <= 0 || rate < minimumRate_ || rate > maximumRate_) {
+        emit commandFailed(tr("%1 does not play at %2×.").arg(name()).arg(rate));
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Set"));
+    message << mpris::playerInterface << QStringLiteral("Rate")
+            << QVariant::fromValue(QDBusVariant(rate));
+    call(message, tr("change the speed"), {});
+}
+
+} // namespace tavrinol

@@ -1,0 +1,104 @@
+// MprisPlayer: a desktop media player followed over D-Bus (MPRIS) as a note's media source.
+#pragma once
+
+#include "MediaSource.h"
+#include "MediaSourceClock.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <functional>
+
+class QDBusServiceWatcher;
+class QTimer;
+
+namespace tavrinol {
+
+class MprisPlayerSignals;
+class MprisPropertySignals;
+
+/// Follows the player that owns \a service (`org.mpris.MediaPlayer2.NAME`) on \a bus. It reads
+/// the player's state once, then keeps it from the player's signals (`PropertiesChanged`,
+/// `Seeked`) and works the position out in between; it asks for `Position` again only when the
+/// player reports a change of playing state, rate or track (and twice more a little later, as
+/// players take a moment to run at their rate after a change), never per key. Every call is
+/// asynchronous with a time limit. When the player quits, the source is unavailable (no
+/// position) until a player owns the name again, which is then read afresh.
+class MprisPlayer final : public MediaSource {
+    Q_OBJECT
+public:
+    /// How long a call may wait for the player's answer, by default.
+    static constexpr int defaultCallTimeoutMs = 2000;
+    /// After a change of playing state, rate, track or position, the position is read again
+    /// this long after it, and once more this much later.
+    static constexpr int firstSettleMs = 300;
+    static constexpr int secondSettleMs = 1500;
+
+    MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
+    ~MprisPlayer() override;
+
+    /// The bus name followed.
+    QString service() const { return service_; }
+    /// The time limit of each call from now on, in milliseconds.
+    void setCallTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    /// The track's `xesam:url`, empty when the player gives none.
+    QString trackUrl() const { return url_; }
+
+    QString name() const override;
+    QString trackTitle() const override { return title_; }
+    QString trackKey() const override;
+    bool isAvailable() const override { return available_; }
+    std::optional<double> position() const override;
+    std::optional<double> length() const override { return clock_.length(); }
+    double rate() const override { return clock_.rate(); }
+    bool isPlaying() const override { return clock_.isPlaying(); }
+    bool canSeek() const override { return canSeek_; }
+
+    void seek(double seconds) override;
+    void seekBy(double seconds) override;
+    void play() override;
+    void pause() override;
+    void togglePlaying() override;
+    void setRate(double rate) override;
+
+private:
+    using Reply = std::function<void(const QDBusMessage &)>;
+    /// Sends \a message; \a onReply gets the answer, unless the player changed hands meanwhile.
+    /// A failure is reported as \a what failing, unless \a quiet.
+    void call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet = false);
+    QDBusMessage playerMethod(const QString &method) const;
+    void readAll();
+    void readPosition();
+    /// Reads the position now and once more when playback has settled.
+    void resynchronise();
+    void applyRoot(const QVariantMap &properties);
+    void applyPlayer(const QVariantMap &properties);
+    void applyMetadata(const QVariantMap &metadata);
+    void ownerChanged(const QString &oldOwner, const QString &newOwner);
+    void setAvailable(bool available);
+    /// Reports and returns true when the player is gone or takes no commands.
+    bool refused(const QString &what);
+
+    QDBusConnection bus_;
+    QString service_;
+    MprisPlayerSignals *playerSignals_;
+    MprisPropertySignals *propertySignals_;
+    QDBusServiceWatcher *watcher_;
+    QTimer *settle_;
+    int timeoutMs_ = defaultCallTimeoutMs;
+    /// Counts the owners the name had, so that answers from a player that quit are dropped.
+    int generation_ = 0;
+
+    MediaSourceClock clock_;
+    QString identity_;
+    QString title_;
+    QString url_;
+    QString trackId_;
+    double minimumRate_ = 1.0;
+    double maximumRate_ = 1.0;
+    bool canSeek_ = false;
+    bool canControl_ = false;
+    bool available_ = false;
+};
+
+} // namespace tavrinol

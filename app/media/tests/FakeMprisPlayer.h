@@ -1,0 +1,93 @@
+// FakeMprisPlayer: an MPRIS player of the test's own making, for what real players seldom do:
+// report bad values, or never answer.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace tavrinol::testing {
+
+/// Answers `GetAll` and `Get` on the player's object with the properties set here, every other call
+/// with an empty answer, or (when silent) nothing at all. Owns \a service on its own connection. Qt
+/// D-Bus calls handleMessage() on its own thread, so what it shares is behind a lock.
+class FakeMprisPlayer final : public QDBusVirtualObject {
+public:
+    FakeMprisPlayer(QDBusConnection bus, const QString &service)
+        : bus_(std::move(bus)), service_(service)
+    {
+        bus_.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), this);
+        registered_ = bus_.registerService(service);
+    }
+    ~FakeMprisPlayer() override
+    {
+        bus_.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
+        bus_.unregisterService(service_);
+    }
+
+    bool isRegistered() const { return registered_; }
+    void setSilent(bool silent)
+    {
+        QMutexLocker lock(&mutex_);
+        silent_ = silent;
+    }
+    /// The Player interface's properties from now on.
+    void setPlayer(const QVariantMap &player)
+    {
+        QMutexLocker lock(&mutex_);
+        player_ = player;
+    }
+    /// The methods called, in order.
+    QStringList calls() const
+    {
+        QMutexLocker lock(&mutex_);
+        return calls_;
+    }
+
+    /// Sends `PropertiesChanged` for the Player interface.
+    void announce(const QVariantMap &changed)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        bus_.send(signal);
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        QMutexLocker lock(&mutex_);
+        calls_ << message.member();
+        if (silent_)
+            return true;
+        if (message.member() == QLatin1String("GetAll")) {
+            const bool isRoot =
+                message.arguments().value(0).toString() == QLatin1String("org.mpris.MediaPlayer2");
+            connection.send(message.createReply(QVariant::fromValue(isRoot ? root_ : player_)));
+        } else if (message.member() == QLatin1String("Get")) {
+            const QVariant value = player_.value(message.arguments().value(1).toString());
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        } else {
+            connection.send(message.createReply());
+        }
+        return true;
+    }
+
+private:
+    QDBusConnection bus_;
+    QString service_;
+    bool registered_ = false;
+    mutable QMutex mutex_;
+    bool silent_ = false;
+    QVariantMap root_{{QStringLiteral("Identity"), QStringLiteral("Fake Player")}};
+    QVariantMap player_;
+    QStringList calls_;
+};
+
+} // namespace tavrinol::testing

@@ -1,0 +1,334 @@
+// A note following a real desktop player (mpv over a private session bus): lines typed while it
+// plays carry its position, the transcription keys steer it from the text, a line seeks it, and
+// a player that quits leaves the stamps taken and stamps no more lines until it returns.
+#include "AppTesting.h"
+#include "CommandShortcuts.h"
+#include "MediaFollower.h"
+#include "MediaMenu.h"
+#include "MediaSource.h"
+#include "MediaStatusLabel.h"
+#include "MprisPlayer.h"
+#include "NoteWindow.h"
+#include "PlaybackSettings.h"
+#include "SessionBus.h"
+#include "TimedNoteDocument.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+#include "tavrinol/editor/StampGutterView.h"
+#include "tavrinol/editor/TimedTextView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace tavrinol;
+using namespace tavrinol::testing;
+
+namespace {
+
+/// How far a stamp may lie from the player's own position at the key.
+constexpr double tolerance = 0.05;
+
+bool makeTone(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=60"),
+                  QStringLiteral("-y"), path});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+class MediaFollowingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void linesCarryThePlayersPosition();
+    void keysSteerThePlayerFromTheText();
+    void aLineSeeksThePlayer();
+    void playerThatQuitsStampsNoMore();
+    void followsAPlayerByName();
+    void followIsGreyedOutWithoutBus();
+
+private:
+    // A shown window with the text focused, following mpv playing the tone.
+    bool openFollowing();
+    NoteEditorController &editor() const { return window_->document().session().editor(); }
+    MediaSource *source() const { return window_->mediaMenu() ? follower()->source() : nullptr; }
+    MediaFollower *follower() const { return window_->findChild<MediaFollower *>(); }
+    QString shown() const
+    {
+        const auto *label = window_->findChild<MediaStatusLabel *>();
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    // Waits until the worked-out position agrees with the player's after a change.
+    bool settled() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (source() && source()->isAvailable() && source()->isPlaying() &&
+                std::abs(theirs() - source()->position().value_or(-1)) < tolerance)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    double theirs() const
+    {
+        return playerPosition(QDBusConnection::sessionBus(), MprisTestPlayer::service);
+    }
+    std::optional<double> mediaStamp(std::int64_t line) const
+    {
+        const auto stamp = editor().stamp(line);
+        if (!stamp || stamp->kind != StampMode::media)
+            return std::nullopt;
+        return stamp->mediaPosition;
+    }
+
+    std::unique_ptr<SessionBus> bus_;
+    QTemporaryDir dir_;
+    QString tone_;
+    ManualEnvironment time_;
+    std::unique_ptr<MprisTestPlayer> mpv_;
+    std::unique_ptr<NoteWindow> window_;
+};
+
+void MediaFollowingTest::initTestCase()
+{
+    // The variant without a bus runs with an address nobody answers at.
+    if (qEnvironmentVariableIsSet("TAVRINOL_TEST_NO_BUS"))
+        return;
+    bus_ = std::make_unique<SessionBus>();
+    QVERIFY2(bus_->error().isEmpty(), qPrintable(bus_->error()));
+    tone_ = dir_.filePath(QStringLiteral("talk.wav"));
+    QVERIFY(makeTone(tone_));
+}
+
+void MediaFollowingTest::cleanup()
+{
+    window_.reset();
+    mpv_.reset();
+}
+
+bool MediaFollowingTest::openFollowing()
+{
+    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    if (!waitForService(QDBusConnection::sessionBus(), MprisTestPlayer::service))
+        return false;
+    window_ = time_.newWindow();
+    window_->show();
+    window_->activateWindow();
+    if (!QTest::qWaitForWindowActive(window_.get()))
+        return false;
+    editor().textView()->setFocus();
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(source() && source()->isAvailable() && source()->isPlaying()) &&
+           waited.elapsed() < 10000)
+        QTest::qWait(10);
+    // The player's clock runs at its rate a moment after it starts; the source reads it again.
+    QTest::qWait(MprisPlayer::firstSettleMs + MprisPlayer::secondSettleMs + 200);
+    return settled() && editor().stampMode() == StampMode::media;
+}
+
+void MediaFollowingTest::linesCarryThePlayersPosition()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    for (int line = 0; line < 3; ++line) {
+        if (line > 0)
+            QTest::keyClick(view, Qt::Key_Return);
+        QTest::qWait(300);
+        const double before = theirs();
+        QTest::keyClick(view, Qt::Key_A);
+        const double after = theirs();
+        QTest::keyClicks(view, QStringLiteral("bc"));
+        const auto stamp = mediaStamp(line);
+        QVERIFY(stamp);
+        QVERIFY2(*stamp >= before - tolerance && *stamp <= after + tolerance,
+                 qPrintable(QString("line %1 stamped at %2 s, player at %3..%4 s")
+                                .arg(line)
+                                .arg(*stamp)
+                                .arg(before)
+                                .arg(after)));
+    }
+    // The window says what it follows, and where the player is.
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^mpv: .+ · 00:00:\\d\\d$")).match(shown()).hasMatch(),
+        qPrintable(shown()));
+    // The note's file holds them, and reads back with them.
+    bool readsBack = false;
+    const QByteArray saved = window_->document().fileBytes(&readsBack);
+    QVERIFY(readsBack);
+    QVERIFY2(saved.contains("stamps: media\n") && saved.contains("\n[media 00:00:"),
+             saved.constData());
+}
+
+void MediaFollowingTest::keysSteerThePlayerFromTheText()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    QTest::keyClicks(view, QStringLiteral("typed"));
+    const QString text = view->document()->toRawText();
+
+    source()->seek(10.0);
+    QTRY_VERIFY(std::abs(theirs() - 10.0) < 0.5);
+    QTest::keyClick(view, Qt::Key_F8);
+    QTRY_VERIFY(!source()->isPlaying());
+    QTest::qWait(300);
+    const double paused = theirs();
+    // Resuming goes back a little, so the words the pause cut off are heard again.
+    QTest::keyClick(view, Qt::Key_F8);
+    QTRY_VERIFY(source()->isPlaying());
+    QTRY_VERIFY2(std::abs(theirs() - (paused - MediaFollower::defaultRewind)) < 0.3,
+                 qPrintable(QString("paused at %1 s, resumed at %2 s").arg(paused).arg(theirs())));
+
+    QTest::qWait(300);
+    const double before = *source()->position();
+    QTest::keyClick(view, Qt::Key_F9);
+    QTRY_VERIFY(*source()->position() > before + 4);
+    const double forward = *source()->position();
+    QTest::keyClick(view, Qt::Key_F7);
+    QTRY_VERIFY(*source()->position() < forward - 4);
+
+    QTest::keyClick(view, Qt::Key_F9, Qt::ShiftModifier);
+    QTRY_COMPARE(source()->rate(), 1.25);
+    QTRY_VERIFY2(shown().endsWith(QStringLiteral(" · 1.25×")), qPrintable(shown()));
+    QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+    QTRY_COMPARE(source()->rate(), 1.0);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE(source()->rate(), MediaFollower::slowest);
+    // The keys left the text alone.
+    QCOMPARE(view->document()->toRawText(), text);
+}
+
+void MediaFollowingTest::aLineSeeksThePlayer()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    source()->seek(20.0);
+    QTRY_VERIFY(std::abs(*source()->position() - 20.0) < 0.5);
+    QTest::keyClicks(view, QStringLiteral("at twenty"));
+    const auto stamp = mediaStamp(0);
+    QVERIFY(stamp && *stamp >= 20.0);
+    source()->seek(40.0);
+    QTRY_VERIFY(*source()->position() > 39.0);
+
+    // Each way of asking: the menu item, Play from Here's key, a click on the stamp; the player
+    // was paused in between and goes to the stamp less the lead, playing.
+    const double target = std::max(0.0, *stamp - PlaybackSettings::lead());
+    for (const QString way : {"menu", "key", "click"}) {
+        source()->pause();
+        source()->seek(40.0);
+        QTRY_VERIFY(!source()->isPlaying() && *source()->position() > 39.0);
+        if (way == QLatin1String("menu")) {
+            window_->mediaMenu()->seekToLineAction()->trigger();
+        } else if (way == QLatin1String("key")) {
+            QTest::keySequence(view, CommandShortcuts::playFromHere());
+        } else {
+            const QRectF geometry = view->blockGeometry(view->document()->findBlockByNumber(0));
+            QPoint point = editor().gutter()->mapFromGlobal(
+                view->viewport()->mapToGlobal(geometry.center().toPoint()));
+            point.setX(editor().gutter()->width() / 2);
+            QTest::mouseClick(editor().gutter(), Qt::LeftButton, {}, point);
+        }
+        QTRY_VERIFY2(std::abs(theirs() - target) < 0.5 && source()->isPlaying(), qPrintable(way));
+        QVERIFY2(settled(), qPrintable(way));
+    }
+    QCOMPARE(view->document()->toRawText(), QStringLiteral("at twenty"));
+}
+
+void MediaFollowingTest::playerThatQuitsStampsNoMore()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    QTest::keyClicks(view, QStringLiteral("before"));
+    const auto taken = mediaStamp(0);
+    QVERIFY(taken);
+
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    mpv_->quit();
+    QTRY_VERIFY(!source()->isAvailable());
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(),
+             QStringLiteral("mpv is gone: new lines get no media stamp until it returns."));
+    QCOMPARE(shown(), QStringLiteral("mpv is not running"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("while gone"));
+    QCOMPARE(editor().stamp(1), std::nullopt);
+    QCOMPARE(mediaStamp(0), taken);
+    QCOMPARE(editor().stampMode(), StampMode::media);
+
+    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    QTRY_VERIFY_WITH_TIMEOUT(source()->isAvailable() && source()->position(), 10000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("back"));
+    QVERIFY(mediaStamp(2));
+    QCOMPARE(mediaStamp(0), taken);
+}
+
+// As `Tavrinol --follow-player NAME` does: a running player by its name, or one yet to start.
+void MediaFollowingTest::followsAPlayerByName()
+{
+    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    QVERIFY(waitForService(QDBusConnection::sessionBus(), MprisTestPlayer::service));
+    window_ = time_.newWindow();
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    window_->mediaMenu()->followPlayerNamed(QStringLiteral("mpv"));
+    QTRY_VERIFY(source() && source()->isAvailable());
+    QCOMPARE(source()->name(), QStringLiteral("mpv"));
+    QCOMPARE(editor().stampMode(), StampMode::media);
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.takeFirst().at(0).toString(),
+             QStringLiteral("Following mpv: new lines are stamped with its position."));
+
+    window_->mediaMenu()->followPlayerNamed(QStringLiteral("celluloid"));
+    QTRY_COMPARE(notices.size(), 1);
+    QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("celluloid")));
+    QVERIFY(source() && !source()->isAvailable());
+
+    // Let go, nothing is followed and new lines take no media stamp.
+    notices.clear();
+    window_->mediaMenu()->stopFollowingAction()->trigger();
+    QCOMPARE(source(), nullptr);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.at(0).at(0).toString().startsWith(QStringLiteral("Stopped following")));
+    QVERIFY(!window_->mediaMenu()->playPauseAction()->isEnabled());
+    editor().appendText(u"after");
+    QCOMPARE(editor().stamp(0), std::nullopt);
+}
+
+void MediaFollowingTest::followIsGreyedOutWithoutBus()
+{
+    if (!qEnvironmentVariableIsSet("TAVRINOL_TEST_NO_BUS"))
+        QSKIP("runs in the variant without a session bus (app.MediaFollowingTest.nobus)");
+    window_ = time_.newWindow();
+    MediaMenu *menu = window_->mediaMenu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QVERIFY(!menu->followPlayerAction()->isEnabled());
+    QVERIFY2(menu->followPlayerAction()->toolTip().startsWith(QStringLiteral("No session bus")),
+             qPrintable(menu->followPlayerAction()->toolTip()));
+    QVERIFY(!menu->playPauseAction()->isEnabled());
+}
+
+TAVRINOL_TEST_MAIN(MediaFollowingTest)
+#include "MediaFollowingTest.moc"

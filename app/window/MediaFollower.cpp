@@ -1,0 +1,120 @@
+// MediaFollower: the media source one note follows, bound to its editor's media-position stamps.
+#include "MediaFollower.h"
+
+#include "MediaSource.h"
+
+#include "tavrinol/editor/NoteEditorController.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tavrinol {
+
+MediaFollower::MediaFollower(NoteEditorController &editor, QObject *parent)
+    : QObject(parent), editor_(&editor)
+{}
+
+MediaFollower::~MediaFollower()
+{
+    if (editor_)
+        editor_->setMediaPosition({});
+}
+
+void MediaFollower::follow(std::unique_ptr<MediaSource> source)
+{
+    if (source_ && !source)
+        emit notice(tr("Stopped following %1: new lines get no media stamp.").arg(source_->name()));
+    source_ = std::move(source);
+    if (MediaSource *followed = source_.get()) {
+        auto seen = std::make_shared<bool>(false);
+        connect(followed, &MediaSource::availabilityChanged, this,
+                [this, followed, seen](bool available) {
+                    bindEditor();
+                    if (available && !*seen)
+                        emit notice(tr("Following %1: new lines are stamped with its position.")
+                                        .arg(followed->name()));
+                    else if (available)
+                        emit notice(tr("%1 is back: new lines are stamped with its position.")
+                                        .arg(followed->name()));
+                    else
+                        emit notice(tr("%1 is gone: new lines get no media stamp until it "
+                                       "returns.")
+                                        .arg(followed->name()));
+                    *seen = *seen || available;
+                });
+        connect(followed, &MediaSource::commandFailed, this,
+                [this](const QString &message) { emit notice(message); });
+    }
+    bindEditor();
+    emit sourceChanged();
+}
+
+void MediaFollower::bindEditor()
+{
+    // The position is read straight from the source at each stamp: it works it out without
+    // asking the player, so a key never waits. A source let go gives none.
+    if (!editor_)
+        return;
+    QPointer<MediaSource> source = source_.get();
+    if (!source) {
+        editor_->setMediaPosition({});
+        return;
+    }
+    editor_->setMediaPosition([source]() -> std::optional<double> {
+        if (!source || !source->isAvailable())
+            return std::nullopt;
+        return source->position();
+    });
+}
+
+bool MediaFollower::playLine(std::int64_t line, double lead)
+{
+    if (!editor_)
+        return false;
+    const std::optional<LineStamp> stamp = editor_->stamp(line);
+    if (!source_ || !stamp || stamp->kind != StampMode::media || !stamp->mediaPosition)
+        return false;
+    if (!source_->canSeek()) {
+        emit notice(tr("%1 cannot seek in what it plays.").arg(source_->name()));
+        return true;
+    }
+    source_->seek(std::max(0.0, *stamp->mediaPosition - lead));
+    source_->play();
+    return true;
+}
+
+void MediaFollower::togglePlaying()
+{
+    if (!source_)
+        return;
+    if (source_->isPlaying() || !source_->isAvailable()) {
+        source_->togglePlaying();
+        return;
+    }
+    // Resuming a transcription: the words cut off by the pause are heard again.
+    if (const auto position = source_->position(); position && source_->canSeek())
+        source_->seek(std::max(0.0, *position - defaultRewind));
+    source_->play();
+}
+
+void MediaFollower::step(double seconds)
+{
+    if (source_)
+        source_->seekBy(seconds);
+}
+
+void MediaFollower::changeRate(int quarters)
+{
+    if (!source_)
+        return;
+    // On the quarter grid, so that Slower and Faster retrace each other's steps.
+    const double now = std::round(source_->rate() * 4) / 4;
+    const double rate = std::clamp(now + quarters * 0.25, slowest, fastest);
+    if (rate != source_->rate())
+        source_->setRate(rate);
+}
+
+} // namespace tavrinol

@@ -1,0 +1,32 @@
+// MediaStatusLabel: which player the note follows, what it plays, where and how fast.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+
+class QTimer;
+
+namespace tavrinol {
+
+class MediaFollower;
+class MediaSource;
+
+/// "mpv: Lecture 3 · 00:12:34 · 1.25×" while a source is followed, "mpv is not running" while
+/// it is gone, hidden while nothing is followed. The position moves on four times a second
+/// while the source plays; paused or gone, nothing ticks.
+class MediaStatusLabel final : public QLabel {
+    Q_OBJECT
+public:
+    /// A label for \a follower, which must outlive it.
+    explicit MediaStatusLabel(MediaFollower &follower, QWidget *parent = nullptr);
+
+private:
+    void follow();
+    void showSource();
+
+    MediaFollower &follower_;
+    QPointer<MediaSource> source_;
+    QTimer *tick_;
+};
+
+} // namespace tavrinol
