@@ -23,8 +23,11 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
-/// How far a worked-out position may lie from the player's own.
-constexpr double tolerance = 0.05;
+/// How far a worked-out position may lie from the player's own. The accuracy itself (tens of
+/// milliseconds) is MediaPositionBench's to measure; here the suite runs beside other tests on a
+/// loaded machine, where mpv's own reports come late. A position that did not run on between the
+/// player's reports, or ran at the wrong rate, is off by far more than this within a second.
+constexpr double tolerance = 0.2;
 /// Past the reads a source makes after a change (milliseconds).
 constexpr int settling = MprisPlayer::firstSettleMs + MprisPlayer::secondSettleMs + 200;
 
