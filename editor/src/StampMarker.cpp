@@ -23,6 +23,8 @@ QString StampMarker::spoken(const LineStamp &stamp, StampFormat format)
         return time;
     if (stamp.kind == StampMode::clock)
         return QCoreApplication::translate("StampMarker", "time of day %1").arg(time);
+    if (stamp.kind == StampMode::media)
+        return QCoreApplication::translate("StampMarker", "media position %1").arg(time);
     return QCoreApplication::translate("StampMarker", "%1 left").arg(time);
 }
 

@@ -215,7 +215,8 @@ private Q_SLOTS:
         controller.load({NoteSnapshot::Line(u"a countdown line",
                                             LineStamp(3598.6, morning, StampMode::countdown)),
                          NoteSnapshot::Line(u"a time of day line",
-                                            LineStamp(3598.6, morning, StampMode::clock))});
+                                            LineStamp(3598.6, morning, StampMode::clock)),
+                         NoteSnapshot::Line(u"a media line", LineStamp::media(754.2, morning))});
         controller.setFormat(StampFormat::exact);
         QApplication::processEvents();
 
@@ -223,15 +224,17 @@ private Q_SLOTS:
             QAccessible::queryAccessibleInterface(controller.gutter());
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Value),
-                 QStringLiteral("line 1, 00:59:58.6 left; line 2, time of day 09:31:43.4"));
+                 QStringLiteral("line 1, 00:59:58.6 left; line 2, time of day 09:31:43.4; "
+                                "line 3, media position 00:12:34.2"));
         QCOMPARE(QString::fromStdU16String(controller.stampedText(false)),
-                 QStringLiteral("[00:59:58.6] a countdown line\n[09:31:43.4] a time of day line"));
+                 QStringLiteral("[00:59:58.6] a countdown line\n[09:31:43.4] a time of day line\n"
+                                "[00:12:34.2] a media line"));
 
         // Both stamps end at the gutter's padding; the mark makes the time of day start earlier
         // by about its width.
         const QImage image = container->grab().toImage();
         const std::vector<Row> rows = visibleRows(controller);
-        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.size(), std::size_t(3));
         const QRgb background = controller.gutter()->palette().color(QPalette::Base).rgb();
         const auto leftmostInk = [&](const Row &row) {
             for (int x = 0; x < controller.gutter()->width() - 1; ++x)
