@@ -91,11 +91,20 @@ int DocumentManager::offerRecovery()
     if (!recovery_)
         return 0;
     int recovered = 0;
-    for (const RecoveryEntry &entry : recovery_->leftovers()) {
+    QStringList problems;
+    const QList<RecoveryEntry> entries = recovery_->leftovers(&problems);
+    for (const QString &problem : problems)
+        prompts_.showError(nullptr, tr("A recovery copy left by an earlier run is damaged."),
+                           problem);
+    for (const RecoveryEntry &entry : entries) {
         const QString name = entry.originalPath.isEmpty()
                                  ? tr("Untitled")
                                  : QFileInfo(entry.originalPath).fileName();
-        switch (prompts_.askToRecover(name, entry.written)) {
+        const DocumentPrompts::RecoveryChoice choice =
+            entry.notice.isEmpty()
+                ? prompts_.askToRecover(name, entry.written)
+                : prompts_.askToRecoverWithReason(name, entry.written, entry.notice);
+        switch (choice) {
         case DocumentPrompts::RecoveryChoice::recover:
             if (recover(entry))
                 ++recovered;
@@ -139,6 +148,10 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
         const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
         keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()), false);
     }
+    if (bind && !QFileInfo::exists(entry.originalPath))
+        window->setFileGone(true);
+    if (!entry.notice.isEmpty())
+        prompts_.showNotice(window, entry.notice);
     window->setWindowModified(true);
     // Written again by this run at once, so another start does not offer it while it is open here.
     keeper.changed();
@@ -266,7 +279,9 @@ void DocumentManager::openWithDialog(NoteWindow *window)
 
 bool DocumentManager::save(NoteWindow *window)
 {
-    if (window->filePath().isEmpty() || !window->writesNoteFormat())
+    // A file that another program moved or deleted: writing the old name would not put the
+    // note where the user now keeps it, so saving asks where.
+    if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone())
         return saveAs(window);
     return writeTo(window, window->filePath());
 }
@@ -324,6 +339,15 @@ void DocumentManager::fileChangedOnDisk(NoteWindow *window)
     // Keep Mine leaves the file marked as changed, so a later save asks before replacing it.
     if (prompts_.askToReloadChangedFile(window, name) == DocumentPrompts::DiskChoice::reload)
         reload(window);
+}
+
+void DocumentManager::fileGoneFromDisk(NoteWindow *window, bool gone)
+{
+    window->setFileGone(gone);
+    if (gone)
+        prompts_.showNotice(window, tr("“%1” was moved, renamed or deleted by another program. "
+                                       "Your text stays here; saving asks where to put it.")
+                                        .arg(window->displayName()));
 }
 
 bool DocumentManager::reload(NoteWindow *window)
@@ -465,6 +489,10 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     });
     connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,
             [this, window] { fileChangedOnDisk(window); });
+    connect(&keeper->disk(), &DiskChangeMonitor::goneFromDisk, window,
+            [this, window] { fileGoneFromDisk(window, true); });
+    connect(&keeper->disk(), &DiskChangeMonitor::backOnDisk, window,
+            [this, window] { fileGoneFromDisk(window, false); });
     connect(keeper, &NoteKeeper::copyFailing, window, [this, window] { copyFailing(window); });
     connect(window, &NoteWindow::newRequested, this, [this] { newDocument(); });
     connect(window, &NoteWindow::openRequested, this, [this, window] { openWithDialog(window); });
