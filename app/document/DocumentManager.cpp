@@ -1,5 +1,6 @@
 // DocumentManager: the one place that opens, saves and closes notes and asks the user about it.
 #include "DocumentManager.h"
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentPrompts.h"
 #include "NoteFile.h"
@@ -487,6 +488,13 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
             window->setWindowModified(true);
         keeper->changed();
     });
+    // Keys typed while the note loads go in once it is in: the note is changed from then on, so
+    // closing asks about them.
+    connect(&window->document().session().editor(), &NoteEditorController::keysHeld, window,
+            [window] {
+                if (!window->isWindowModified())
+                    window->setWindowModified(true);
+            });
     connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,
             [this, window] { fileChangedOnDisk(window); });
     connect(&keeper->disk(), &DiskChangeMonitor::goneFromDisk, window,

@@ -84,13 +84,13 @@ void typeLine(TimedTextView *view, const QString &line)
 void sayWhenCopied(RecoveryWriter *writer, QObject *context, const QString &done)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        QObject::connect(writer, &RecoveryWriter::written, context, [writer, done, connection](bool ok) {
-            if (ok && !writer->isWriteWaiting()) {
-                QObject::disconnect(*connection);
-                say(done);
-            }
-        });
+    *connection = QObject::connect(writer, &RecoveryWriter::written, context,
+                                   [writer, done, connection](bool ok) {
+                                       if (ok && !writer->isWriteWaiting()) {
+                                           QObject::disconnect(*connection);
+                                           say(done);
+                                       }
+                                   });
 }
 
 } // namespace

@@ -42,9 +42,9 @@ void touch(Touch what, const QString &note)
         // As sync tools and most editors save: a new file renamed over the name.
         const QString other = note + ".new";
         writeFile(other, "another file altogether\n");
-        QCOMPARE(std::rename(QFile::encodeName(other).constData(),
-                             QFile::encodeName(note).constData()),
-                 0);
+        QCOMPARE(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(note).constData()),
+            0);
         return;
     }
     case Touch::rewrite: {
@@ -79,12 +79,15 @@ private slots:
         // Said with the offer at the next start.
         QTest::addColumn<QString>("reason");
         QTest::newRow("renamed") << Touch::rename << Touch::none
-                                 << "title: n.md (moved or deleted)[*] — Tavrinol" << "";
+                                 << "title: n.md (moved or deleted)[*] — Tavrinol"
+                                 << "";
         QTest::newRow("deleted") << Touch::remove << Touch::none
-                                 << "title: n.md (moved or deleted)[*] — Tavrinol" << "";
-        QTest::newRow("replaced") << Touch::replace << Touch::none << "asked: reload" << "";
-        QTest::newRow("changed while running")
-            << Touch::rewrite << Touch::none << "asked: reload" << "";
+                                 << "title: n.md (moved or deleted)[*] — Tavrinol"
+                                 << "";
+        QTest::newRow("replaced") << Touch::replace << Touch::none << "asked: reload"
+                                  << "";
+        QTest::newRow("changed while running") << Touch::rewrite << Touch::none << "asked: reload"
+                                               << "";
         QTest::newRow("changed after the crash")
             << Touch::none << Touch::rewrite << ""
             << "“n.md” changed since; here is your text as you left it.";

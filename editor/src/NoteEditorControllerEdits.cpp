@@ -30,6 +30,9 @@ namespace tavrinol {
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
+    // A key held while the note loaded is stamped at the moment it was typed.
+    if (m_heldStamp)
+        return *m_heldStamp;
     const std::shared_ptr<TimerEngine> engine = m_timer.lock();
     if (m_stampMode == StampMode::clock) {
         if (engine)

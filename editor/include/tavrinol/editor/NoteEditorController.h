@@ -38,6 +38,8 @@ class QWidget;
 
 namespace tavrinol {
 
+class HeldKeys;
+
 class CommittedText;
 class DocumentEditTracker;
 class LinePieces;
@@ -316,6 +318,9 @@ Q_SIGNALS:
     void noteTextChange(qint64 position, qint64 removed, qint64 added);
     /// When a load() that went in pieces has all its text in the view and accepts edits.
     void loadFinished();
+    /// When a key typed while the note loads is held, to be typed once the note is in: the
+    /// note is changed as far as the user can tell.
+    void keysHeld();
     /// After every caret update (each edit, undo, redo, selection change and load).
     void caretLineChanged(std::int64_t line);
     /// After every caret update, with the caret line's stamp.
@@ -365,6 +370,8 @@ private:
     void settleOpenStep();
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
+    // Types the keys held while the note loaded, once it is in.
+    void replayHeldKeys();
     bool updateCaretState();
     // The part of a journal edit known before the change: where it starts in the old text.
     NoteEdit beginNoteEdit(const TextChange &edit) const;
@@ -455,6 +462,13 @@ private:
     bool m_isReplacing = false;
     bool m_isReplacingAll = false;
     bool m_isCutting = false;
+    // Keys typed while the note loads, typed again once it is in (from the event loop, so
+    // never inside the load's caller), and the stamp of the moment the key being typed again
+    // was typed; keys wait from the end of the load until they are all typed.
+    HeldKeys *m_heldKeys = nullptr;
+    bool m_keysWaiting = false;
+    bool m_isInLoadCall = false; // inside loadPrepared()
+    std::optional<std::optional<LineStamp>> m_heldStamp;
     // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
     std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;
 };
