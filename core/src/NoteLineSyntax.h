@@ -34,4 +34,8 @@ inline bool isBlank(std::u16string_view text)
 /// True when \a line, as a line of the file, reads as a stamped line. Defined by the reader.
 bool readsAsStamped(std::u16string_view line);
 
+/// True when \a line, as a line of a header after its settings, keeps the block a header (see
+/// the reader). Defined by the reader.
+bool isFrontMatter(std::u16string_view line);
+
 } // namespace tavrinol::noteLine

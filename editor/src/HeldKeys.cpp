@@ -10,8 +10,7 @@
 namespace tavrinol {
 
 HeldKeys::HeldKeys(QPlainTextEdit &view, Holding holding, StampNow stampNow, QObject *parent)
-    : QObject(parent), m_view(&view), m_holding(std::move(holding)),
-      m_stampNow(std::move(stampNow))
+    : QObject(parent), m_view(&view), m_holding(std::move(holding)), m_stampNow(std::move(stampNow))
 {
     view.installEventFilter(this);
 }
