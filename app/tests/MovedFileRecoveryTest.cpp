@@ -120,7 +120,7 @@ private slots:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         driver.setProcessEnvironment(environment);
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driver.start(MOVED_FILE_DRIVER, {note, home.filePath("expected.md")});
+        driver.start(NOTE_KILL_DRIVER, {note, home.filePath("expected.md")});
         QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
         QStringList told;
         const auto heard = [&](const QString &line) {

@@ -125,7 +125,8 @@ public:
     void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
     /// Run after every committed change of the text (each edit, undo and redo, not load()), once
     /// its stamps are settled, with the change as a journal records it; with null when the change
-    /// could not be told apart and the whole text was taken as the document holds it.
+    /// could not be told apart and the whole text was taken as the document holds it, and for a
+    /// change of stamps alone (Shift Stamps, its undo and redo), which no edit describes.
     using EditObserver = std::function<void(const NoteEdit *edit)>;
     void setOnEditCommitted(EditObserver observer) { m_onEditCommitted = std::move(observer); }
     /// Receives the first local file dropped on the text view.
