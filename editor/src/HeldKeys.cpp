@@ -48,7 +48,7 @@ bool HeldKeys::holds(const QKeyEvent &key) const
     // Text typed, not a shortcut (a Ctrl or Alt chord gives a control character or is taken
     // by an action before it gets here).
     const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    return !text.isEmpty() && (text.at(0).isPrint() || text == QLatin1String("\n"));
 }
 
 bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
