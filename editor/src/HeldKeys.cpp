@@ -10,7 +10,8 @@
 namespace tavrinol {
 
 HeldKeys::HeldKeys(QPlainTextEdit &view, Holding holding, StampNow stampNow, QObject *parent)
-    : QObject(parent), m_view(&view), m_holding(std::move(holding)), m_stampNow(std::move(stampNow))
+    : QObject(parent), m_view(&view), m_watched(&view), m_holding(std::move(holding)),
+      m_stampNow(std::move(stampNow))
 {
     view.installEventFilter(this);
 }
@@ -53,14 +54,16 @@ bool HeldKeys::holds(const QKeyEvent &key) const
 
 bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view || m_replaying || !m_holding || !m_holding())
+    // Compared as objects, and only for keys: the view's own events while it is destroyed come
+    // from what is no text view any more.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::InputMethod) || watched != m_watched ||
+        m_replaying || !m_holding || !m_holding())
         return QObject::eventFilter(watched, event);
-    bool hold = false;
-    if (event->type() == QEvent::KeyPress)
-        hold = holds(*static_cast<QKeyEvent *>(event));
-    else if (event->type() == QEvent::InputMethod)
-        hold = !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
-    if (!hold)
+    const bool hold = type == QEvent::KeyPress
+                          ? holds(*static_cast<QKeyEvent *>(event))
+                          : !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
+    if (!hold || !m_view)
         return QObject::eventFilter(watched, event);
     Held held;
     held.event.reset(event->clone());

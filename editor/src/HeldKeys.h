@@ -61,6 +61,7 @@ private:
     bool holds(const QKeyEvent &key) const;
 
     QPointer<QPlainTextEdit> m_view;
+    const QObject *m_watched; // the view, compared with what events are for
     Holding m_holding;
     StampNow m_stampNow;
     std::vector<Held> m_held;
