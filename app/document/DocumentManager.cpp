@@ -345,10 +345,17 @@ void DocumentManager::fileChangedOnDisk(NoteWindow *window)
 void DocumentManager::fileGoneFromDisk(NoteWindow *window, bool gone)
 {
     window->setFileGone(gone);
-    if (gone)
-        prompts_.showNotice(window, tr("“%1” was moved, renamed or deleted by another program. "
-                                       "Your text stays here; saving asks where to put it.")
-                                        .arg(window->displayName()));
+    if (!gone)
+        return;
+    prompts_.showNotice(window, tr("“%1” was moved, renamed or deleted by another program. "
+                                   "Your text stays here; saving asks where to put it.")
+                                    .arg(window->displayName()));
+    // The window may now hold the only copy of the text: closing asks, and a recovery copy of
+    // the whole note is kept.
+    if (!window->isWindowModified()) {
+        window->setWindowModified(true);
+        keeperOf(window).changed();
+    }
 }
 
 bool DocumentManager::reload(NoteWindow *window)

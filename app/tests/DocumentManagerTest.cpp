@@ -143,6 +143,26 @@ private slots:
                  StampFormatter::string(*written[4].stamp->remaining, StampFormat::exact));
     }
 
+    // A note whose file another program deletes says so in its title, holds the only copy of
+    // the text now, so closing asks, and saving asks where (proposing the old place).
+    void aNoteWhoseFileIsDeletedAsksBeforeItGoes()
+    {
+        writeFile(path("gone.md"), "the only copy soon\n");
+        NoteWindow *window = manager_->openFile(path("gone.md"));
+        QVERIFY(window);
+        QVERIFY(QFile::remove(path("gone.md")));
+        QTRY_VERIFY(window->isFileGone());
+        QVERIFY(window->windowTitle().contains("(moved or deleted)"));
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(prompts_.notices.size(), 1);
+        prompts_.savePaths << std::optional<QString>();
+        QVERIFY(!manager_->save(window));
+        QCOMPARE(prompts_.proposedPaths, QStringList{path("gone.md")});
+        prompts_.saveChoices << DocumentPrompts::SaveChoice::cancel;
+        QVERIFY(!window->close());
+        QCOMPARE(prompts_.savePrompts, QStringList{"gone.md"});
+    }
+
     // Many stamps taken live at moments between two milliseconds, on the countdown and on the
     // clock: after a save and a reopen each shows the very tenth it showed before.
     void liveStampsShowTheSameTenthAfterASave()
