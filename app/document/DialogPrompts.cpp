@@ -121,13 +121,21 @@ void DialogPrompts::showError(QWidget *window, const QString &message, const QSt
 DocumentPrompts::RecoveryChoice DialogPrompts::askToRecover(const QString &documentName,
                                                             const QDateTime &written)
 {
+    return askToRecoverWithReason(documentName, written, {});
+}
+
+DocumentPrompts::RecoveryChoice DialogPrompts::askToRecoverWithReason(const QString &documentName,
+                                                                      const QDateTime &written,
+                                                                      const QString &reason)
+{
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrinol"),
                     tr("Tavrinol did not close properly. Recover the unsaved changes "
                        "to “%1”?")
                         .arg(documentName));
-    box.setInformativeText(
+    const QString copied =
         tr("They were copied at %1. Discarding them cannot be undone.")
-            .arg(QLocale().toString(written.toLocalTime(), QLocale::ShortFormat)));
+            .arg(QLocale().toString(written.toLocalTime(), QLocale::ShortFormat));
+    box.setInformativeText(reason.isEmpty() ? copied : reason + QLatin1Char(' ') + copied);
     QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
     QPushButton *discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
     // Closing the box decides nothing: the copy is offered again at the next start.

@@ -24,6 +24,8 @@ public:
     std::optional<double> askForStampShift(QWidget *window, bool selectionOnly) override;
     void showError(QWidget *window, const QString &message, const QString &reason) override;
     RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) override;
+    RecoveryChoice askToRecoverWithReason(const QString &documentName, const QDateTime &written,
+                                          const QString &reason) override;
     DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) override;
     bool askToOverwriteChangedFile(QWidget *window, const QString &documentName) override;
     void showNotice(QWidget *window, const QString &message) override;

@@ -31,6 +31,8 @@ void DiskChangeMonitor::watch(const QString &path, const Fingerprint &read)
     stop();
     m_path = path;
     m_known = read;
+    // Known without a word: whoever binds a note to a name that holds no file knows it.
+    m_gone = !QFileInfo::exists(path);
     m_watcher.addPath(QFileInfo(path).absolutePath());
     rearm();
 }
@@ -44,6 +46,7 @@ void DiskChangeMonitor::stop()
         m_watcher.removePaths(m_watcher.directories());
     m_path.clear();
     m_reported.reset();
+    m_gone = false;
     ++m_generation;
 }
 
@@ -125,9 +128,20 @@ void DiskChangeMonitor::check()
     }
     const std::optional<FileStamp> stamp = FileStamp::of(m_path);
     // Gone for now (the folder's watch tells when it is back), or not a file that can be read:
-    // no content to compare, and a reload would fail.
-    if (!stamp)
+    // no content to compare, and a reload would fail. A name that holds nothing at all is told
+    // at once: the note then belongs to no file, and saving over the name would not put the
+    // text where the user thinks it is.
+    if (!stamp) {
+        if (!m_gone && !QFileInfo::exists(m_path)) {
+            m_gone = true;
+            emit goneFromDisk();
+        }
         return;
+    }
+    if (m_gone) {
+        m_gone = false;
+        emit backOnDisk();
+    }
     // Modification times alone are not trusted: they can be too coarse to tell two quick writes
     // apart, and sync tools set them back to the original's. A whole stamp the same as when a
     // content was read is that content.

@@ -78,6 +78,10 @@ public:
     /// the calling thread, unless its stamp tells the answer.
     bool hasChangedSinceRead() const;
 
+    /// True once the watched name no longer holds a file (it was moved, renamed or deleted by
+    /// another program), until a file is there again.
+    bool isGone() const { return m_gone; }
+
     /// True while file events wait to settle, or the file is being hashed, before the monitor
     /// knows whether it changed.
     bool isCheckPending() const { return m_settle.isActive() || m_hashRunning; }
@@ -97,6 +101,11 @@ signals:
     /// The file's content on disk has become different from what was last read or saved. Fires
     /// once per new content, however many file events brought it.
     void changedOnDisk();
+    /// The watched name no longer holds a file (isGone() is true now).
+    void goneFromDisk();
+    /// A file is at the watched name again after goneFromDisk(); changedOnDisk() follows when
+    /// its content is not the known one.
+    void backOnDisk();
 
 private:
     /// What reading the file gave.
@@ -121,6 +130,7 @@ private:
     QString m_path;
     Fingerprint m_known;
     std::optional<Fingerprint> m_reported;
+    bool m_gone = false;
 
     QFutureWatcher<Look> m_hashing;
     bool m_hashRunning = false;

@@ -1,5 +1,6 @@
 // DocumentManager: the one place that opens, saves and closes notes and asks the user about it.
 #include "DocumentManager.h"
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentPrompts.h"
 #include "FindInNotesDialog.h"
@@ -93,11 +94,20 @@ int DocumentManager::offerRecovery()
     if (!recovery_)
         return 0;
     int recovered = 0;
-    for (const RecoveryEntry &entry : recovery_->leftovers()) {
+    QStringList problems;
+    const QList<RecoveryEntry> entries = recovery_->leftovers(&problems);
+    for (const QString &problem : problems)
+        prompts_.showError(nullptr, tr("A recovery copy left by an earlier run is damaged."),
+                           problem);
+    for (const RecoveryEntry &entry : entries) {
         const QString name = entry.originalPath.isEmpty()
                                  ? tr("Untitled")
                                  : QFileInfo(entry.originalPath).fileName();
-        switch (prompts_.askToRecover(name, entry.written)) {
+        const DocumentPrompts::RecoveryChoice choice =
+            entry.notice.isEmpty()
+                ? prompts_.askToRecover(name, entry.written)
+                : prompts_.askToRecoverWithReason(name, entry.written, entry.notice);
+        switch (choice) {
         case DocumentPrompts::RecoveryChoice::recover:
             if (recover(entry))
                 ++recovered;
@@ -141,6 +151,10 @@ NoteWindow *DocumentManager::recover(const RecoveryEntry &entry)
         const NoteFile::ReadResult file = NoteFile::read(entry.originalPath);
         keeper.bindToFile(entry.originalPath, file.contents.value_or(QByteArray()), false);
     }
+    if (bind && !QFileInfo::exists(entry.originalPath))
+        window->setFileGone(true);
+    if (!entry.notice.isEmpty())
+        prompts_.showNotice(window, entry.notice);
     window->setWindowModified(true);
     // Written again by this run at once, so another start does not offer it while it is open here.
     keeper.changed();
@@ -268,7 +282,9 @@ void DocumentManager::openWithDialog(NoteWindow *window)
 
 bool DocumentManager::save(NoteWindow *window)
 {
-    if (window->filePath().isEmpty() || !window->writesNoteFormat())
+    // A file that another program moved or deleted: writing the old name would not put the
+    // note where the user now keeps it, so saving asks where.
+    if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone())
         return saveAs(window);
     return writeTo(window, window->filePath());
 }
@@ -326,6 +342,22 @@ void DocumentManager::fileChangedOnDisk(NoteWindow *window)
     // Keep Mine leaves the file marked as changed, so a later save asks before replacing it.
     if (prompts_.askToReloadChangedFile(window, name) == DocumentPrompts::DiskChoice::reload)
         reload(window);
+}
+
+void DocumentManager::fileGoneFromDisk(NoteWindow *window, bool gone)
+{
+    window->setFileGone(gone);
+    if (!gone)
+        return;
+    prompts_.showNotice(window, tr("“%1” was moved, renamed or deleted by another program. "
+                                   "Your text stays here; saving asks where to put it.")
+                                    .arg(window->displayName()));
+    // The window may now hold the only copy of the text: closing asks, and a recovery copy of
+    // the whole note is kept.
+    if (!window->isWindowModified()) {
+        window->setWindowModified(true);
+        keeperOf(window).changed();
+    }
 }
 
 bool DocumentManager::reload(NoteWindow *window)
@@ -465,8 +497,19 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
             window->setWindowModified(true);
         keeper->changed();
     });
+    // Keys typed while the note loads go in once it is in: the note is changed from then on, so
+    // closing asks about them.
+    connect(&window->document().session().editor(), &NoteEditorController::keysHeld, window,
+            [window] {
+                if (!window->isWindowModified())
+                    window->setWindowModified(true);
+            });
     connect(&keeper->disk(), &DiskChangeMonitor::changedOnDisk, window,
             [this, window] { fileChangedOnDisk(window); });
+    connect(&keeper->disk(), &DiskChangeMonitor::goneFromDisk, window,
+            [this, window] { fileGoneFromDisk(window, true); });
+    connect(&keeper->disk(), &DiskChangeMonitor::backOnDisk, window,
+            [this, window] { fileGoneFromDisk(window, false); });
     connect(keeper, &NoteKeeper::copyFailing, window, [this, window] { copyFailing(window); });
     connect(window, &NoteWindow::newRequested, this, [this] { newDocument(); });
     connect(window, &NoteWindow::openRequested, this, [this, window] { openWithDialog(window); });

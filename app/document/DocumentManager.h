@@ -99,6 +99,8 @@ private:
     static QString openFailure(FileReader::Failure failure, const QString &reason);
     bool writeTo(NoteWindow *window, const QString &path);
     void fileChangedOnDisk(NoteWindow *window);
+    // The window's file was moved, renamed or deleted (\a gone), or is back.
+    void fileGoneFromDisk(NoteWindow *window, bool gone);
     /// Tells the user, once per run of failures, that \a window's recovery copy is not written.
     void copyFailing(NoteWindow *window);
     bool reload(NoteWindow *window);

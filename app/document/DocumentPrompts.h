@@ -77,6 +77,14 @@ public:
 
     /// Asks whether to recover the unsaved note \a documentName, last copied at \a written.
     virtual RecoveryChoice askToRecover(const QString &documentName, const QDateTime &written) = 0;
+    /// The same for a copy that needs \a reason said with it (its file changed or went away
+    /// since). By default the question without the reason.
+    virtual RecoveryChoice askToRecoverWithReason(const QString &documentName,
+                                                  const QDateTime &written, const QString &reason)
+    {
+        (void)reason;
+        return askToRecover(documentName, written);
+    }
     /// Asks whether to reload the modified note \a documentName whose file another program changed.
     virtual DiskChoice askToReloadChangedFile(QWidget *window, const QString &documentName) = 0;
     /// Asks whether to save over the file of \a documentName, which changed since it was read.

@@ -61,18 +61,23 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
     connect(recovery_.get(), &RecoveryWriter::written, this, [this](bool ok) { copyWritten(ok); });
     connect(&document, &TimedNoteDocument::editCommitted, this,
             [this](const NoteEdit *edit) { edited(edit); });
-    connect(&disk_, &DiskChangeMonitor::changedOnDisk, this, [this] {
-        // The file no longer holds the base the journal's edits apply to.
-        isFileContent_ = false;
-        if (isJournalOnFile_ && recovery_->isJournalOpen()) {
-            recovery_->startJournal({});
-            isJournalOnFile_ = false;
-            recovery_->noteChanged();
-        }
-    });
+    // The file no longer holds the base the journal's edits apply to, or is not there at all:
+    // from now on the copy holds the whole note, so it needs no file to be replayed over.
+    connect(&disk_, &DiskChangeMonitor::changedOnDisk, this, [this] { baseLeft(); });
+    connect(&disk_, &DiskChangeMonitor::goneFromDisk, this, [this] { baseLeft(); });
 }
 
 NoteKeeper::~NoteKeeper() = default;
+
+void NoteKeeper::baseLeft()
+{
+    isFileContent_ = false;
+    if (isJournalOnFile_ && recovery_->isJournalOpen()) {
+        recovery_->startJournal({});
+        isJournalOnFile_ = false;
+        recovery_->noteChanged();
+    }
+}
 
 void NoteKeeper::setDelays(const Delays &delays)
 {

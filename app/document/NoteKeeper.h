@@ -94,6 +94,8 @@ signals:
     void copyFailing();
 
 private:
+    // The watched file no longer holds the journal's base (changed, moved or deleted).
+    void baseLeft();
     void copyWritten(bool ok);
     void edited(const NoteEdit *edit);
     // Opens the journal when it is not: over the file when the note still is what the file

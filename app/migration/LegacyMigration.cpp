@@ -49,6 +49,19 @@ QString LegacyMigration::informativeText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString LegacyMigration::failedMessage()
+{
+    return tr("Your previous note could not be saved as a file");
+}
+
+QString LegacyMigration::failedText(const QString &legacyPath, const QString &folder,
+                                    const QString &reason)
+{
+    return tr("It is still where it was, at %1, and Tavrinol tries again at the next start. "
+              "It could not be written to %2: %3")
+        .arg(QDir::toNativeSeparators(legacyPath), QDir::toNativeSeparators(folder), reason);
+}
+
 SessionStore LegacyMigration::legacyStore()
 {
     return SessionStore("Orvalenta", "session.json");
@@ -83,10 +96,17 @@ LegacyMigration::Result LegacyMigration::migrateLegacyNote()
     const QByteArray text = QString::fromStdU16String(MarkdownNote::text(*snapshot)).toUtf8();
     // Never over an existing "Recovered session.md": it may be a note the user has edited since
     // an earlier start that could not delete the legacy file.
+    QString error;
     const std::optional<QString> path = UniqueFileWriter::write(
-        documentsFolder_, QStringLiteral("Recovered session"), QStringLiteral("md"), text);
-    if (!path)
+        documentsFolder_, QStringLiteral("Recovered session"), QStringLiteral("md"), text, &error);
+    if (!path) {
+        // Nothing is lost, but the user hears why the note did not appear where it was promised.
+        prompt_.ask(
+            failedMessage(),
+            failedText(QString::fromStdString(store_.fileURL().string()), documentsFolder_, error),
+            {tr("OK")});
         return {Outcome::writeFailed, QString()};
+    }
 
     const int choice = prompt_.ask(message(), informativeText(*path), buttons());
     if (choice == 0 && openFile_)

@@ -28,7 +28,8 @@ public:
     enum class Outcome {
         nothingToRecover, ///< no legacy note, or one that cannot be read: nothing was touched
         discardedEmpty,   ///< the legacy note held no text: its file was deleted
-        writeFailed,      ///< the new note file could not be written: the legacy file stays
+        writeFailed,      ///< the new note file could not be written: the legacy file stays, and
+                          ///< the user is told
         recovered,        ///< the new note file was written, shown and the legacy file deleted
     };
 
@@ -44,6 +45,12 @@ public:
     static QStringList buttons();
     /// The informative text naming the recovered note file at \a path.
     static QString informativeText(const QString &path);
+    /// The alert's message when the note file could not be written.
+    static QString failedMessage();
+    /// Its informative text: the legacy note stays at \a legacyPath, and writing into \a folder
+    /// failed for \a reason.
+    static QString failedText(const QString &legacyPath, const QString &folder,
+                              const QString &reason);
 
     /// The store the program used before notes were documents: "Orvalenta/session.json" under
     /// $XDG_DATA_HOME, else ~/.local/share.
@@ -63,8 +70,9 @@ public:
     /// Runs the migration once: reads the legacy note; deletes it when it holds no text; else
     /// writes it to the next free "Recovered session…md", shows the alert, opens the new file when
     /// the user chooses "Open It", and deletes the legacy file. An existing file of that name is
-    /// never replaced. Failures to delete or to open are ignored; a failed write shows nothing and
-    /// leaves the legacy file for the next start. The alert is modal: this blocks until answered.
+    /// never replaced. Failures to delete or to open are ignored; a failed write leaves the legacy
+    /// file for the next start and says so, and why, in an alert with one button. The alert is
+    /// modal: this blocks until answered.
     Result migrateLegacyNote();
 
 private:

@@ -22,18 +22,29 @@ bool isTaken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Creates \a path as a new empty file; fails when anything is already there.
-bool claim(const QString &path)
+// Creates \a path as a new empty file; fails when anything is already there, saying why in
+// \a error.
+bool claim(const QString &path, QString &error)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    error = file.errorString();
+    return false;
 }
 
 } // namespace
 
 std::optional<QString> UniqueFileWriter::write(const QString &folder, const QString &stem,
-                                               const QString &extension, const QByteArray &contents)
+                                               const QString &extension, const QByteArray &contents,
+                                               QString *error)
 {
+    QString failure;
+    const auto failed = [&] {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    };
     const QDir directory(folder);
     for (int number = 1; number <= maximumAttempts; ++number) {
         const QString name = number == 1
@@ -42,19 +53,21 @@ std::optional<QString> UniqueFileWriter::write(const QString &folder, const QStr
         const QString path = directory.absoluteFilePath(name);
         if (isTaken(path))
             continue;
-        if (!claim(path)) {
+        if (!claim(path, failure)) {
             // Someone else took the name between the check and the claim: try the next one.
             if (isTaken(path))
                 continue;
-            return std::nullopt;
+            return failed();
         }
-        if (!AtomicFileWriter::write(path, contents).isEmpty()) {
+        failure = AtomicFileWriter::write(path, contents);
+        if (!failure.isEmpty()) {
             QFile::remove(path);
-            return std::nullopt;
+            return failed();
         }
         return path;
     }
-    return std::nullopt;
+    failure = QStringLiteral("Every name of the series is taken.");
+    return failed();
 }
 
 } // namespace tavrinol

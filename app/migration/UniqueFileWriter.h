@@ -17,9 +17,10 @@ public:
     /// claimed by creating the file exclusively, so a file that appears meanwhile is never
     /// overwritten; the contents then replace the empty claim in one atomic write. Returns the
     /// path written, or nothing when the folder cannot be written or the write fails, in which
-    /// case the claimed name is released again.
+    /// case the claimed name is released again and \a error, when given, says why.
     static std::optional<QString> write(const QString &folder, const QString &stem,
-                                        const QString &extension, const QByteArray &contents);
+                                        const QString &extension, const QByteArray &contents,
+                                        QString *error = nullptr);
 };
 
 } // namespace tavrinol

@@ -16,6 +16,9 @@ struct RecoveryEntry {
     QString text;
     /// When the copy was written (UTC).
     QDateTime written;
+    /// Why the text is offered as it is, when that needs saying (its file changed or went away
+    /// since, and the text was rebuilt from the copy the store kept of it); usually empty.
+    QString notice;
     /// The process that wrote it (for information only: liveness is decided by the run lock).
     qint64 pid = 0;
 };

@@ -31,24 +31,33 @@ namespace {
 constexpr int layoutVersion = 1;
 const QLatin1String entrySuffix(".json");
 const QLatin1String journalSuffix(".journal");
+const QLatin1String baseSuffix(".base");
+const QLatin1String asideFolder("damaged");
 
-// The note file a journal's edits apply to, if it still holds what it held then.
-std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &base)
+// True when \a bytes are the file a journal's base names by its size and hash.
+bool holdsBase(const QByteArray &bytes, const QJsonObject &base)
+{
+    return bytes.size() == base.value(QLatin1String("size")).toInteger(-1) &&
+           ContentHash::of(bytes).toHex() ==
+               base.value(QLatin1String("blake2b")).toString().toLatin1();
+}
+
+// The note file at \a path, if it still holds the base a journal's edits apply to: the
+// bytes, when \a bytes is set, and the note read from them.
+std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &base,
+                                     QByteArray *bytes = nullptr)
 {
     if (path.isEmpty())
         return std::nullopt;
     const FileReader::Bytes file = FileReader::read(path);
-    if (!file.contents)
-        return std::nullopt;
-    const QByteArray &bytes = *file.contents;
-    if (bytes.size() != base.value(QLatin1String("size")).toInteger(-1) ||
-        ContentHash::of(bytes).toHex() !=
-            base.value(QLatin1String("blake2b")).toString().toLatin1())
+    if (!file.contents || !holdsBase(*file.contents, base))
         return std::nullopt;
     // Decoded and read as the note was when it was opened.
-    const std::optional<QString> text = StrictUtf8::decode(bytes);
+    const std::optional<QString> text = StrictUtf8::decode(*file.contents);
     if (!text)
         return std::nullopt;
+    if (bytes)
+        *bytes = *file.contents;
     const std::u16string_view view(reinterpret_cast<const char16_t *>(text->utf16()),
                                    std::size_t(text->size()));
     if (base.value(QLatin1String("plainText")).toBool())
@@ -56,28 +65,61 @@ std::optional<NoteSnapshot> fileBase(const QString &path, const QJsonObject &bas
     return MarkdownNote::snapshot(view);
 }
 
+// Why a copy whose note file no longer holds its base is offered from the store's own copy
+// of that file.
+QString baseNotice(const QString &originalPath)
+{
+    const QString name = QFileInfo(originalPath).fileName();
+    if (!QFileInfo::exists(originalPath))
+        return QCoreApplication::translate(
+                   "RecoveryStore",
+                   "“%1” was moved or deleted since; here is your text as you left it.")
+            .arg(name);
+    return QCoreApplication::translate("RecoveryStore",
+                                       "“%1” changed since; here is your text as you left it.")
+        .arg(name);
+}
+
 // The note as its copy and journal say it was: the base with every whole record of the journal
-// of the copy's generation replayed over it. Nothing when the base cannot be had back as it was.
+// of the copy's generation replayed over it. Nothing when the base cannot be had back as it was;
+// \a problem then says why. A base that is had back only from the store's own copy of the
+// note's file sets \a notice.
 std::optional<QString> replayedText(const QJsonObject &object, const QString &journalPath,
-                                    const QString &originalPath)
+                                    const QString &originalPath, const QString &basePath,
+                                    QString *notice, QString *problem)
 {
     const QJsonValue text = object.value(QLatin1String("text"));
     const QString generation = object.value(QLatin1String("journal")).toString();
     if (generation.isEmpty())
         return text.isString() ? std::optional<QString>(text.toString()) : std::nullopt;
     std::optional<NoteSnapshot> base;
-    if (text.isString())
+    if (text.isString()) {
         base = MarkdownNote::snapshot(text.toString().toStdU16String());
-    else
-        base = fileBase(originalPath, object.value(QLatin1String("base")).toObject());
-    if (!base)
+    } else {
+        const QJsonObject fileBaseObject = object.value(QLatin1String("base")).toObject();
+        base = fileBase(originalPath, fileBaseObject);
+        if (!base) {
+            base = fileBase(basePath, fileBaseObject);
+            if (base)
+                *notice = baseNotice(originalPath);
+        }
+    }
+    if (!base) {
+        *problem = QCoreApplication::translate(
+                       "RecoveryStore",
+                       "Its edits were made to “%1” as it was then, and that file has changed or "
+                       "gone since, with no copy of it left to replay them over.")
+                       .arg(originalPath);
         return std::nullopt;
+    }
     NoteReplay replay(std::move(*base));
     if (replay.lineCount() != object.value(QLatin1String("lines")).toInteger(-1) ||
         replay.textLength() != object.value(QLatin1String("length")).toInteger(-1)) {
         // Edits made to another text would make garbage of it: the copy alone, if it is one.
         if (text.isString())
             return text.toString();
+        *problem = QCoreApplication::translate("RecoveryStore",
+                                               "Its edits do not fit the text they were made to.");
         return std::nullopt;
     }
     // A journal holds the note's edits: allowed twice a note's size, as a copy is.
@@ -107,25 +149,45 @@ bool makePrivatePath(const QString &path)
     return QFileInfo(clean).isDir();
 }
 
-std::optional<RecoveryEntry> readEntry(const QString &path, QString *runId)
+// What reading a copy gave: the entry, or why there is none (\a problem, empty for a file that
+// is no copy of ours at all).
+std::optional<RecoveryEntry> readEntry(const QString &path, QString *runId, QString *problem)
 {
     // A copy holds a whole note, escaped: allowed twice a note's size.
     const FileReader::Bytes file = FileReader::read(path, 2 * FileReader::noteSizeLimit);
-    if (!file.contents)
+    if (!file.contents) {
+        // Gone meanwhile: taken over or removed by another run; nothing to tell.
+        if (file.failure != FileReader::Failure::missing)
+            *problem = file.reason;
         return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(*file.contents).object();
+    }
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(*file.contents, &parse);
+    const QJsonObject object = document.object();
+    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+        *problem = QCoreApplication::translate("RecoveryStore",
+                                               "It is not a complete copy (%1 at byte %2).")
+                       .arg(parse.errorString())
+                       .arg(parse.offset);
+        return std::nullopt;
+    }
     if (object.value(QLatin1String("recovery")).toInt() != layoutVersion ||
         !object.value(QLatin1String("run")).isString() ||
         (!object.value(QLatin1String("text")).isString() &&
-         !object.value(QLatin1String("base")).isObject()))
+         !object.value(QLatin1String("base")).isObject())) {
+        *problem = QCoreApplication::translate(
+            "RecoveryStore", "It lacks what a recovery copy holds (its layout, run or text).");
         return std::nullopt;
+    }
     *runId = object.value(QLatin1String("run")).toString();
     RecoveryEntry entry;
     const QFileInfo info(path);
     entry.id = info.completeBaseName();
     entry.originalPath = object.value(QLatin1String("originalPath")).toString();
     const QString journalPath = info.dir().filePath(entry.id + journalSuffix);
-    std::optional<QString> text = replayedText(object, journalPath, entry.originalPath);
+    std::optional<QString> text =
+        replayedText(object, journalPath, entry.originalPath,
+                     info.dir().filePath(entry.id + baseSuffix), &entry.notice, problem);
     if (!text)
         return std::nullopt;
     entry.text = std::move(*text);
@@ -207,6 +269,8 @@ bool RecoveryStore::writeBase(const QString &id, const QString &originalPath,
                         {QLatin1String("blake2b"), QString::fromLatin1(base.fileHash.toHex())}});
     else
         object.insert(QLatin1String("text"), noteText);
+    if (base.isFile())
+        keepBaseFile(id, originalPath, base);
     if (!writeCopy(id, std::move(object)))
         return false;
     // The copy names its generation first, so a crash before the new journal is in place leaves
@@ -215,6 +279,26 @@ bool RecoveryStore::writeBase(const QString &id, const QString &originalPath,
                                    RecoveryJournal::start(base.generation) + records,
                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         .isEmpty();
+}
+
+void RecoveryStore::keepBaseFile(const QString &id, const QString &originalPath,
+                                 const RecoveryBase &base)
+{
+    // The journal's edits need their base back as it was: the note's file can be moved, deleted
+    // or rewritten by another program before anyone reads the journal again. A copy of it is
+    // kept beside the journal, taken only when it is still the very base (so a file changed
+    // since it was read is never taken for it).
+    if (!isValidId(id) || !ensureFolder())
+        return;
+    const QString path = m_folder + QLatin1Char('/') + id + baseSuffix;
+    const FileReader::Bytes file = FileReader::read(originalPath);
+    if (file.contents && file.contents->size() == base.fileSize &&
+        ContentHash::of(*file.contents) == base.fileHash &&
+        AtomicFileWriter::write(path, *file.contents,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            .isEmpty())
+        return;
+    QFile::remove(path); // of an older base: never replayed over, as its hash is not this one's
 }
 
 bool RecoveryStore::append(const QString &id, const QString &generation, const QByteArray &records)
@@ -271,6 +355,7 @@ bool RecoveryStore::remove(const QString &id)
     QFile file(entryPath(id));
     if (!file.remove() && file.exists())
         return false;
+    QFile::remove(m_folder + QLatin1Char('/') + id + baseSuffix);
     QFile journal(journalPath(id));
     return journal.remove() || !journal.exists();
 }
@@ -280,39 +365,71 @@ std::optional<RecoveryEntry> RecoveryStore::read(const QString &id) const
     if (!isValidId(id))
         return std::nullopt;
     QString runId;
-    return readEntry(entryPath(id), &runId);
+    QString problem;
+    return readEntry(entryPath(id), &runId, &problem);
 }
 
-QList<RecoveryEntry> RecoveryStore::leftovers()
+QList<RecoveryEntry> RecoveryStore::leftovers(QStringList *problems)
 {
     const QDir dir(m_folder);
     QList<RecoveryEntry> entries;
-    QSet<QString> runsWithCopies;
     const QStringList names = dir.entryList({QLatin1String("*") + entrySuffix}, QDir::Files);
     for (const QString &name : names) {
         QString runId;
-        std::optional<RecoveryEntry> entry = readEntry(dir.filePath(name), &runId);
-        if (!entry || !isValidId(entry->id) || !isValidId(runId))
+        QString problem;
+        std::optional<RecoveryEntry> entry = readEntry(dir.filePath(name), &runId, &problem);
+        if (entry && isValidId(entry->id) && isValidId(runId)) {
+            if (!RecoveryRunLock::isAlive(m_folder, runId))
+                entries.append(std::move(*entry));
             continue;
-        runsWithCopies.insert(runId);
-        if (!RecoveryRunLock::isAlive(m_folder, runId))
-            entries.append(std::move(*entry));
+        }
+        // A live run's copy is its own to mend: it is rewritten at its next change.
+        if (problem.isEmpty() || !isValidId(QFileInfo(name).completeBaseName()) ||
+            (!runId.isEmpty() && RecoveryRunLock::isAlive(m_folder, runId)))
+            continue;
+        // Not dropped: what a crash or a damaged disk left is kept aside for a person to look at.
+        const QString kept = setAside(QFileInfo(name).completeBaseName());
+        if (problems)
+            problems->append(
+                QCoreApplication::translate("RecoveryStore",
+                                            "A recovery copy could not be read. %1 It was kept "
+                                            "in “%2”.")
+                    .arg(problem, QDir::toNativeSeparators(kept)));
     }
-    // A journal is only ever without its copy while the two are being removed (the copy goes
-    // first), so one found alone is left from a removal that did not finish.
-    for (const QString &name : dir.entryList({QLatin1String("*") + journalSuffix}, QDir::Files)) {
+    // A journal or a copy of a note's file is only ever without its copy while the three are
+    // being removed (the copy goes first), so one found alone is left from a removal that did
+    // not finish.
+    for (const QString &name : dir.entryList(
+             {QLatin1String("*") + journalSuffix, QLatin1String("*") + baseSuffix}, QDir::Files)) {
         const QString id = QFileInfo(name).completeBaseName();
         if (isValidId(id) && !dir.exists(id + entrySuffix))
             QFile::remove(dir.filePath(name));
     }
+    // The lock of a run that has ended tells nothing any more, whether or not its copies are
+    // still here: a copy without a lock is a leftover. A live run's lock is always locked.
     for (const QString &name : dir.entryList({QLatin1String("*.lock")}, QDir::Files)) {
         const QString runId = QFileInfo(name).completeBaseName();
-        if (!runsWithCopies.contains(runId) && !RecoveryRunLock::isAlive(m_folder, runId))
+        if (isValidId(runId) && !RecoveryRunLock::isAlive(m_folder, runId))
             QFile::remove(dir.filePath(name));
     }
     std::sort(entries.begin(), entries.end(),
               [](const RecoveryEntry &a, const RecoveryEntry &b) { return a.written < b.written; });
     return entries;
+}
+
+QString RecoveryStore::setAside(const QString &id)
+{
+    const QString aside = m_folder + QLatin1Char('/') + asideFolder;
+    makePrivatePath(aside);
+    // Named by the moment, so a later damaged copy of the same id does not replace this one.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (const QLatin1String suffix : {entrySuffix, journalSuffix, baseSuffix}) {
+        const QString from = m_folder + QLatin1Char('/') + id + suffix;
+        if (QFileInfo::exists(from))
+            QFile::rename(from, aside + QLatin1Char('/') + id + QLatin1Char('-') + stamp + suffix);
+    }
+    return aside;
 }
 
 } // namespace tavrinol

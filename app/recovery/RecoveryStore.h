@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 #include <optional>
@@ -28,6 +29,10 @@ namespace tavrinol {
 ///   "plainText" when that file is read as plain text).
 /// - "<id>.journal", next to such a copy: the edits made since (see RecoveryJournal). A journal
 ///   of another generation than its copy's, or one without a copy, is never replayed.
+/// - "<id>.base", next to a copy whose journal is replayed over the note's file: that file's
+///   bytes as they were, so the journal can be replayed once the file is moved, deleted or
+///   changed.
+/// - "damaged/", copies that could not be read back, kept aside for a person to look at.
 /// - "<runId>.lock", one per live run (see RecoveryRunLock); the store takes it on its first write
 ///   and gives it up when destroyed.
 ///
@@ -74,9 +79,11 @@ public:
     bool remove(const QString &id);
 
     /// The copies whose writing run has ended, oldest first. Copies of live runs (this one
-    /// included) and files that are not readable copies are left out and left alone. Also deletes
-    /// the lock files of ended runs that left no copy behind.
-    QList<RecoveryEntry> leftovers();
+    /// included) are left out and left alone. A copy of an ended run that cannot be read back
+    /// (damaged, or its journal's base gone with no copy of it kept) is moved into the folder's
+    /// "damaged" folder, and \a problems, when given, gets a sentence saying what was found and
+    /// where it was kept. Also deletes the lock files of ended runs.
+    QList<RecoveryEntry> leftovers(QStringList *problems = nullptr);
 
     /// The copy \a id as it would be recovered (its journal replayed), whichever run wrote it;
     /// nothing when there is no such readable copy.
@@ -87,6 +94,10 @@ public:
 
 private:
     bool ensureFolder();
+    // Keeps a copy of the note's file \a originalPath as "<id>.base" when it still is \a base.
+    void keepBaseFile(const QString &id, const QString &originalPath, const RecoveryBase &base);
+    // Moves the files of copy \a id into the damaged folder; returns that folder.
+    QString setAside(const QString &id);
     QString entryPath(const QString &id) const;
     QString journalPath(const QString &id) const;
     bool writeCopy(const QString &id, QJsonObject object);

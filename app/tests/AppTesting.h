@@ -50,6 +50,7 @@ public:
 
     QStringList savePrompts;     ///< document names asked about
     QStringList recoveryPrompts; ///< names of the notes offered for recovery
+    QStringList recoveryReasons; ///< the reasons said with them (empty when none was)
     QStringList diskPrompts;     ///< names asked about a reload or an overwrite
     QStringList notices;
     QStringList recordingPrompts;    ///< recordings a new one was to replace
@@ -130,11 +131,19 @@ public:
     RecoveryChoice askToRecover(const QString &documentName, const QDateTime &) override
     {
         recoveryPrompts << documentName;
+        recoveryReasons << QString();
         if (recoveryChoices.isEmpty()) {
             QTest::qFail("unexpected question: recover?", __FILE__, __LINE__);
             return RecoveryChoice::later;
         }
         return recoveryChoices.takeFirst();
+    }
+    RecoveryChoice askToRecoverWithReason(const QString &documentName, const QDateTime &written,
+                                          const QString &reason) override
+    {
+        const RecoveryChoice choice = askToRecover(documentName, written);
+        recoveryReasons.last() = reason;
+        return choice;
     }
     DiskChoice askToReloadChangedFile(QWidget *, const QString &documentName) override
     {

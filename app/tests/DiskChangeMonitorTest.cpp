@@ -42,6 +42,7 @@ private slots:
     void ownSaveIsNotReported();
     void keepsWatchingThroughRenameReplaces();
     void sameContentIsNotReported();
+    void goneAndBackAreToldOnce();
     void changedSinceRead_data();
     void changedSinceRead();
     void changesOnDisk_data();
@@ -124,6 +125,30 @@ void DiskChangeMonitorTest::keepsWatchingThroughRenameReplaces()
     settle();
     QVERIFY(writeInPlace(m_path, "then in place\n"));
     QTRY_COMPARE(m_reports->size(), 3);
+}
+
+// A note whose file is moved away or deleted is told so at once, once; the name holding a file
+// again is told too, and a change only when the content is not the known one.
+void DiskChangeMonitorTest::goneAndBackAreToldOnce()
+{
+    QSignalSpy gone(m_monitor.get(), &DiskChangeMonitor::goneFromDisk);
+    QSignalSpy back(m_monitor.get(), &DiskChangeMonitor::backOnDisk);
+    QVERIFY(QFile::rename(m_path, m_path + ".moved"));
+    QTRY_COMPARE(gone.size(), 1);
+    QVERIFY(m_monitor->isGone());
+    QVERIFY(writeInPlace(m_dir->filePath("other.md"), "x\n")); // more events, no new news
+    settle();
+    QCOMPARE(gone.size(), 1);
+    QVERIFY(QFile::rename(m_path + ".moved", m_path));
+    QTRY_COMPARE(back.size(), 1);
+    QVERIFY(!m_monitor->isGone());
+    settle();
+    QCOMPARE(m_reports->size(), 0);
+    QVERIFY(QFile::remove(m_path));
+    QTRY_COMPARE(gone.size(), 2);
+    QVERIFY(writeInPlace(m_path, "written anew by someone else\n"));
+    QTRY_COMPARE(m_reports->size(), 1);
+    QCOMPARE(back.size(), 2);
 }
 
 void DiskChangeMonitorTest::sameContentIsNotReported()

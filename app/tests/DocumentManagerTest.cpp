@@ -143,6 +143,65 @@ private slots:
                  StampFormatter::string(*written[4].stamp->remaining, StampFormat::exact));
     }
 
+    // A note whose file another program deletes says so in its title, holds the only copy of
+    // the text now, so closing asks, and saving asks where (proposing the old place).
+    void aNoteWhoseFileIsDeletedAsksBeforeItGoes()
+    {
+        writeFile(path("gone.md"), "the only copy soon\n");
+        NoteWindow *window = manager_->openFile(path("gone.md"));
+        QVERIFY(window);
+        QVERIFY(QFile::remove(path("gone.md")));
+        QTRY_VERIFY(window->isFileGone());
+        QVERIFY(window->windowTitle().contains("(moved or deleted)"));
+        QVERIFY(window->isWindowModified());
+        QCOMPARE(prompts_.notices.size(), 1);
+        prompts_.savePaths << std::optional<QString>();
+        QVERIFY(!manager_->save(window));
+        QCOMPARE(prompts_.proposedPaths, QStringList{path("gone.md")});
+        prompts_.saveChoices << DocumentPrompts::SaveChoice::cancel;
+        QVERIFY(!window->close());
+        QCOMPARE(prompts_.savePrompts, QStringList{"gone.md"});
+    }
+
+    // Many stamps taken live at moments between two milliseconds, on the countdown and on the
+    // clock: after a save and a reopen each shows the very tenth it showed before.
+    void liveStampsShowTheSameTenthAfterASave()
+    {
+        NoteWindow *window = manager_->newDocument();
+        NoteEditorController &editor = editorOf(window);
+        TimerEngine &timer = window->document().session().timer();
+        timer.start();
+        for (int i = 0; i < 2500; ++i) {
+            if (i == 1250)
+                editor.setStampMode(StampMode::clock);
+            // Steps that land anywhere within a millisecond, often near a tenth's edge.
+            time_.advance(0.0999 + (i % 17) * 0.0000173);
+            editor.appendText(u"line");
+        }
+        const auto shown = [](const NoteEditorController &note) {
+            QStringList texts;
+            for (const NoteSnapshot::Line &line : note.lines())
+                if (line.stamp && line.stamp->remaining)
+                    texts << QString::fromStdU16String(
+                        StampFormatter::string(*line.stamp->remaining, StampFormat::exact));
+            return texts;
+        };
+        const QStringList before = shown(editor);
+        QCOMPARE(before.size(), 2500);
+        const auto written = editor.lines();
+        prompts_.savePaths << path("live.md");
+        QVERIFY(manager_->save(window));
+        QVERIFY(window->close());
+        QTRY_VERIFY(manager_->windows().isEmpty());
+        NoteWindow *reopened = manager_->openFile(path("live.md"));
+        QVERIFY(reopened);
+        const auto read = editorOf(reopened).lines();
+        QCOMPARE(read.size(), written.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+            QVERIFY2(read[i] == written[i], qPrintable(QString::number(i)));
+        QCOMPARE(shown(editorOf(reopened)), before);
+    }
+
     void refusesFilesItCannotRead_data()
     {
         QTest::addColumn<QString>("name");

@@ -307,9 +307,10 @@ private slots:
     }
 
     // A long note shows while its file is read and while its text goes into the view: what is
-    // done with its window meanwhile may not write part of it anywhere, nor ask about changes
-    // nobody made.
-    void aNoteStillLoadingIsSavedWholeAndClosesUnasked_data()
+    // done with its window meanwhile may not write part of it anywhere. What is typed meanwhile
+    // goes in once the note is in: a save meanwhile writes the note as it was read, the keys
+    // then leave it modified, and closing asks about them.
+    void aNoteStillLoadingIsSavedWholeAndKeepsWhatIsTyped_data()
     {
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("read"); // the file is read; its text is still going into the view
@@ -318,7 +319,7 @@ private slots:
         QTest::newRow("saved while loading") << true << true;
         QTest::newRow("closed while loading") << false << true;
     }
-    void aNoteStillLoadingIsSavedWholeAndClosesUnasked()
+    void aNoteStillLoadingIsSavedWholeAndKeepsWhatIsTyped()
     {
         QFETCH(bool, save);
         QFETCH(bool, read);
@@ -337,6 +338,7 @@ private slots:
             QVERIFY(window->document().isReading());
         }
         QTest::keyClicks(editorOf(window).textView(), QStringLiteral("typed"));
+        QVERIFY(window->isWindowModified());
         if (save) {
             QVERIFY(manager_->save(window));
             // The note's header goes before the text; every line is there, and only those.
@@ -344,12 +346,13 @@ private slots:
             QVERIFY(saved.endsWith(note));
             QCOMPARE(saved.count('\n'), note.count('\n') + 5);
             QTRY_VERIFY_WITH_TIMEOUT(!editorOf(window).isLoading(), 60000);
-            QVERIFY(!window->isWindowModified());
-            QCOMPARE(copies().size(), 0);
+            QTRY_VERIFY(window->isWindowModified());
+            QCOMPARE(editorOf(window).lines().front().text.substr(0, 5), std::u16string(u"typed"));
         } else {
+            prompts_.saveChoices << DocumentPrompts::SaveChoice::discard;
             window->close();
             QTRY_COMPARE(manager_->windows().size(), 0);
-            QCOMPARE(prompts_.savePrompts, QStringList());
+            QCOMPARE(prompts_.savePrompts, QStringList{"long.md"});
             QCOMPARE(copies().size(), 0);
             QCOMPARE(readFile(path("long.md")), note);
         }

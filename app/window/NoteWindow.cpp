@@ -467,10 +467,18 @@ void NoteWindow::setFile(const QString &path, bool writesNoteFormat)
 {
     filePath_ = path;
     writesNoteFormat_ = writesNoteFormat;
+    fileGone_ = false;
     setWindowFilePath(path);
     //: The window title: the note's name, Qt's modified marker, the program's name.
     setWindowTitle(tr("%1[*] — Tavrinol").arg(displayName()));
     showRecordingState();
+}
+
+void NoteWindow::setFileGone(bool gone)
+{
+    fileGone_ = gone;
+    setWindowTitle(gone ? tr("%1 (moved or deleted)[*] — Tavrinol").arg(displayName())
+                        : tr("%1[*] — Tavrinol").arg(displayName()));
 }
 
 void NoteWindow::setUntitledNumber(int number)

@@ -62,6 +62,11 @@ public:
     /// Records the note's file and whether saving may write to it; updates the title, which
     /// follows the desktop convention "meeting.md — Tavrinol" with Qt's modified marker.
     void setFile(const QString &path, bool writesNoteFormat);
+    /// Marks the note's file as moved, renamed or deleted by another program (\a gone) or back;
+    /// the title says so. setFile() clears the mark.
+    void setFileGone(bool gone);
+    /// True while the mark set by setFileGone() stands.
+    bool isFileGone() const { return fileGone_; }
     /// The file name; for a note without a file "Untitled", or "Untitled 2" and on when
     /// setUntitledNumber() gave it a number above 1.
     QString displayName() const;
@@ -194,6 +199,7 @@ private:
     TimedExportChoice timedExport_;
     QString filePath_;
     bool writesNoteFormat_ = true;
+    bool fileGone_ = false;
     int untitledNumber_ = 1;
     bool shownOnce_ = false;
 };

@@ -47,6 +47,7 @@ StatusBar::StatusBar(NoteEditorController &editor, TimerEngine &timer, QWidget *
     });
 
     const auto update = [this] { refresh(); };
+    connect(&editor_, &NoteEditorController::loadFinished, this, update);
     connect(&editor_, &NoteEditorController::caretLineChanged, this, update);
     connect(&editor_, &NoteEditorController::caretStampChanged, this, update);
     connect(&editor_, &NoteEditorController::lineCountChanged, this, update);
@@ -84,15 +85,22 @@ void StatusBar::refresh()
     // Told of the caret line, its stamp and the line count after every key, each on its own:
     // the texts are made again only when something they say has changed.
     const Shown shown{editor_.caretLine(), editor_.lineCount(), editor_.caretStamp(),
-                      editor_.stampMode(), timer_.phase()};
+                      editor_.stampMode(), timer_.phase(),      editor_.isLoading()};
     if (shown_ && shown_->caretLine == shown.caretLine && shown_->lineCount == shown.lineCount &&
         readsAlike(shown_->caretStamp, shown.caretStamp) && shown_->stampMode == shown.stampMode &&
-        shown_->phase == shown.phase)
+        shown_->phase == shown.phase && shown_->loading == shown.loading)
         return;
     shown_ = shown;
-    line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
-    stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(), editor_.stampMode(),
-                                                        timer_.phase()));
+    if (shown.loading) {
+        // The caret and its stamp are not followed until the note is in: what they would say
+        // now need not be true.
+        line_->setText(tr("Opening the note…"));
+        stamp_->clear();
+    } else {
+        line_->setText(ControlTexts::lineStatus(editor_.caretLine(), editor_.lineCount()));
+        stamp_->setText(ControlTexts::caretStampDescription(editor_.caretStamp(),
+                                                            editor_.stampMode(), timer_.phase()));
+    }
     // The gutter is drawn, not made of widgets: a screen reader hears the caret line's stamp
     // from its description, the same words this bar shows.
     if (StampGutterView *gutter = editor_.gutter()) {

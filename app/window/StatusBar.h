@@ -59,6 +59,7 @@ private:
         std::optional<LineStamp> caretStamp;
         StampMode stampMode;
         TimerEngine::Phase phase;
+        bool loading; // the note is still coming in
     };
     std::optional<Shown> shown_;
 };

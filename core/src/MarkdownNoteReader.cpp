@@ -9,9 +9,11 @@
 // U+2029 becomes a soft line break and the frame marks U+FDD0 and U+FDD1 become U+FFFD. So the
 // editor holds exactly the lines read, and the command line prints what a window saves.
 //
-// Header: when the first line, trimmed, is "---" and a later line is "---" too, every line
-// between them is a setting "key: value" (key and value trimmed, keys case-sensitive, later lines
-// win):
+// Header: when the first line, trimmed, is "---", a later line is "---" too, and every line
+// between them is front matter (a YAML-like "key: value" whose key has no white space unless
+// quoted, a list item "- …", an indented line after one of those, a comment "# …" or blank, and
+// not comments alone), every line between them is a setting "key: value" (key and value trimmed,
+// keys case-sensitive, later lines win):
 //   timer      a time "H:M:S" (below) sets the duration; anything else keeps 3600 seconds
 //   remaining  a time sets the held time; anything else leaves none
 //   detail     lower-cased, cut at ":" into trimmed tokens: "h" hours, "m" minutes, a token
@@ -23,9 +25,10 @@
 //              without a recording are dropped.
 //   escapes    exactly "\": escaped lines in the body (below); anything else none
 // Every other header line (another program's front matter, a comment, a blank line) is kept as
-// it is, in order, for the writer to put back. A first "---" that no later line closes is not a
-// header: the text is all body, that line included. Defaults: 3600 s, no held time, h:m:s,
-// countdown, no escapes.
+// it is, in order, for the writer to put back. A first "---" that no later line closes, or a
+// block holding anything else (a paragraph, a Markdown heading on its own), is not a header: the
+// text is all body, that line included, and no setting is read from it. Defaults: 3600 s, no held
+// time, h:m:s, countdown, no escapes.
 //
 // A time is "[-]H:M:S", three parts each a floating-point number in the C locale's syntax (decimal,
 // hexadecimal, "inf", "infinity", "nan"), no white space inside; its value is H*3600 + M*60 + S.
@@ -547,14 +550,76 @@ bool isHeaderRule(View piece)
     return trimmed(headerLine(piece)) == u"---";
 }
 
-// True when a later piece than the one \a pieces stands after is "---": only a block that is
-// closed is a header. A "---" line on its own is a thematic break to Markdown, and whatever
-// follows it is the text of the note.
-bool closesHeader(PieceCursor pieces)
+// What a line of a front-matter block is, as far as telling front matter from text goes.
+enum class FrontMatterLine { blank, comment, entry, text };
+
+// A YAML-like "key: value" (or "key:" ending the line): a key without white space, or quoted,
+// then a colon followed by white space or the end of the line. The key may hold colons of its
+// own ("og:image: x"). A sentence ("Some text.", "Note that it rains") is none.
+bool isKeyValue(View line)
 {
+    if (line.empty())
+        return false;
+    if (line.front() == u'"' || line.front() == u'\'') {
+        const std::size_t close = line.find(line.front(), 1);
+        if (close == View::npos)
+            return false;
+        const View rest = line.substr(close + 1);
+        return !rest.empty() && rest.front() == u':' &&
+               (rest.size() == 1 || rest[1] == u' ' || rest[1] == u'\t');
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i];
+        if (c == u' ' || c == u'\t')
+            return false;
+        if (c == u':' && i > 0 &&
+            (i + 1 == line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t'))
+            return true;
+    }
+    return false;
+}
+
+FrontMatterLine frontMatterLine(View piece, bool afterEntry)
+{
+    const View line = headerLine(piece);
+    const View content = trimmed(line);
+    if (content.empty())
+        return FrontMatterLine::blank;
+    if (content.front() == u'#')
+        return FrontMatterLine::comment;
+    // A list item, or an indented line under a key (a nested value, a block of text).
+    if (content == u"-" || content.starts_with(u"- ") || content.starts_with(u"-\t"))
+        return FrontMatterLine::entry;
+    if (afterEntry && (line.front() == u' ' || line.front() == u'\t'))
+        return FrontMatterLine::entry;
+    return isKeyValue(line) ? FrontMatterLine::entry : FrontMatterLine::text;
+}
+
+// True when the block that the piece \a pieces stands after opens is a header: a later piece is
+// "---", and every piece before it is front matter: a "key: value", a list item, an indented
+// line under one of them, a comment or blank. Anything else (a paragraph, a heading on its own)
+// makes the "---" lines thematic breaks to Markdown, and the whole file the text of the note.
+bool isHeaderBlock(PieceCursor pieces)
+{
+    bool entries = false;
+    bool comments = false;
     while (const std::optional<View> piece = pieces.next()) {
         if (isHeaderRule(*piece))
-            return true;
+            // Headings between two rules, with nothing else, are text; an empty block is a
+            // header, as it always was.
+            return entries || !comments;
+        switch (frontMatterLine(*piece, entries)) {
+        case FrontMatterLine::blank:
+            break;
+        case FrontMatterLine::comment:
+            comments = true;
+            break;
+        case FrontMatterLine::entry:
+            entries = true;
+            break;
+        case FrontMatterLine::text:
+            return false;
+        }
     }
     return false;
 }
@@ -568,6 +633,11 @@ std::size_t leadingSpaces(View piece)
 }
 
 } // namespace
+
+bool noteLine::isFrontMatter(std::u16string_view line)
+{
+    return !isHeaderRule(line) && frontMatterLine(line, true) != FrontMatterLine::text;
+}
 
 bool noteLine::readsAsStamped(std::u16string_view line)
 {
@@ -609,7 +679,7 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
     bool escapes = false;
 
     std::optional<View> piece = pieces.next();
-    if (piece && isHeaderRule(*piece) && closesHeader(pieces)) {
+    if (piece && isHeaderRule(*piece) && isHeaderBlock(pieces)) {
         while ((piece = pieces.next()) && !isHeaderRule(*piece)) {
             piece = headerLine(*piece);
             const std::size_t colon = piece->find(u':');

@@ -15,7 +15,8 @@
 //                                    one per recorded segment, in order: the UTC instant of its
 //                                    first sample and that sample's position in the audio file
 //   escapes: \                       only when some line of the text is escaped (below)
-//   other lines                      kept as read: another program's front matter, comments
+//   other lines                      kept as read: another program's front matter, comments (a
+//                                    line that is neither is written as a comment "# …")
 //   ---
 //   (one empty line)
 //   one or more physical lines per note line
@@ -361,6 +362,10 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
         std::u16string_view kept = line;
         while (!kept.empty() && kept.back() == u'\r')
             kept.remove_suffix(1);
+        // A line no header holds (the reader never keeps one) would make the whole header text
+        // when read, or end it: it is kept as a comment.
+        if (!noteLine::isFrontMatter(kept))
+            out += u"# ";
         out += kept;
         out += u'\n';
     }

@@ -62,4 +62,8 @@ struct StampedLine {
 /// when the line is no stamped line. Defined by the reader.
 std::optional<StampedLine> readStamped(std::u16string_view line);
 
+/// True when \a line, as a line of a header after its settings, keeps the block a header (see
+/// the reader). Defined by the reader.
+bool isFrontMatter(std::u16string_view line);
+
 } // namespace tavrinol::noteLine

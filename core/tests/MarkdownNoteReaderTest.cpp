@@ -88,6 +88,57 @@ TEST(MarkdownNoteReader, AnUnclosedHeaderIsText)
     }
 }
 
+// A block between two "---" lines is front matter only when every line of it is: another
+// program's Markdown with a heading or a paragraph there is text, all of it, and none of the
+// lines that look like settings is applied. It used to be hidden, "detail: m" changing the gutter.
+TEST(MarkdownNoteReader, ABlockHoldingTextIsNoHeader)
+{
+    const struct {
+        const char *file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"---\n# Title\ndetail: m\nSome text.\n---\nmore\n",
+         {"---", "# Title", "detail: m", "Some text.", "---", "more"}},
+        {"---\ntimer: 00:10:00\nNote that this is prose: it has a colon.\n---\nx\n",
+         {"---", "timer: 00:10:00", "Note that this is prose: it has a colon.", "---", "x"}},
+        // Headings alone are no front matter either; a comment needs a setting beside it.
+        {"---\n# Chapter one\n---\ntext\n", {"---", "# Chapter one", "---", "text"}},
+        {"---\nstamps: clock\n## Minutes\n\nmy key: value\n---\n",
+         {"---", "stamps: clock", "## Minutes", "", "my key: value", "---"}},
+        {"---\ntimer:00:10:00\n---\n", {"---", "timer:00:10:00", "---"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(c.file);
+        EXPECT_EQ(texts(note), c.lines) << c.file;
+        EXPECT_EQ(note.duration, 3600) << c.file;
+        EXPECT_EQ(note.format, NoteSnapshot::withDefaults().format) << c.file;
+        EXPECT_EQ(note.stampMode, StampMode::countdown) << c.file;
+        EXPECT_EQ(note.extraHeaderLines, std::vector<std::u16string>{}) << c.file;
+    }
+}
+
+// What front matter holds: quoted keys, keys with colons, lists and nested values, comments
+// beside settings, an empty block.
+TEST(MarkdownNoteReader, ReadsFrontMatterOfOtherPrograms)
+{
+    const struct {
+        const char *file;
+        std::vector<std::u16string> extra;
+    } cases[] = {
+        {"---\n\"my key\": 1\nog:image: a.png\ntitle:\n---\ntext\n",
+         {u"\"my key\": 1", u"og:image: a.png", u"title:"}},
+        {"---\ntags:\n  - one\n- two\nauthor:\n  name: A B\n  mail: a@b\n---\ntext\n",
+         {u"tags:", u"  - one", u"- two", u"author:", u"  name: A B", u"  mail: a@b"}},
+        {"---\n# generated\nlayout: post\n---\ntext\n", {u"# generated", u"layout: post"}},
+        {"---\n\n---\ntext\n", {u""}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot note = read(c.file);
+        EXPECT_EQ(texts(note), std::vector<std::string>{"text"}) << c.file;
+        EXPECT_EQ(note.extraHeaderLines, c.extra) << c.file;
+    }
+}
+
 TEST(MarkdownNoteReader, KeepsHeaderLinesThatAreNotSettings)
 {
     const NoteSnapshot note = read("---\r\n"

@@ -179,8 +179,9 @@ public:
                           chance(0.5) ? std::optional(seconds()) : std::nullopt, format,
                           allStampModes[static_cast<std::size_t>(pick(0, 2))], std::move(lines));
         // Another program's front matter, as the reader keeps it.
-        static const char16_t *const header[] = {u"title: a: b", u"",     u"  - x ", u"# c",
-                                                 u"Timer: 1",    u"----", u"--- x"};
+        static const char16_t *const header[] = {
+            u"title: a: b",    u"",           u"  - x ",          u"# c", u"Timer: 1",
+            u"og:image: ----", u"'--- x': y", u"  nested: [a, b]"};
         for (int i = chance(0.3) ? pick(1, 3) : 0; i > 0; --i)
             note.extraHeaderLines.emplace_back(header[pick(0, std::size(header) - 1)]);
         return note;

@@ -72,6 +72,20 @@ TEST(MarkdownNoteWriter, WritesOtherHeaderLinesAfterTheSettings)
               u"title: Plan\n\ntags:\n  - one \n# comment\n---\n\ntext\n");
 }
 
+// A header line that no header holds (the reader never keeps one, but a snapshot may) would make
+// the whole header text when read back, or end it early: it is written as a comment.
+TEST(MarkdownNoteWriter, KeepsOtherLinesThatNoHeaderHoldsAsComments)
+{
+    NoteSnapshot snapshot = note({Line(u"text", std::nullopt)}, 600);
+    snapshot.extraHeaderLines = {u"Some text.", u"---", u"title: Plan"};
+    const std::u16string file = MarkdownNote::text(snapshot);
+    EXPECT_EQ(file, u"---\ntimer: 00:10:00\ndetail: h:m:s\n# Some text.\n# ---\ntitle: Plan\n"
+                    u"---\n\ntext\n");
+    const NoteSnapshot read = MarkdownNote::snapshot(file);
+    EXPECT_EQ(read.duration, 600);
+    EXPECT_EQ(read.lines, snapshot.lines);
+}
+
 TEST(MarkdownNoteWriter, WritesTheHeaderAndAtLeastTheSeparatorLine)
 {
     EXPECT_EQ(written(note({Line(u"", std::nullopt)})),

@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "HeldKeys.h"
 #include "LinePieces.h"
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
@@ -71,6 +72,12 @@ void NoteEditorController::buildWidgets()
     };
     auto *gutter = new StampGutterView(this);
     m_textView = textView;
+    // A note whose file is still read or whose text still comes in pieces is read-only, yet
+    // its window invites typing: what is typed then is held and typed once the note is in.
+    m_heldKeys = new HeldKeys(
+        *textView, [this] { return (m_isLoading && !m_loadWasReadOnly) || m_keysWaiting; },
+        [this] { return stampForEdit(); }, this);
+    m_heldKeys->setOnHeld([this] { Q_EMIT keysHeld(); });
     m_gutter = gutter;
     m_container = new NoteEditorContainerView(gutter, textView);
     applyStampFont();

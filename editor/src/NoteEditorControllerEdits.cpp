@@ -30,6 +30,9 @@ namespace tavrinol {
 
 std::optional<LineStamp> NoteEditorController::stampForEdit() const
 {
+    // A key held while the note loaded is stamped at the moment it was typed.
+    if (m_heldStamp)
+        return *m_heldStamp;
     if (m_stampMode == StampMode::media) {
         // No media position, no stamp: a stale or made-up position would be worse than none.
         const std::optional<double> position = m_mediaPosition ? m_mediaPosition() : std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "CommittedText.h"
 #include "DocumentEditTracker.h"
+#include "HeldKeys.h"
 #include "LinePieces.h"
 #include "LineWrapGuard.h"
 
@@ -10,6 +11,7 @@
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/TimedTextView.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,6 +53,7 @@ void NoteEditorController::loadPrepared(PreparedLoad &&given)
     PreparedLoad prepared = std::move(given);
     if (prepared.isEmpty())
         return;
+    const QScopedValueRollback inLoadCall(m_isInLoadCall, true);
     // The note's length in the view before, for those that follow its changes.
     const std::int64_t before = m_tracker->currentText().length();
     // A later load replaces one still arriving.
@@ -177,6 +180,9 @@ void NoteEditorController::loadNextPiece()
     const bool untouched = !m_textView || (m_textView->textCursor().position() == 0 &&
                                            m_textView->verticalScrollBar()->value() == 0);
     finishLoad(untouched);
+    // From the event loop: what was typed meanwhile goes in before anyone hears the note is in.
+    if (!m_isInLoadCall)
+        replayHeldKeys();
     emit loadFinished();
 }
 
@@ -198,6 +204,26 @@ void NoteEditorController::finishLoad(bool caretToEnd)
     }
     updateCaretState();
     refreshGutter(true);
+    // Typed again from the event loop, never inside the call that loads: its caller (a file
+    // being applied) would take the keys for part of the file.
+    if (m_heldKeys && !m_heldKeys->isEmpty()) {
+        m_keysWaiting = true;
+        QTimer::singleShot(0, this, [this] { replayHeldKeys(); });
+    }
+}
+
+void NoteEditorController::replayHeldKeys()
+{
+    // A load that began meanwhile keeps them until it is in.
+    if (!m_keysWaiting || m_isLoading)
+        return;
+    m_keysWaiting = false;
+    m_heldKeys->replay(
+        [this](const std::optional<LineStamp> &stamp, const std::function<void()> &send) {
+            m_heldStamp = stamp;
+            send();
+            m_heldStamp.reset();
+        });
 }
 
 } // namespace tavrinol

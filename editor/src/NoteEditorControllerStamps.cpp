@@ -49,6 +49,9 @@ std::int64_t NoteEditorController::shiftStamps(double seconds)
     // Shifted stamps may be wider (into overtime, past an hour).
     refreshGutter(true);
     updateCaretState();
+    // No text edit describes it: those that journal the note's changes take the whole note.
+    if (m_onEditCommitted)
+        m_onEditCommitted(nullptr);
     if (m_onChange)
         m_onChange();
     return moved;
@@ -64,6 +67,8 @@ bool NoteEditorController::applyStampStep(const StampBookkeeper &bookkeeper)
     m_recordedState.reset();
     refreshGutter(true);
     updateCaretState();
+    if (m_onEditCommitted)
+        m_onEditCommitted(nullptr);
     if (m_onChange)
         m_onChange();
     return true;

@@ -127,6 +127,17 @@ bool TimedTextView::event(QEvent *event)
 
 void TimedTextView::keyPressEvent(QKeyEvent *event)
 {
+    // The Linefeed key, which tools that type for the user (xdotool, dictation programs) send
+    // for a line feed, ends the line as Return does: left to Qt it inserts nothing, and the two
+    // lines it should part run together.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter &&
+        event->text() == QLatin1String("\n")) {
+        QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, event->modifiers(),
+                            QStringLiteral("\r"), event->isAutoRepeat());
+        keyPressEvent(&returnKey);
+        event->setAccepted(returnKey.isAccepted());
+        return;
+    }
     if (keyCrossesPieces(event)) {
         event->accept();
         return;

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void editsWaitUntilALoadInPiecesIsDone_data()
     {
         QTest::addColumn<QString>("attempt");
-        QTest::newRow("typing") << "type";
+        // Typing is not refused but held until the note is in (NoteEditorLoadTest).
         QTest::newRow("a dropped file's text") << "append";
         QTest::newRow("shifting stamps") << "shift";
         QTest::newRow("paste") << "paste";
@@ -114,9 +114,7 @@ private Q_SLOTS:
         QVERIFY(editor->isLoading());
         QVERIFY(editor->textView()->isReadOnly());
         QVERIFY(editor->document()->toRawText().size() < 30);
-        if (attempt == QLatin1String("type")) {
-            QTest::keyClicks(editor->textView(), QStringLiteral("xy"));
-        } else if (attempt == QLatin1String("append")) {
+        if (attempt == QLatin1String("append")) {
             editor->appendText(u"dropped");
         } else if (attempt == QLatin1String("shift")) {
             QCOMPARE(editor->shiftStamps(10), 0);

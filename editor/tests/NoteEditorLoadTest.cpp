@@ -1,5 +1,6 @@
 // Tests of loading a note, into the view at once or in pieces, from its lines or from lines
 // prepared on another thread, and of its first edits once it is in.
+#include "ManualTimer.h"
 #include "NoteLines.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -137,6 +138,93 @@ private Q_SLOTS:
             QCOMPARE(results[i + 3].rawText, results[i].rawText);
             QVERIFY2(results[i + 3] == results[i], qPrintable(QString::number(i)));
         }
+    }
+
+    // Keys typed while a note is still coming in (its file still read, or its text still going
+    // into the view in pieces) reach it in order, where the caret was, stamped at the moment they
+    // were typed, and undo as typed: the note ends as if they had been typed into the whole note
+    // at that moment. They used to be dropped by the read-only view.
+    void keysTypedWhileLoadingReachTheNote_data()
+    {
+        QTest::addColumn<int>("percent"); // of the text in the view when the keys come; -1: read
+        QTest::newRow("while its file is read") << -1;
+        QTest::newRow("at 10 %") << 10;
+        QTest::newRow("at 50 %") << 50;
+        QTest::newRow("at 90 %") << 90;
+    }
+
+    void keysTypedWhileLoadingReachTheNote()
+    {
+        QFETCH(int, percent);
+        QStringList entries;
+        for (int i = 0; i < 200; ++i)
+            entries << QStringLiteral("line %1@%2").arg(i).arg(3600 - i);
+        const std::vector<NoteSnapshot::Line> note = testing::linesOf(entries);
+        // Where the user put the caret: the end of line 1, or, while the file is read and the
+        // view holds nothing yet, its start.
+        const int caret = percent < 0 ? 0 : 6;
+        // Two words on a new line, a caret move, a letter and Backspace, then more typing.
+        const auto type = [](QWidget *view) {
+            QTest::keyClicks(view, "ab");
+            QTest::keyClick(view, Qt::Key_Return);
+            QTest::keyClicks(view, "cd");
+            QTest::keyClick(view, Qt::Key_Left);
+            QTest::keyClicks(view, "x");
+            QTest::keyClick(view, Qt::Key_Backspace);
+            QTest::keyClicks(view, "e");
+        };
+
+        // What typing those keys into the whole note at that moment gives.
+        testing::ManualTimer referenceTimer;
+        NoteEditorController reference;
+        reference.setTimer(referenceTimer.engine);
+        reference.load(note);
+        referenceTimer.engine->start();
+        referenceTimer.advance(7);
+        QTextCursor at(reference.document());
+        at.setPosition(caret);
+        reference.textView()->setTextCursor(at);
+        type(reference.textView());
+
+        testing::ManualTimer timer;
+        NoteEditorController editor;
+        editor.editorView()->resize(480, 320);
+        editor.editorView()->show();
+        editor.setTimer(timer.engine);
+        timer.engine->start();
+        timer.advance(7);
+        editor.setLoadPieceSize(64);
+        QSignalSpy finished(&editor, &NoteEditorController::loadFinished);
+        const int total = int(reference.paragraphs().textLength()) - 30; // about the note's
+        if (percent < 0) {
+            editor.holdForLoad();
+        } else {
+            editor.load(note);
+            while (editor.isLoading() &&
+                   editor.document()->characterCount() < total * percent / 100)
+                QCoreApplication::processEvents();
+            QVERIFY(editor.isLoading());
+            QTextCursor where(editor.document());
+            where.setPosition(caret);
+            editor.textView()->setTextCursor(where);
+        }
+        QVERIFY(editor.textView()->isReadOnly());
+        type(editor.textView());
+        // Later moments must not stamp them.
+        timer.advance(30);
+        if (percent < 0)
+            editor.load(note);
+        QVERIFY(finished.wait(5000));
+        QTRY_COMPARE(summary(editor), summary(reference));
+        QCOMPARE(editor.stamps(), reference.stamps());
+        QCOMPARE(editor.undoStack()->count(), reference.undoStack()->count());
+        QVERIFY(editor.undoStack()->count() > 0);
+        while (editor.undoStack()->canUndo()) {
+            editor.undoStack()->undo();
+            reference.undoStack()->undo();
+            QCOMPARE(summary(editor), summary(reference));
+        }
+        QCOMPARE(editor.lines(), note);
     }
 
     void firstEditsAfterALoadInPiecesAreOrdinaryEdits_data()

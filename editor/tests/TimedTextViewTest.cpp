@@ -102,6 +102,21 @@ private Q_SLOTS:
             QCOMPARE(text, textAfterKey(bare, key, modifiers));
     }
 
+    // The Linefeed key (text "\n", no Qt key), which xdotool and dictation tools send for a line
+    // feed, parts the line as Return does; Qt's own view drops it, running the lines together.
+    void linefeedKeyPartsTheLine()
+    {
+        TimedTextView view;
+        view.setPlainText(QStringLiteral("nualpha"));
+        QTextCursor cursor(view.document());
+        cursor.setPosition(2);
+        view.setTextCursor(cursor);
+        QKeyEvent linefeed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\n"));
+        QApplication::sendEvent(&view, &linefeed);
+        QVERIFY(linefeed.isAccepted());
+        QCOMPARE(view.document()->toRawText(), QStringLiteral("nu\u2029alpha"));
+    }
+
     void ctrlReturnReplacesTheSelection()
     {
         TimedTextView view;

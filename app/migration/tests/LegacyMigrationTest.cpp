@@ -248,14 +248,18 @@ void LegacyMigrationTest::keepsTheLegacyFileWhenTheWriteFails()
     const LegacyMigration::Result result = migrate(prompt, documents_);
 
     QCOMPARE(result.outcome, Outcome::writeFailed);
-    QCOMPARE(prompt.asked, 0);
+    // Told that the old note is still where it was, and why it was not moved.
+    QCOMPARE(prompt.asked, 1);
+    QCOMPARE(prompt.message, LegacyMigration::failedMessage());
+    QCOMPARE(prompt.buttons, QStringList{"OK"});
+    QVERIFY2(prompt.informativeText.contains(legacyFile_), qPrintable(prompt.informativeText));
     QVERIFY(opened_.isEmpty());
     QVERIFY(QFile::exists(legacyFile_));
     QCOMPARE(readAll(documents_), QByteArray("in the way"));
 }
 
 // The note does not fit: no empty "Recovered session.md" is left, nothing is said to be saved,
-// and the legacy file stays for the next start.
+// the legacy file stays for the next start, and the user is told so and why.
 void LegacyMigrationTest::keepsTheLegacyFileOnAFullDisk()
 {
     QVERIFY(writeFile(legacyFile_, legacyJson(R"([{"text": "the only copy of this note"}])")));
@@ -267,7 +271,12 @@ void LegacyMigrationTest::keepsTheLegacyFileOnAFullDisk()
     const LegacyMigration::Result result = migrate(prompt, documents.path());
 
     QCOMPARE(result.outcome, Outcome::writeFailed);
-    QCOMPARE(prompt.asked, 0);
+    QCOMPARE(prompt.asked, 1);
+    QCOMPARE(prompt.message, LegacyMigration::failedMessage());
+    QVERIFY2(prompt.informativeText.contains(legacyFile_), qPrintable(prompt.informativeText));
+    QVERIFY2(prompt.informativeText.contains("space", Qt::CaseInsensitive) ||
+                 prompt.informativeText.contains("too large", Qt::CaseInsensitive),
+             qPrintable(prompt.informativeText));
     QVERIFY(opened_.isEmpty());
     QVERIFY(readAll(legacyFile_).contains("the only copy of this note"));
     QVERIFY(QDir(documents.path()).entryList({"Recovered*"}, QDir::Files | QDir::Hidden).isEmpty());

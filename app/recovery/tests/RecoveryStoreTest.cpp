@@ -29,14 +29,15 @@ private slots:
     void replacingACopyKeepsOneFile();
     void runLockDecidesWhatIsLeftOver_data();
     void runLockDecidesWhatIsLeftOver();
-    void unreadableFilesAreSkippedAndKept();
+    void damagedCopiesAreSetAsideAndTold();
     void failuresAreReported();
     void fullDiskKeepsTheLastGoodCopy();
-    void endedRunsWithoutCopiesLoseTheirLocks();
+    void endedRunsLoseTheirLocks();
     void journalIsReplayedOverItsBase_data();
     void journalIsReplayedOverItsBase();
-    void changedFileIsNeverReplayedOver_data();
-    void changedFileIsNeverReplayedOver();
+    void changedFileIsReplacedByItsKeptCopy_data();
+    void changedFileIsReplacedByItsKeptCopy();
+    void keptCopyIsOnlyOfTheBase();
     void journalOfAnotherGenerationIsNotReplayed();
     void appendNeedsTheJournalOfItsGeneration();
     void journalWithoutItsCopyIsTidiedAway();
@@ -202,11 +203,13 @@ void RecoveryStoreTest::runLockDecidesWhatIsLeftOver()
     QVERIFY(QFileInfo::exists(dir.filePath(id + ".json"))); // listing never deletes a copy
 }
 
-void RecoveryStoreTest::unreadableFilesAreSkippedAndKept()
+// A copy that cannot be read back is neither dropped nor offered: it is moved aside, and what was
+// found is told. A file whose name is no copy's is left alone.
+void RecoveryStoreTest::damagedCopiesAreSetAsideAndTold()
 {
     QTemporaryDir dir;
-    const QStringList names{"notjson.json", "wrongversion.json", "bad..id.json"};
-    for (const QString &name : names) {
+    const QStringList damaged{"notjson.json", "wrongversion.json"};
+    for (const QString &name : damaged + QStringList{"bad..id.json"}) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(name == "notjson.json" ? "{ truncated"
@@ -216,11 +219,23 @@ void RecoveryStoreTest::unreadableFilesAreSkippedAndKept()
     writeForeignCopy(dir.path(), "good", "dead-run");
 
     RecoveryStore store(dir.path());
-    const QList<RecoveryEntry> entries = store.leftovers();
+    QStringList problems;
+    const QList<RecoveryEntry> entries = store.leftovers(&problems);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].id, QString("good"));
-    for (const QString &name : names)
-        QVERIFY(QFileInfo::exists(dir.filePath(name)));
+    QCOMPARE(problems.size(), 2);
+    const QString aside = dir.filePath("damaged");
+    for (const QString &problem : problems)
+        QVERIFY2(problem.contains(aside), qPrintable(problem));
+    QVERIFY2(problems.join(' ').contains("not a complete copy"), qPrintable(problems.join('\n')));
+    QCOMPARE(QDir(aside).entryList(QDir::Files).size(), 2);
+    for (const QString &name : damaged)
+        QVERIFY(!QFileInfo::exists(dir.filePath(name)));
+    QVERIFY(QFileInfo::exists(dir.filePath("bad..id.json")));
+    // Told once: the next start finds nothing more to say.
+    problems.clear();
+    QCOMPARE(store.leftovers(&problems).size(), 1);
+    QCOMPARE(problems, QStringList());
 }
 
 void RecoveryStoreTest::failuresAreReported()
@@ -262,7 +277,9 @@ void RecoveryStoreTest::fullDiskKeepsTheLastGoodCopy()
     QCOMPARE(QDir(folder.path()).entryList({"*.json*"}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
+// A killed run's lock goes at the next start, whether or not it left copies (they are judged
+// by the lock being held, not by its file); a live run's stays.
+void RecoveryStoreTest::endedRunsLoseTheirLocks()
 {
     QTemporaryDir dir;
     const QString stale = dir.filePath("0a-stale.lock");
@@ -276,8 +293,9 @@ void RecoveryStoreTest::endedRunsWithoutCopiesLoseTheirLocks()
     QVERIFY(store.write(RecoveryStore::newId(), {}, "mine"));
     QCOMPARE(store.leftovers().size(), 1);
     QVERIFY(!QFileInfo::exists(stale));
-    QVERIFY(QFileInfo::exists(used)); // its run's copy still needs it to be judged
-    QCOMPARE(QDir(dir.path()).entryList({"*.lock"}, QDir::Files).size(), 2); // ours stays too
+    QVERIFY(!QFileInfo::exists(used));
+    QCOMPARE(QDir(dir.path()).entryList({"*.lock"}, QDir::Files).size(), 1); // ours stays
+    QCOMPARE(store.leftovers().size(), 1); // and the dead run's copy is still offered
 }
 
 namespace {
@@ -374,19 +392,28 @@ void RecoveryStoreTest::journalIsReplayedOverItsBase()
     QCOMPARE(recovered.duration, 600.0);
 }
 
-// The file was changed by someone else after the journal began: its edits would make garbage of
-// it, so the copy is not offered, and not deleted either.
-void RecoveryStoreTest::changedFileIsNeverReplayedOver_data()
+// The file was changed, replaced or deleted by someone else after the journal began: its edits
+// would make garbage of the file as it is now, so they are replayed over the copy of the file
+// the store kept, and the offer says why. Without that copy either, nothing can be rebuilt: the
+// files are set aside and that is told, never dropped.
+void RecoveryStoreTest::changedFileIsReplacedByItsKeptCopy_data()
 {
     QTest::addColumn<QByteArray>("nowOnDisk"); // empty: the file is gone
-    QTest::newRow("changed") << QByteArray("---\ntimer: 00:10:00\n---\n\nfirst\nsecond!\n");
-    QTest::newRow("same size") << QByteArray("---\ntimer: 00:10:00\n---\n\nfirst\nsecont\n");
-    QTest::newRow("gone") << QByteArray();
+    QTest::addColumn<bool>("keptCopyLost");
+    QTest::addColumn<QString>("reason");
+    const QByteArray changed("---\ntimer: 00:10:00\n---\n\nfirst\nsecond!\n");
+    QTest::newRow("changed") << changed << false << "“note.md” changed since";
+    QTest::newRow("same size") << QByteArray("---\ntimer: 00:10:00\n---\n\nfirst\nsecont\n")
+                               << false << "“note.md” changed since";
+    QTest::newRow("gone") << QByteArray() << false << "“note.md” was moved or deleted since";
+    QTest::newRow("changed, no kept copy") << changed << true << "";
 }
 
-void RecoveryStoreTest::changedFileIsNeverReplayedOver()
+void RecoveryStoreTest::changedFileIsReplacedByItsKeptCopy()
 {
     QFETCH(QByteArray, nowOnDisk);
+    QFETCH(bool, keptCopyLost);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString original = dir.filePath("note.md");
     writeBytes(original, fileBytes);
@@ -400,10 +427,38 @@ void RecoveryStoreTest::changedFileIsNeverReplayedOver()
         QVERIFY(QFile::remove(original));
     else
         writeBytes(original, nowOnDisk);
+    if (keptCopyLost)
+        QVERIFY(QFile::remove(dir.filePath("recovery/" + id + ".base")));
     RecoveryStore next(dir.filePath("recovery"));
-    QCOMPARE(next.leftovers().size(), 0);
-    QVERIFY(QFileInfo::exists(dir.filePath("recovery/" + id + ".json")));
-    QVERIFY(QFileInfo::exists(dir.filePath("recovery/" + id + ".journal")));
+    QStringList problems;
+    const QList<RecoveryEntry> entries = next.leftovers(&problems);
+    if (keptCopyLost) {
+        QCOMPARE(entries.size(), 0);
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems[0].contains(original), qPrintable(problems[0]));
+        QCOMPARE(QDir(dir.filePath("recovery/damaged")).entryList(QDir::Files).size(), 2);
+        return;
+    }
+    QCOMPARE(problems, QStringList());
+    QCOMPARE(entries.size(), 1);
+    QVERIFY2(entries[0].notice.startsWith(reason), qPrintable(entries[0].notice));
+    QCOMPARE(textsOf(entries[0].text),
+             (std::vector<std::u16string>{u"first more", u"second", u"third"}));
+}
+
+// A base that is no longer the file when the journal starts (changed before the first copy) is
+// never kept as its copy.
+void RecoveryStoreTest::keptCopyIsOnlyOfTheBase()
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath("note.md");
+    writeBytes(original, "something else by now\n");
+    const QString id = RecoveryStore::newId();
+    RecoveryStore store(dir.filePath("recovery"));
+    QVERIFY(store.writeBase(id, original, fileBase("g1")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("recovery/" + id + ".base")));
+    QVERIFY(store.remove(id));
+    QCOMPARE(QDir(dir.filePath("recovery")).entryList({"*.json", "*.journal", "*.base"}).size(), 0);
 }
 
 // A crash between writing a new full copy and starting its journal leaves the old journal: the

@@ -38,6 +38,8 @@ class QWidget;
 
 namespace tavrinol {
 
+class HeldKeys;
+
 class CommittedText;
 class DocumentEditTracker;
 class LinePieces;
@@ -130,7 +132,8 @@ public:
     void setOnChange(std::function<void()> callback) { m_onChange = std::move(callback); }
     /// Run after every committed change of the text (each edit, undo and redo, not load()), once
     /// its stamps are settled, with the change as a journal records it; with null when the change
-    /// could not be told apart and the whole text was taken as the document holds it.
+    /// could not be told apart and the whole text was taken as the document holds it, and for a
+    /// change of stamps alone (Shift Stamps, its undo and redo), which no edit describes.
     using EditObserver = std::function<void(const NoteEdit *edit)>;
     void setOnEditCommitted(EditObserver observer) { m_onEditCommitted = std::move(observer); }
     /// Receives the first local file dropped on the text view.
@@ -323,6 +326,9 @@ Q_SIGNALS:
     void noteTextChange(qint64 position, qint64 removed, qint64 added);
     /// When a load() that went in pieces has all its text in the view and accepts edits.
     void loadFinished();
+    /// When a key typed while the note loads is held, to be typed once the note is in: the
+    /// note is changed as far as the user can tell.
+    void keysHeld();
     /// After every caret update (each edit, undo, redo, selection change and load).
     void caretLineChanged(std::int64_t line);
     /// After every caret update, with the caret line's stamp.
@@ -372,6 +378,8 @@ private:
     void settleOpenStep();
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
+    // Types the keys held while the note loaded, once it is in.
+    void replayHeldKeys();
     bool updateCaretState();
     // The part of a journal edit known before the change: where it starts in the old text.
     NoteEdit beginNoteEdit(const TextChange &edit) const;
@@ -463,6 +471,13 @@ private:
     bool m_isReplacing = false;
     bool m_isReplacingAll = false;
     bool m_isCutting = false;
+    // Keys typed while the note loads, typed again once it is in (from the event loop, so
+    // never inside the load's caller), and the stamp of the moment the key being typed again
+    // was typed; keys wait from the end of the load until they are all typed.
+    HeldKeys *m_heldKeys = nullptr;
+    bool m_keysWaiting = false;
+    bool m_isInLoadCall = false; // inside loadPrepared()
+    std::optional<std::optional<LineStamp>> m_heldStamp;
     // The stamps of the pieces Paste with Stamps is inserting, while it inserts them.
     std::optional<std::vector<std::optional<LineStamp>>> m_pasteStamps;
 };
