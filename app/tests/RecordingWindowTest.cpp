@@ -3,8 +3,8 @@
 // status bar says about lines that cannot be played.
 #include "AppTesting.h"
 #include "DocumentManager.h"
+#include "FileLength.h"
 #include "NoteRecording.h"
-#include "OggOpusLength.h"
 #include "PlayerBar.h"
 #include "PulseAudioServer.h"
 #include "RecordingControls.h"

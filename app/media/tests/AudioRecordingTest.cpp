@@ -2,7 +2,7 @@
 // the wall clock, pauses leave their time out, playback starts where it is asked to, and a killed
 // recording still plays.
 #include "AudioRecorder.h"
-#include "OggOpusLength.h"
+#include "FileLength.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
 
@@ -44,6 +44,7 @@ private slots:
     void recordingKeepsPaceWithTheClock();
     void pausedTimeIsLeftOut();
     void lostSoundStartsASegment();
+    void recordingAgainContinuesTheFile();
     void existingFileIsNeverReplaced();
     void playsFromTheAskedPosition();
     void killedRecordingStillPlays();
@@ -141,6 +142,59 @@ void AudioRecordingTest::lostSoundStartsASegment()
     QVERIFY2(std::abs(jump - 2.0) <= 0.1, qPrintable(QString::number(jump)));
 }
 
+void AudioRecordingTest::recordingAgainContinuesTheFile()
+{
+    const QString path = dir_.filePath("continued.opus");
+    {
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QVERIFY(recordUntil(recorder, 1.5));
+        QVERIFY(recorder.stop());
+    }
+    const double first = *oggOpusLength(path);
+    // A crash may have cut the last page short: the stretch after it must still play.
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("OggS\0\2 a page cut short");
+    }
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path, AudioRecorder::Mode::append), qPrintable(recorder.errorString()));
+    // The new stretch begins after the encoder's few milliseconds of warm-up.
+    QVERIFY2(recorder.recordedSeconds() >= first && recorder.recordedSeconds() < first + 0.01,
+             qPrintable(QString::number(recorder.recordedSeconds())));
+    QVERIFY(recordUntil(recorder, first + 1.5));
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 1u);
+    QVERIFY(recorder.segments()[0].offset >= first && recorder.segments()[0].offset < first + 0.05);
+    const double length = *oggOpusLength(path);
+    QVERIFY2(length >= first + 1.5 && length < first + 1.9,
+             qPrintable(QString("%1 after %2").arg(length).arg(first)));
+
+    // A player sees one file of both stretches and plays into the second.
+    RecordingPlayer player;
+    QSignalSpy failures(&player, &RecordingPlayer::failed);
+    player.setFile(path);
+    player.playFrom(first + 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() > first + 0.7, 10000);
+    QVERIFY2(player.position() < first + 1.4, qPrintable(QString::number(player.position())));
+    QVERIFY2(std::abs(player.duration() - length) < 0.1,
+             qPrintable(QString::number(player.duration())));
+    QVERIFY(failures.isEmpty());
+    player.stop();
+
+    // Not an Ogg Opus file: nothing is appended to it.
+    const QString other = dir_.filePath("notes.txt");
+    QFile text(other);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not sound");
+    text.close();
+    QVERIFY(!recorder.start(other, AudioRecorder::Mode::append));
+    QVERIFY2(recorder.errorString().contains("notes.txt"), qPrintable(recorder.errorString()));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(text.readAll(), QByteArray("not sound"));
+}
+
 void AudioRecordingTest::existingFileIsNeverReplaced()
 {
     const QString path = dir_.filePath("taken.opus");
@@ -236,7 +290,7 @@ void AudioRecordingTest::missingServerIsReported()
     QVERIFY(driver.waitForFinished(20000));
     QCOMPARE(driver.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()).trimmed(),
-             QStringLiteral("There is no sound input to record from."));
+             AudioRecorder::noInputMessage());
     QVERIFY(!QFile::exists(path));
 }
 
