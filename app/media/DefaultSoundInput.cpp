@@ -30,7 +30,7 @@ void onServerInfo(pa_context *, const pa_server_info *info, void *userdata)
 QString DefaultSoundInput::serverDefault()
 {
     const std::unique_ptr<pa_mainloop, decltype(&pa_mainloop_free)> loop(pa_mainloop_new(),
-                                                                          &pa_mainloop_free);
+                                                                         &pa_mainloop_free);
     if (!loop)
         return QString();
     const std::unique_ptr<pa_context, decltype(&pa_context_unref)> context(

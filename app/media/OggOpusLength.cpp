@@ -46,8 +46,8 @@ std::optional<OggOpusLength> OggOpusLength::of(const QString &path)
     OggOpusLength length;
     bool head = false;
     std::int64_t granule = 0;
-    int packets = 0;          // packets of the stream so far, the two headers included
-    QByteArray packetStart;   // the first two bytes of the packet being read
+    int packets = 0;        // packets of the stream so far, the two headers included
+    QByteArray packetStart; // the first two bytes of the packet being read
     qsizetype at = 0;
     while (at + 27 <= data.size() && data.mid(at, 4) == "OggS") {
         const int segments = byte(at + 26);
@@ -78,11 +78,9 @@ std::optional<OggOpusLength> OggOpusLength::of(const QString &path)
             in += lacing;
             if (lacing < 255) {
                 if (packets >= 2 && !packetStart.isEmpty())
-                    length.decodedSamples +=
-                        packetSamples(static_cast<std::uint8_t>(packetStart[0]),
-                                      packetStart.size() > 1
-                                          ? static_cast<std::uint8_t>(packetStart[1])
-                                          : 0);
+                    length.decodedSamples += packetSamples(
+                        static_cast<std::uint8_t>(packetStart[0]),
+                        packetStart.size() > 1 ? static_cast<std::uint8_t>(packetStart[1]) : 0);
                 ++packets;
                 packetStart.clear();
             }

@@ -56,10 +56,14 @@ RecordingPlayer::~RecordingPlayer() = default;
 
 void RecordingPlayer::setFile(const QString &path)
 {
-    if (path == file_)
+    // The same file again is loaded again only when it changed (a recording continued).
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (path == file_ && size == loadedSize_)
         return;
     pendingSeek_.reset();
     file_ = path;
+    loadedSize_ = size;
     if (path.isEmpty() && !player_)
         return;
     player().stop();

@@ -21,7 +21,8 @@ public:
     explicit RecordingPlayer(QObject *parent = nullptr);
     ~RecordingPlayer() override;
 
-    /// The file to play; loading it stops what was playing. An empty path unloads.
+    /// The file to play; loading it stops what was playing. An empty path unloads. The file
+    /// already loaded is loaded again when its size changed.
     void setFile(const QString &path);
     QString file() const { return file_; }
 
@@ -55,6 +56,7 @@ private:
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
     QString file_;
+    qint64 loadedSize_ = -1;
     std::optional<qint64> pendingSeek_;
 };
 

@@ -108,11 +108,27 @@ private slots:
         for (const QAction *action : window->timerMenu()->actions())
             titles << (action->isSeparator() ? QStringLiteral("-")
                                              : withoutMnemonic(action->text()));
-        QCOMPARE(titles, (QStringList{"Start Timer", "Reset Timer", "Set Duration…", "-",
-                                      "Show Hours", "Show Minutes", "Show Seconds", "Show Tenths",
-                                      "Exact Time", "Minutes Only", "-", "Countdown Stamps",
-                                      "Time of Day Stamps", "-", "Shift Stamps…", "Export as Text…",
-                                      "-", "Start Recording", "Play from Here"}));
+        QCOMPARE(titles, (QStringList{"Start Timer",
+                                      "Reset Timer",
+                                      "Set Duration…",
+                                      "-",
+                                      "Show Hours",
+                                      "Show Minutes",
+                                      "Show Seconds",
+                                      "Show Tenths",
+                                      "Exact Time",
+                                      "Minutes Only",
+                                      "-",
+                                      "Countdown Stamps",
+                                      "Time of Day Stamps",
+                                      "-",
+                                      "Shift Stamps…",
+                                      "Export as Text…",
+                                      "-",
+                                      "Start Recording",
+                                      "Pause Recording",
+                                      "Record Anew…",
+                                      "Play from Here"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }
 

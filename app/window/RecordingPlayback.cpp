@@ -79,10 +79,22 @@ QString RecordingPlayback::playLine(std::int64_t line)
     // does not push the start back into what was recorded earlier.
     const auto leadTime = std::chrono::duration_cast<Instant::duration>(
         std::chrono::duration<double>(std::max(lead(), 0.0)));
-    const Instant from = std::max(*stamp->wallClock - leadTime, timeline->segments.front().start);
-    player_.setFile(recording_.boundFile());
+    // Each line plays from the file it was recorded in, and the lead stays within that file.
+    const std::u16string file = timeline->place(*stamp->wallClock)->file;
+    Instant from = *stamp->wallClock - leadTime;
+    const auto inFile = std::find_if(
+        timeline->segments.begin(), timeline->segments.end(),
+        [&](const RecordingSegment &segment) { return timeline->fileOf(segment) == file; });
+    from = std::max(from, inFile->start);
+    const RecordingTimeline named{file, {}};
+    const QString path = NoteRecording::resolvedPath(named, recording_.notePath());
+    if (!QFileInfo::exists(path))
+        return tr("The recording “%1” cannot be found.").arg(QString::fromStdU16String(file));
+    player_.setFile(path);
+    playingFile_ = file;
     following_ = true;
-    player_.playFrom(timeline->position(from).value_or(0));
+    const std::optional<RecordingPlace> start = timeline->place(from);
+    player_.playFrom(start && start->file == file ? start->seconds : 0);
     setPlayedLine(line);
     scrollToPlayedLine();
     return QString();
@@ -91,7 +103,9 @@ QString RecordingPlayback::playLine(std::int64_t line)
 void RecordingPlayback::follow(double seconds)
 {
     const std::optional<RecordingTimeline> &timeline = session_.recording();
-    const std::optional<Instant> heard = timeline ? timeline->instant(seconds) : std::nullopt;
+    const std::optional<Instant> heard =
+        timeline ? timeline->instant(playingFile_.empty() ? timeline->file : playingFile_, seconds)
+                 : std::nullopt;
     if (!heard)
         return;
     // The line stamped last at or before the instant heard; ties go to the later line.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tavrinol {
 
@@ -54,6 +55,8 @@ private:
     NoteRecording &recording_;
     RecordingPlayer &player_;
     std::optional<std::int64_t> playedLine_;
+    // The file being played, as the header names it (empty: the recording's own).
+    std::u16string playingFile_;
     bool following_ = true;
     bool scrolling_ = false;
 };
