@@ -66,7 +66,7 @@ AudioRecorder::AudioRecorder(Clock clock, QObject *parent)
 {
     watchdog_->setInterval(200);
     connect(watchdog_, &QTimer::timeout, this, &AudioRecorder::checkInput);
-    connect(devices_, &QMediaDevices::audioInputsChanged, this, &AudioRecorder::inputsChanged);
+    connect(devices_, &QMediaDevices::audioInputsChanged, this, &AudioRecorder::checkInput);
 }
 
 AudioRecorder::~AudioRecorder()
@@ -286,8 +286,24 @@ void AudioRecorder::readInput()
 
 void AudioRecorder::checkInput()
 {
-    if (!isRecording() || paused_)
+    if (!isRecording())
         return;
+    // Qt 6.4 does not always report a source that goes away, but lists it no more: ask.
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const bool present = std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice &d) {
+        return d.id() == device_.id();
+    });
+    if (paused_) {
+        // The input that went away is back: recording goes on.
+        if (interrupted_ && present)
+            resume();
+        return;
+    }
+    // Gone: the server would move the stream to another input without a word.
+    if (!present) {
+        interrupt();
+        return;
+    }
     readInput();
     if (!isRecording() || paused_)
         return;
@@ -296,28 +312,14 @@ void AudioRecorder::checkInput()
         interrupt();
 }
 
-void AudioRecorder::inputsChanged()
-{
-    if (!isRecording())
-        return;
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    const bool present = std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice &d) {
-        return d.id() == device_.id();
-    });
-    // Gone: the server would move the stream to another input without a word.
-    if (!paused_ && !present)
-        interrupt();
-    // The input that went away is back: recording goes on.
-    else if (interrupted_ && present && (inputId_.isEmpty() || device_.id() == inputId_.toUtf8()))
-        resume();
-}
-
 void AudioRecorder::interrupt()
 {
     if (!isRecording() || paused_)
         return;
     const QString name = inputName(device_);
-    pause();
+    // What is still buffered may already come from another input the server moved us to.
+    closeInput();
+    paused_ = true;
     interrupted_ = true;
     emit stateChanged();
     emit interrupted(tr("The microphone “%1” went away; recording paused.").arg(name));

@@ -102,7 +102,6 @@ private:
     void closeInput();
     void readInput();
     void checkInput();
-    void inputsChanged();
     void interrupt();
     void addSegment(Instant start);
     void fail(const QString &message);

@@ -46,6 +46,8 @@ private slots:
     void lostSoundStartsASegment();
     void recordingAgainContinuesTheFile();
     void existingFileIsNeverReplaced();
+    void recordsFromTheServersDefaultInput();
+    void inputThatGoesAwayPausesTheRecording();
     void playsFromTheAskedPosition();
     void killedRecordingStillPlays();
     void missingServerIsReported();
@@ -193,6 +195,68 @@ void AudioRecordingTest::recordingAgainContinuesTheFile()
     QVERIFY2(recorder.errorString().contains("notes.txt"), qPrintable(recorder.errorString()));
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(text.readAll(), QByteArray("not sound"));
+}
+
+void AudioRecordingTest::recordsFromTheServersDefaultInput()
+{
+    using testing::PulseAudioServer;
+    const auto setDefault = [](const char *name) {
+        return PulseAudioServer::control({"set-default-source", name}).has_value();
+    };
+    // Qt lists both and marks neither as default; the server's choice is the second.
+    QVERIFY(setDefault("headset"));
+    QCOMPARE(AudioRecorder::chosenInput().id(), QByteArray("headset"));
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(dir_.filePath("default.opus")), qPrintable(recorder.errorString()));
+    QCOMPARE(recorder.input().id(), QByteArray("headset"));
+    QVERIFY(recordUntil(recorder, 0.5));
+    QVERIFY(recorder.stop());
+
+    // The default followed when it changes; a chosen input wins over it; a chosen input that is
+    // gone leaves the default.
+    QVERIFY(setDefault("microphone"));
+    QCOMPARE(AudioRecorder::chosenInput().id(), QByteArray("microphone"));
+    QCOMPARE(AudioRecorder::chosenInput("headset").id(), QByteArray("headset"));
+    QCOMPARE(AudioRecorder::chosenInput("unplugged").id(), QByteArray("microphone"));
+}
+
+void AudioRecordingTest::inputThatGoesAwayPausesTheRecording()
+{
+    using testing::PulseAudioServer;
+    const auto load = [] {
+        return PulseAudioServer::control(
+            {"load-module", "module-remap-source", "source_name=wobbly", "master=tone.monitor"});
+    };
+    std::optional<QString> module = load();
+    QVERIFY(module);
+    QTRY_VERIFY(!AudioRecorder::chosenInput("wobbly").isNull() &&
+                AudioRecorder::chosenInput("wobbly").id() == "wobbly");
+    AudioRecorder recorder;
+    QSignalSpy interruptions(&recorder, &AudioRecorder::interrupted);
+    QVERIFY2(recorder.start(dir_.filePath("wobbly.opus"), AudioRecorder::Mode::newFile, "wobbly"),
+             qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+
+    // Unplugged: the server would move the stream to the microphone without a word.
+    QVERIFY(PulseAudioServer::control({"unload-module", *module}));
+    QTRY_COMPARE_WITH_TIMEOUT(interruptions.size(), 1, 3000);
+    QVERIFY(recorder.isPaused() && recorder.isInterrupted());
+    QCOMPARE(interruptions[0][0].toString(),
+             QStringLiteral("The microphone “%1” went away; recording paused.")
+                 .arg(recorder.input().description()));
+    const double atLoss = recorder.recordedSeconds();
+    QTest::qWait(500);
+    QCOMPARE(recorder.recordedSeconds(), atLoss); // nothing from another input meanwhile
+
+    // Plugged in again: recording goes on by itself, in a new segment.
+    module = load();
+    QVERIFY(module);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.isPaused(), 5000);
+    QVERIFY(recordUntil(recorder, atLoss + 0.5));
+    QCOMPARE(recorder.input().id(), QByteArray("wobbly"));
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 2u);
+    QVERIFY(PulseAudioServer::control({"unload-module", *module}));
 }
 
 void AudioRecordingTest::existingFileIsNeverReplaced()
