@@ -4,14 +4,19 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tavrinol {
 
 namespace {
+
+// A reported position this close to the asked one means the seek has landed.
+constexpr qint64 landingTolerance = 300;
 
 qint64 milliseconds(double seconds)
 {
@@ -29,17 +34,45 @@ QMediaPlayer &RecordingPlayer::player()
     player_ = new QMediaPlayer(this);
     output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
-    connect(player_, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(static_cast<double>(ms) / 1000.0); });
+    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (preparing_)
+            return;
+        // Until the backend reports the asked position, what it reports is the old one.
+        if (landing_) {
+            if (std::abs(ms - *landing_) > landingTolerance)
+                return;
+            landed();
+        }
+        emit positionChanged(static_cast<double>(ms) / 1000.0);
+    });
     connect(player_, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { emit durationChanged(static_cast<double>(ms) / 1000.0); });
     connect(player_, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
-                emit playingChanged(state == QMediaPlayer::PlayingState);
+                if (!preparing_)
+                    emit playingChanged(state == QMediaPlayer::PlayingState);
             });
     connect(player_, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
-        if (seekable)
-            applyPendingSeek();
+        if (!seekable)
+            return;
+        if (preparing_) {
+            // Ready: it waits, paused, for the first Play from Here.
+            preparing_ = false;
+            if (!pendingSeek_) {
+                player_->pause();
+                player_->setPosition(0);
+                if (!landing_)
+                    output_->setMuted(false);
+            }
+        }
+        applyPendingSeek();
+    });
+    landingTimer_ = new QTimer(this);
+    landingTimer_->setSingleShot(true);
+    landingTimer_->setInterval(2000);
+    connect(landingTimer_, &QTimer::timeout, this, [this] {
+        if (landing_)
+            landed();
     });
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
@@ -67,7 +100,16 @@ void RecordingPlayer::setFile(const QString &path)
     if (path.isEmpty() && !player_)
         return;
     player().stop();
+    landing_.reset();
+    output_->setMuted(false);
     player().setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+    // The first play of a pipeline comes out seconds late: start it now, silent, and let it wait
+    // paused once it can seek.
+    preparing_ = !path.isEmpty() && QFileInfo::exists(path);
+    if (preparing_) {
+        output_->setMuted(true);
+        player_->play();
+    }
 }
 
 void RecordingPlayer::playFrom(double seconds)
@@ -78,14 +120,32 @@ void RecordingPlayer::playFrom(double seconds)
         emit failed(tr("The recording “%1” is missing.").arg(file_));
         return;
     }
-    pendingSeek_ = milliseconds(seconds);
-    player().play();
-    if (player().isSeekable())
-        applyPendingSeek();
+    // Silent until the backend reports the new position: a playing pipeline would first play
+    // the old one for a moment.
+    const qint64 target = milliseconds(seconds);
+    landing_ = target;
+    player().isSeekable(); // makes the player
+    output_->setMuted(true);
+    landingTimer_->start();
+    if (player_->isSeekable()) {
+        preparing_ = false;
+        // Seek first, then play: the position is right before any sound comes.
+        if (player_->playbackState() == QMediaPlayer::PlayingState)
+            player_->pause();
+        player_->setPosition(target);
+        player_->play();
+    } else {
+        pendingSeek_ = target;
+        player_->play();
+    }
 }
 
 void RecordingPlayer::togglePlaying()
 {
+    if (preparing_) {
+        playFrom(0);
+        return;
+    }
     if (isPlaying())
         player_->pause();
     else if (!file_.isEmpty())
@@ -101,8 +161,18 @@ void RecordingPlayer::pause()
 void RecordingPlayer::stop()
 {
     pendingSeek_.reset();
-    if (player_)
+    preparing_ = false;
+    if (player_) {
         player_->stop();
+        landed();
+    }
+}
+
+void RecordingPlayer::landed()
+{
+    landing_.reset();
+    landingTimer_->stop();
+    output_->setMuted(false);
 }
 
 void RecordingPlayer::seek(double seconds)
@@ -113,13 +183,20 @@ void RecordingPlayer::seek(double seconds)
         pendingSeek_ = milliseconds(seconds);
 }
 
+bool RecordingPlayer::isReady() const
+{
+    return player_ && !preparing_ && player_->isSeekable();
+}
+
 bool RecordingPlayer::isPlaying() const
 {
-    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+    return player_ && !preparing_ && player_->playbackState() == QMediaPlayer::PlayingState;
 }
 
 double RecordingPlayer::position() const
 {
+    if (landing_)
+        return static_cast<double>(*landing_) / 1000.0;
     return player_ ? static_cast<double>(player_->position()) / 1000.0 : 0.0;
 }
 

@@ -3,9 +3,12 @@
 // recording still plays.
 #include "AudioRecorder.h"
 #include "FileLength.h"
+#include "OpusFileEncoder.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
 
+#include <QAudioFormat>
+#include <QAudioSource>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +18,9 @@
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace tavrinol;
 using testing::oggOpusLength;
@@ -32,6 +38,59 @@ bool recordUntil(AudioRecorder &recorder, double seconds)
     return recorder.recordedSeconds() >= seconds;
 }
 
+// What the "ears" input (the speaker's monitor) hears: every sample, and when each buffer came.
+class Ears : public QObject {
+public:
+    Ears()
+    {
+        QAudioFormat format;
+        format.setSampleRate(48000);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        source_ = std::make_unique<QAudioSource>(AudioRecorder::chosenInput("ears"), format);
+        source_->setBufferSize(format.bytesForDuration(20'000));
+        clock_.start();
+        input_ = source_->start();
+        if (input_)
+            connect(input_, &QIODevice::readyRead, this, &Ears::read);
+    }
+    ~Ears() override { source_->stop(); }
+    bool isListening() const { return input_ != nullptr; }
+    /// Milliseconds on the clock at which the first sample louder than a whisper was taken,
+    /// heard at or after \a fromMs; -1 when none.
+    double firstSoundAfter(double fromMs) const
+    {
+        for (std::size_t i = 0; i < samples_.size(); ++i)
+            if (timeOf(i) >= fromMs && std::abs(samples_[i]) > 3000)
+                return timeOf(i);
+        return -1;
+    }
+    double nowMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+private:
+    void read()
+    {
+        const QByteArray bytes = input_->readAll();
+        const auto *data = reinterpret_cast<const std::int16_t *>(bytes.constData());
+        samples_.insert(samples_.end(), data, data + bytes.size() / 2);
+        arrivals_.push_back({samples_.size(), nowMs()});
+    }
+    // A sample's time: its buffer's arrival less the samples after it in that buffer.
+    double timeOf(std::size_t index) const
+    {
+        for (const auto &[end, at] : arrivals_)
+            if (index < end)
+                return at - static_cast<double>(end - index) / 48.0;
+        return 0;
+    }
+
+    std::unique_ptr<QAudioSource> source_;
+    QIODevice *input_ = nullptr;
+    QElapsedTimer clock_;
+    std::vector<std::int16_t> samples_;
+    std::vector<std::pair<std::size_t, double>> arrivals_;
+};
+
 } // namespace
 
 class AudioRecordingTest : public QObject {
@@ -41,6 +100,8 @@ private slots:
     // Recorders leave their sound sources to the event loop to delete.
     void cleanup() { QTest::qWait(0); }
 
+    // First: it checks the first play of the process.
+    void playbackIsHeardWhereItIsAsked();
     void recordingKeepsPaceWithTheClock();
     void pausedTimeIsLeftOut();
     void lostSoundStartsASegment();
@@ -55,6 +116,60 @@ private slots:
 private:
     QTemporaryDir dir_;
 };
+
+void AudioRecordingTest::playbackIsHeardWhereItIsAsked()
+{
+    // Silence, a loud tone from 3 s to 5 s, silence again.
+    const QString path = dir_.filePath("tone.opus");
+    {
+        QString error;
+        auto encoder = OpusFileEncoder::create(path, &error);
+        QVERIFY2(encoder, qPrintable(error));
+        std::vector<std::int16_t> samples(6 * 48000);
+        for (std::size_t i = 3 * 48000; i < 5 * 48000; ++i)
+            samples[i] = static_cast<std::int16_t>(
+                16000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48000.0));
+        QVERIFY(encoder->write(samples.data(), static_cast<std::int64_t>(samples.size())));
+        QVERIFY(encoder->finish());
+    }
+    Ears ears;
+    QVERIFY(ears.isListening());
+    RecordingPlayer player;
+    player.setFile(path); // as when a note with a recording opens
+    QTRY_VERIFY_WITH_TIMEOUT(player.isReady(), 10000);
+
+    // The first play of the process: the tone comes 0.5 s of file after the asked position,
+    // plus the way through the sound server.
+    const double asked = ears.nowMs();
+    player.playFrom(2.5);
+    QTRY_VERIFY_WITH_TIMEOUT(ears.firstSoundAfter(asked) >= 0, 8000);
+    const double onset = ears.firstSoundAfter(asked) - asked;
+    qInfo("first play: the tone came %.0f ms after Play (500 ms of file ahead of it)", onset);
+
+    // Asked again while the tone plays: none of the old position is played after the new play
+    // (what was played before it is still on its way for as long as the way takes).
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 3.6, 5000);
+    const double way = onset - 500;
+    const double again = ears.nowMs();
+    player.playFrom(1.0);
+    QTest::qWait(1500);
+    const double heard = ears.firstSoundAfter(again + way + 60);
+    QVERIFY2(
+        heard < 0 || heard - again > 1500,
+        qPrintable(
+            QString("the old position was heard %1 ms after the new play").arg(heard - again)));
+    QTRY_VERIFY_WITH_TIMEOUT(ears.firstSoundAfter(again + 1500) >= 0, 5000);
+    const double second = ears.firstSoundAfter(again + 1500) - again;
+    qInfo("second play: the tone came %.0f ms after Play (2000 ms of file ahead of it)", second);
+    // The way through the server takes the same time both times: the first play starts where it
+    // says as exactly as a later one.
+    QVERIFY2(second >= 2000, qPrintable(QString::number(second)));
+    QVERIFY2(
+        std::abs((onset - 500) - (second - 2000)) <= 100,
+        qPrintable(
+            QString("first play %1 ms late, second %2 ms").arg(onset - 500).arg(second - 2000)));
+    player.stop();
+}
 
 void AudioRecordingTest::recordingKeepsPaceWithTheClock()
 {

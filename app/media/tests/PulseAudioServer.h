@@ -1,6 +1,6 @@
 // PulseAudioServer: a private sound server for the media tests, with two sine-wave inputs
-// ("microphone", the default, and "headset") and a silent output, so recording and playing work on
-// machines without a sound card.
+// ("microphone", the default, and "headset"), a silent output and an input that hears it ("ears"),
+// so recording and playing work on machines without a sound card.
 #pragma once
 
 #include <QDir>
@@ -48,6 +48,8 @@ public:
                            "master=tone.monitor\n"
                            "load-module module-remap-source source_name=headset "
                            "master=tone.monitor\n"
+                           "load-module module-remap-source source_name=ears "
+                           "master=speaker.monitor\n"
                            "load-module module-null-source source_name=quiet\n"
                            "load-module module-loopback source=quiet sink=tone "
                            "latency_msec=20\n"
