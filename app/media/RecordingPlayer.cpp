@@ -35,8 +35,18 @@ QMediaPlayer &RecordingPlayer::player()
     output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (preparing_)
+        if (preparing_) {
+            // Sound has gone through the output once: the pipeline is ready. It waits, paused,
+            // for the first Play from Here.
+            if (ms >= 100 && player_->isSeekable() && !pendingSeek_) {
+                preparing_ = false;
+                player_->pause();
+                player_->setPosition(0);
+                if (!landing_)
+                    output_->setMuted(false);
+            }
             return;
+        }
         // Until the backend reports the asked position, what it reports is the old one.
         if (landing_) {
             if (std::abs(ms - *landing_) > landingTolerance)
@@ -53,19 +63,8 @@ QMediaPlayer &RecordingPlayer::player()
                     emit playingChanged(state == QMediaPlayer::PlayingState);
             });
     connect(player_, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
-        if (!seekable)
-            return;
-        if (preparing_) {
-            // Ready: it waits, paused, for the first Play from Here.
-            preparing_ = false;
-            if (!pendingSeek_) {
-                player_->pause();
-                player_->setPosition(0);
-                if (!landing_)
-                    output_->setMuted(false);
-            }
-        }
-        applyPendingSeek();
+        if (seekable)
+            applyPendingSeek();
     });
     landingTimer_ = new QTimer(this);
     landingTimer_->setSingleShot(true);
@@ -127,8 +126,8 @@ void RecordingPlayer::playFrom(double seconds)
     player().isSeekable(); // makes the player
     output_->setMuted(true);
     landingTimer_->start();
+    preparing_ = false;
     if (player_->isSeekable()) {
-        preparing_ = false;
         // Seek first, then play: the position is right before any sound comes.
         if (player_->playbackState() == QMediaPlayer::PlayingState)
             player_->pause();

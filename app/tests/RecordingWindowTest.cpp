@@ -98,6 +98,7 @@ private slots:
     void killedRecordingComesBackBound_data();
     void killedRecordingComesBackBound();
     void viewFollowsThePlayedLineUntilScrolled();
+    void leadInMarksOnlyLinesSaidInTheRecording();
     void unplayableLinesSayWhy_data();
     void unplayableLinesSayWhy();
 
@@ -476,6 +477,33 @@ void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
     window.player()->stop();
     QVERIFY(playback.followsPlayedLine());
     QVERIFY(visible(250));
+}
+
+void RecordingWindowTest::leadInMarksOnlyLinesSaidInTheRecording()
+{
+    QFile audio(notes_.filePath("lead.opus"));
+    QVERIFY(audio.open(QIODevice::WriteOnly)); // never played: each play is stopped at once
+    audio.close();
+    const QString text = "---\ntimer: 01:00:00\nrecording: lead.opus\n"
+                         "recording-segment: 2026-12-22T09:30:00.000Z 00:00:00.000\n---\n\n"
+                         "[@ 2026-12-22T09:29:00.000Z] pasted from before the recording\n"
+                         "[@ 2026-12-22T09:30:10.000Z] said 10 s in\n";
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), NoteEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    window.setFile(notes_.filePath("lead.md"), true);
+    RecordingPlayback &playback = *window.playback();
+    playback.lead = [] { return 5.0; };
+
+    // Played from 5 s: nothing said in the recording is heard yet, so nothing is marked.
+    window.playLine(1);
+    window.player()->stop();
+    QCOMPARE(window.noteStatusBar()->noticeText(), QString());
+    QCOMPARE(playback.playedLine(), std::nullopt);
+    playback.follow(7.0);
+    QCOMPARE(window.document().session().editor().gutter()->markedLine(), std::nullopt);
+    playback.follow(10.5);
+    QCOMPARE(playback.playedLine(), std::optional<std::int64_t>(1));
 }
 
 void RecordingWindowTest::unplayableLinesSayWhy_data()

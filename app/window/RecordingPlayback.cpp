@@ -94,9 +94,12 @@ QString RecordingPlayback::playLine(std::int64_t line)
     playingFile_ = file;
     following_ = true;
     const std::optional<RecordingPlace> start = timeline->place(from);
-    player_.playFrom(start && start->file == file ? start->seconds : 0);
-    setPlayedLine(line);
-    scrollToPlayedLine();
+    const double seconds = start && start->file == file ? start->seconds : 0;
+    player_.playFrom(seconds);
+    // During the lead the mark is on the line being heard, not yet on the line asked for.
+    follow(seconds);
+    if (!playedLine_)
+        scrollTo(line);
     return QString();
 }
 
@@ -108,13 +111,19 @@ void RecordingPlayback::follow(double seconds)
                  : std::nullopt;
     if (!heard)
         return;
-    // The line stamped last at or before the instant heard; ties go to the later line.
+    // The line stamped last at or before the instant heard; ties go to the later line. Only
+    // lines said during this file count: a line pasted from before the recording began was not
+    // said in it, even when it is heard during the lead.
+    const std::u16string &file = playingFile_.empty() ? timeline->file : playingFile_;
     const NoteEditorController &editor = session_.editor();
     std::optional<std::int64_t> best;
     Instant bestInstant{};
     for (std::int64_t line = 0; line < editor.lineCount(); ++line) {
         const std::optional<LineStamp> stamp = editor.stamp(line);
         if (!stamp || !stamp->wallClock || *stamp->wallClock > *heard)
+            continue;
+        const std::optional<RecordingPlace> place = timeline->place(*stamp->wallClock);
+        if (!place || place->file != file)
             continue;
         if (!best || *stamp->wallClock >= bestInstant) {
             best = line;
@@ -140,10 +149,16 @@ void RecordingPlayback::setPlayedLine(std::optional<std::int64_t> line)
 
 void RecordingPlayback::scrollToPlayedLine()
 {
+    if (playedLine_)
+        scrollTo(*playedLine_);
+}
+
+void RecordingPlayback::scrollTo(std::int64_t line)
+{
     TimedTextView *view = session_.editor().textView();
-    if (!view || !playedLine_)
+    if (!view)
         return;
-    const QTextBlock block = session_.editor().firstBlockOfLine(*playedLine_);
+    const QTextBlock block = session_.editor().firstBlockOfLine(line);
     if (!block.isValid())
         return;
     // Only when it is out of sight: a view that already shows the line stays still.
