@@ -436,18 +436,23 @@ void AudioRecordingTest::killedRecordingStillPlays()
     QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 20000);
     const QString reply = QString::fromUtf8(driver.readLine()).trimmed();
     QCOMPARE(reply, QStringLiteral("recording"));
-    QElapsedTimer recording;
-    recording.start();
-    QTest::qWait(3000);
+    QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 20000);
+    const QString started = QString::fromUtf8(driver.readLine()).trimmed();
+    QVERIFY2(started.startsWith("started "), qPrintable(started));
+    const Instant start{std::chrono::milliseconds(started.section(' ', 1).toLongLong())};
+    QTest::qWait(300);
     QSignalSpy finished(&driver, &QProcess::finished);
     driver.kill(); // SIGKILL: no drain, no close
-    const double recorded = static_cast<double>(recording.elapsed()) / 1000.0;
+    const double recorded =
+        std::chrono::duration<double>(std::chrono::system_clock::now() - start).count();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
 
+    // What the kill lost: the input's buffer and the encoder's, about a tenth of a second.
     const auto length = oggOpusLength(path);
     QVERIFY(length);
-    QVERIFY2(*length >= recorded - 1.0 && *length <= recorded + 0.5,
+    qInfo("SIGKILL after %.3f s of sound lost %.0f ms", recorded, (recorded - *length) * 1000);
+    QVERIFY2(*length >= recorded - 0.2 && *length <= recorded + 0.05,
              qPrintable(QString("%1 s kept of %2 s").arg(*length).arg(recorded)));
 
     RecordingPlayer player;
