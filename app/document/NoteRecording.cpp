@@ -143,16 +143,25 @@ bool NoteRecording::startAnew()
     return startInto(QString(), false);
 }
 
-bool NoteRecording::startInto(const QString &appendTo, bool append)
+bool NoteRecording::startInRecordingsFolder()
+{
+    if (isRecording())
+        return true;
+    return startInto(QString(), false, true);
+}
+
+bool NoteRecording::startInto(const QString &appendTo, bool append, bool inRecordingsFolder)
 {
     const QString notePath = notePath_();
+    const bool beside = !notePath.isEmpty() && !inRecordingsFolder;
+    besideNoteRefused_ = false;
     QString path = appendTo;
     if (!append) {
-        const QString folder =
-            notePath.isEmpty() ? recordingsFolder() : QFileInfo(notePath).absolutePath();
+        const QString folder = beside ? QFileInfo(notePath).absolutePath() : recordingsFolder();
         if (!QDir().mkpath(folder)) {
             error_ = tr("The folder “%1” for the recording could not be made.")
                          .arg(QDir::toNativeSeparators(folder));
+            besideNoteRefused_ = beside;
             return false;
         }
         path = freePath(folder, recordingName(notePath));
@@ -160,6 +169,7 @@ bool NoteRecording::startInto(const QString &appendTo, bool append)
     if (!recorder_->start(path, append ? AudioRecorder::Mode::append : AudioRecorder::Mode::newFile,
                           inputId)) {
         error_ = recorder_->errorString();
+        besideNoteRefused_ = beside && !append && recorder_->fileFailed();
         return false;
     }
     std::optional<RecordingTimeline> binding = session_.recording();
@@ -171,7 +181,7 @@ bool NoteRecording::startInto(const QString &appendTo, bool append)
         for (RecordingSegment &segment : earlier_)
             segment.file = binding->fileOf(segment);
         binding = RecordingTimeline();
-        binding->file = (notePath.isEmpty() ? path : QFileInfo(path).fileName()).toStdU16String();
+        binding->file = (beside ? QFileInfo(path).fileName() : path).toStdU16String();
         binding->segments = earlier_;
     }
     error_.clear();

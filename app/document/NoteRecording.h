@@ -54,6 +54,11 @@ public:
     /// Records into a new file and forgets the earlier recording's segments, so lines written
     /// during it no longer play (the file stays on disk).
     bool startAnew();
+    /// The last start() failed because the file beside the note could not be made (a read-only
+    /// folder, say): startInRecordingsFolder() may work.
+    bool besideNoteRefused() const { return besideNoteRefused_; }
+    /// Records into a new file in recordingsFolder(), as for a note without a file.
+    bool startInRecordingsFolder();
     /// Leaves the time until resume() out of the recording.
     void pause();
     /// Goes on recording after a pause; false with errorString() set when no input opens.
@@ -88,7 +93,7 @@ signals:
     void bindingChanged();
 
 private:
-    bool startInto(const QString &path, bool append);
+    bool startInto(const QString &path, bool append, bool inRecordingsFolder = false);
     void updateSegments();
 
     NoteSession &session_;
@@ -99,6 +104,7 @@ private:
     // the first sound.
     std::vector<RecordingSegment> earlier_;
     bool timerWaits_ = false;
+    bool besideNoteRefused_ = false;
 };
 
 } // namespace tavrinol

@@ -116,6 +116,7 @@ bool AudioRecorder::start(const QString &path, Mode mode, const QString &inputId
     if (isRecording())
         return false;
     error_.clear();
+    fileFailed_ = false;
     inputId_ = inputId;
     device_ = chosenInput(inputId_);
     if (device_.isNull()) {
@@ -132,6 +133,7 @@ bool AudioRecorder::start(const QString &path, Mode mode, const QString &inputId
                                     : OpusFileEncoder::create(path, &error);
     if (!encoder_) {
         error_ = error;
+        fileFailed_ = true;
         return false;
     }
     path_ = path;

@@ -78,6 +78,8 @@ public:
     /// more after each resume.
     const std::vector<RecordingSegment> &segments() const { return segments_; }
     QString errorString() const { return error_; }
+    /// The last start() failed because its file could not be made or continued.
+    bool fileFailed() const { return fileFailed_; }
 
     /// How long the input may send nothing before the recording counts it as gone.
     static constexpr int silenceLimitMs = 1500;
@@ -120,6 +122,7 @@ private:
     QString error_;
     bool paused_ = false;
     bool interrupted_ = false;
+    bool fileFailed_ = false;
     // The next buffer read begins a segment.
     bool segmentPending_ = false;
     // Samples read in the current segment, and since when the input has sent nothing.

@@ -95,6 +95,7 @@ private slots:
     void recordWriteSaveReopenAndListen();
     void savedNoteRecordsBesideItself();
     void aMeetingWithBreaksKeepsOneFile();
+    void unwritableNoteFolderOffersTheRecordingsFolder();
     void killedRecordingComesBackBound_data();
     void killedRecordingComesBackBound();
     void viewFollowsThePlayedLineUntilScrolled();
@@ -346,6 +347,37 @@ void RecordingWindowTest::aMeetingWithBreaksKeepsOneFile()
     player.stop();
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
     manager_->closeAll();
+}
+
+void RecordingWindowTest::unwritableNoteFolderOffersTheRecordingsFolder()
+{
+    // Nothing can be made in /proc, not even by root.
+    auto document = TimedNoteDocument::fromContents("read only\n", NoteEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    window.setFile(QStringLiteral("/proc/minutes.md"), true);
+    RecordingControls &controls = *window.recordingControls();
+    QStringList offers;
+    bool accept = false;
+    controls.offerRecordingsFolder = [&](const QString &reason) {
+        offers << reason;
+        return accept;
+    };
+    QSignalSpy problems(&controls, &RecordingControls::problem);
+    controls.toggle();
+    QCOMPARE(offers.size(), 1);
+    QVERIFY2(offers[0].startsWith(QStringLiteral("The recording file “/proc/minutes.opus” could "
+                                                 "not be created: ")),
+             qPrintable(offers[0]));
+    QCOMPARE(problems.size(), 1); // declined: said in the window
+    NoteRecording &recording = *window.recording();
+    QVERIFY(!recording.isRecording());
+
+    accept = true;
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(recording.errorString()));
+    QCOMPARE(recording.boundFile(), NoteRecording::recordingsFolder() + "/minutes.opus");
+    QVERIFY(recording.stop());
 }
 
 void RecordingWindowTest::killedRecordingComesBackBound_data()

@@ -10,11 +10,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QAudioDevice>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSysInfo>
 #include <QToolButton>
@@ -84,8 +87,30 @@ void RecordingControls::toggle()
         if (!recording_.stop())
             emit problem(recording_.errorString());
     } else if (!recording_.start()) {
+        // A note in a folder that cannot be written to can still be recorded, elsewhere.
+        if (recording_.besideNoteRefused() && askForRecordingsFolder(recording_.errorString())) {
+            if (!recording_.startInRecordingsFolder())
+                emit problem(recording_.errorString());
+            return;
+        }
         emit problem(recording_.errorString());
     }
+}
+
+bool RecordingControls::askForRecordingsFolder(const QString &reason)
+{
+    if (offerRecordingsFolder)
+        return offerRecordingsFolder(reason);
+    QMessageBox box(QMessageBox::Warning, tr("Tavrinol"), reason, QMessageBox::NoButton, window());
+    box.setInformativeText(tr("Record into the recordings folder “%1” instead? The note names "
+                              "the recording there.")
+                               .arg(QDir::toNativeSeparators(NoteRecording::recordingsFolder())));
+    QPushButton *record =
+        box.addButton(tr("Record into the Recordings Folder"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(record);
+    box.exec();
+    return box.clickedButton() == record;
 }
 
 void RecordingControls::togglePause()

@@ -37,6 +37,9 @@ public:
     void recordAnew();
     /// Asked before recordAnew() replaces a recording; it goes on only when this returns true.
     std::function<bool()> confirmAnew;
+    /// Asked, with the whole reason, when the recording cannot go beside the note: true records
+    /// into the recordings folder instead. A question box unless set.
+    std::function<bool(const QString &reason)> offerRecordingsFolder;
 
     QToolButton *button() const { return button_; }
     QToolButton *pauseButton() const { return pauseButton_; }
@@ -62,6 +65,7 @@ signals:
 private:
     void showState();
     void fillInputMenu();
+    bool askForRecordingsFolder(const QString &reason);
 
     NoteRecording &recording_;
     QToolButton *button_;
