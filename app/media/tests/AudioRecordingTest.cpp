@@ -7,6 +7,8 @@
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <chrono>
 #include <cmath>
@@ -104,6 +107,7 @@ private slots:
     void playbackIsHeardWhereItIsAsked();
     void recordingKeepsPaceWithTheClock();
     void pausedTimeIsLeftOut();
+    void stampsLieWhereTheirSoundIs();
     void lostSoundStartsASegment();
     void recordingAgainContinuesTheFile();
     void existingFileIsNeverReplaced();
@@ -234,6 +238,90 @@ void AudioRecordingTest::pausedTimeIsLeftOut()
     QVERIFY(length);
     QVERIFY2(std::abs(*timeline.position(end) - *length) <= 0.1,
              qPrintable(QString("%1 vs %2").arg(*timeline.position(end)).arg(*length)));
+}
+
+void AudioRecordingTest::stampsLieWhereTheirSoundIs()
+{
+    using testing::PulseAudioServer;
+    // The tone is muted and unmuted at logged instants; where it stops and starts in the file
+    // is where those instants must map.
+    std::vector<Instant> switches;
+    const auto toggleTone = [&](bool mute) {
+        const Instant before = std::chrono::system_clock::now();
+        QVERIFY(PulseAudioServer::control({"set-sink-mute", "tone", mute ? "1" : "0"}));
+        const Instant after = std::chrono::system_clock::now();
+        switches.push_back(before + (after - before) / 2);
+    };
+    const QString path = dir_.filePath("switched.opus");
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    toggleTone(true);
+    QTest::qWait(400);
+    toggleTone(false);
+    QTest::qWait(400);
+    recorder.pause();
+    QTest::qWait(300);
+    QVERIFY(recorder.resume());
+    QTest::qWait(600);
+    toggleTone(true);
+    QTest::qWait(400);
+    toggleTone(false);
+    QTest::qWait(400);
+    QVERIFY(recorder.stop());
+    const RecordingTimeline timeline{u"switched.opus", recorder.segments()};
+
+    // The file's sound, decoded, in 2 ms steps: loud or not.
+    QAudioDecoder decoder;
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    decoder.setAudioFormat(format);
+    decoder.setSource(QUrl::fromLocalFile(path));
+    std::vector<std::int16_t> samples;
+    connect(&decoder, &QAudioDecoder::bufferReady, this, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        const auto *data = buffer.constData<std::int16_t>();
+        samples.insert(samples.end(), data, data + buffer.sampleCount());
+    });
+    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
+    decoder.start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 10000);
+    const auto loudAt = [&](std::size_t step) {
+        int peak = 0;
+        for (std::size_t i = step * 96; i < std::min(samples.size(), step * 96 + 96); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        return peak > 1000;
+    };
+    // The switches heard, in seconds of the file: where each quiet stretch of 0.2 s or more
+    // begins and ends (a new input may begin with a few milliseconds of nothing).
+    std::vector<double> heard;
+    std::size_t quietFrom = 0;
+    bool quiet = false;
+    const std::size_t steps = samples.size() / 96;
+    for (std::size_t step = 0; step <= steps; ++step) {
+        const bool loud = step == steps || loudAt(step);
+        if (!loud && !quiet) {
+            quiet = true;
+            quietFrom = step;
+        } else if (loud && quiet) {
+            quiet = false;
+            if (step - quietFrom >= 100 && quietFrom > 0 && step < steps) {
+                heard.push_back(static_cast<double>(quietFrom) * 0.002);
+                heard.push_back(static_cast<double>(step) * 0.002);
+            }
+        }
+    }
+    QCOMPARE(heard.size(), switches.size());
+    QString figures;
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        const double error = heard[i] - *timeline.position(switches[i]);
+        figures += QString(" %1").arg(error * 1000, 0, 'f', 0);
+        QVERIFY2(std::abs(error) <= 0.02,
+                 qPrintable(QString("switch %1: %2 ms").arg(i).arg(error * 1000)));
+    }
+    qInfo("sound later in the file than its stamp by (ms):%s", qPrintable(figures));
 }
 
 void AudioRecordingTest::lostSoundStartsASegment()
