@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
@@ -96,6 +97,7 @@ private slots:
     void savedNoteRecordsBesideItself();
     void aMeetingWithBreaksKeepsOneFile();
     void unwritableNoteFolderOffersTheRecordingsFolder();
+    void recordButtonMenuPicksTheInput();
     void killedRecordingComesBackBound_data();
     void killedRecordingComesBackBound();
     void viewFollowsThePlayedLineUntilScrolled();
@@ -378,6 +380,46 @@ void RecordingWindowTest::unwritableNoteFolderOffersTheRecordingsFolder()
     QVERIFY2(recording.isRecording(), qPrintable(recording.errorString()));
     QCOMPARE(recording.boundFile(), NoteRecording::recordingsFolder() + "/minutes.opus");
     QVERIFY(recording.stop());
+}
+
+void RecordingWindowTest::recordButtonMenuPicksTheInput()
+{
+    NoteWindow *window = manager_->newDocument();
+    RecordingControls &controls = *window->recordingControls();
+    NoteRecording &recording = *window->recording();
+    const auto menuItems = [&] {
+        QMenu *menu = controls.button()->menu();
+        emit menu->aboutToShow();
+        return menu->actions();
+    };
+    const auto item = [&](const QByteArray &id) -> QAction * {
+        const QString name = AudioRecorder::chosenInput(QString::fromUtf8(id)).description();
+        for (QAction *action : menuItems())
+            if (action->text() == name)
+                return action;
+        return nullptr;
+    };
+    QCOMPARE(menuItems().constFirst()->text(), QStringLiteral("The Sound Server’s Default Input"));
+    QVERIFY(menuItems().constFirst()->isChecked());
+
+    // Picked from the menu: recorded from, named beside the meter, and remembered.
+    QAction *headset = item("headset");
+    QVERIFY(headset);
+    headset->trigger();
+    QCOMPARE(RecordingControls::savedInput(), QStringLiteral("headset"));
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
+    QCOMPARE(recording.recorder().input().id(), QByteArray("headset"));
+    QCOMPARE(controls.inputText(), recording.recorder().input().description());
+    QVERIFY(!controls.inputText().isEmpty());
+    QVERIFY(recording.stop());
+    QVERIFY(item("headset")->isChecked());
+
+    // Back to the server's default, for the tests after this one.
+    menuItems().constFirst()->trigger();
+    QCOMPARE(RecordingControls::savedInput(), QString());
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+    manager_->closeAll();
 }
 
 void RecordingWindowTest::killedRecordingComesBackBound_data()
