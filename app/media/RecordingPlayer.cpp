@@ -176,6 +176,9 @@ void RecordingPlayer::landed()
 
 void RecordingPlayer::seek(double seconds)
 {
+    // A seek while a play is landing moves where it lands.
+    if (landing_)
+        landing_ = milliseconds(seconds);
     if (player_ && player_->isSeekable())
         player_->setPosition(milliseconds(seconds));
     else
