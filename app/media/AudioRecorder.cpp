@@ -2,13 +2,13 @@
 #include "AudioRecorder.h"
 
 #include "DefaultSoundInput.h"
+#include "InputReader.h"
 #include "OpusFileEncoder.h"
 
 #include <QAudioFormat>
-#include <QAudioSource>
 #include <QFile>
-#include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,8 +62,14 @@ QString inputName(const QAudioDevice &device)
 AudioRecorder::AudioRecorder(Clock clock, QObject *parent)
     : QObject(parent),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      thread_(new QThread(this)), reader_(new InputReader(clock_)),
       devices_(new QMediaDevices(this)), watchdog_(new QTimer(this))
 {
+    thread_->setObjectName(QStringLiteral("sound input"));
+    reader_->moveToThread(thread_);
+    thread_->start();
+    connect(reader_, &InputReader::arrived, this, &AudioRecorder::readInput, Qt::QueuedConnection);
+    connect(reader_, &InputReader::failed, this, &AudioRecorder::interrupt, Qt::QueuedConnection);
     watchdog_->setInterval(200);
     connect(watchdog_, &QTimer::timeout, this, &AudioRecorder::checkInput);
     connect(devices_, &QMediaDevices::audioInputsChanged, this, &AudioRecorder::checkInput);
@@ -72,6 +78,14 @@ AudioRecorder::AudioRecorder(Clock clock, QObject *parent)
 AudioRecorder::~AudioRecorder()
 {
     release();
+    thread_->quit();
+    thread_->wait();
+    delete reader_;
+}
+
+void AudioRecorder::onReader(const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(reader_, work, Qt::BlockingQueuedConnection);
 }
 
 QAudioDevice AudioRecorder::chosenInput(const QString &preferredId)
@@ -154,46 +168,37 @@ bool AudioRecorder::start(const QString &path, Mode mode, const QString &inputId
 bool AudioRecorder::openInput()
 {
     const QAudioFormat format = recordingFormat();
-    // Without a parent: the source gives it to its backend object too (see closeInput()).
-    source_ = new QAudioSource(device_, format);
-    source_->setBufferSize(format.bytesForDuration(inputBufferUs));
-    input_ = source_->start();
-    if (!input_ || source_->error() != QAudio::NoError) {
+    bool opened = false;
+    const QAudioDevice device = device_;
+    onReader(
+        [&] { opened = reader_->open(device, format, format.bytesForDuration(inputBufferUs)); });
+    if (!opened) {
         error_ = tr("The sound input “%1” could not be opened.").arg(inputName(device_));
-        closeInput();
         return false;
     }
+    inputOpen_ = true;
     segmentPending_ = true;
     segmentSamples_ = 0;
     sinceSound_.start();
-    connect(input_, &QIODevice::readyRead, this, &AudioRecorder::readInput);
-    connect(source_, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError)
-            interrupt();
-    });
     return true;
 }
 
 void AudioRecorder::closeInput()
 {
-    if (source_) {
-        source_->disconnect(this);
-        if (input_)
-            input_->disconnect(this);
-        source_->stop();
-        // Destroying the PulseAudio backend's source runs the event loop, which could delete
-        // objects whose destructor is running this one; it goes once control is back in the loop.
-        source_->deleteLater();
-    }
-    source_ = nullptr;
-    input_ = nullptr;
+    if (!inputOpen_)
+        return;
+    inputOpen_ = false;
+    onReader([this] { reader_->close(); });
+    reader_->take(); // what came after the input was given up is not recorded
 }
 
 void AudioRecorder::pause()
 {
     if (!isRecording() || paused_)
         return;
-    readInput(); // what was heard before the pause belongs to the segment before it
+    // What was heard before the pause belongs to the segment before it.
+    onReader([this] { reader_->read(); });
+    readInput();
     closeInput();
     paused_ = true;
     emit stateChanged();
@@ -220,8 +225,10 @@ bool AudioRecorder::stop()
 {
     if (!isRecording())
         return true;
-    if (!paused_)
+    if (!paused_) {
+        onReader([this] { reader_->read(); });
         readInput();
+    }
     const bool finished = encoder_->finish();
     if (!finished)
         error_ = encoder_->errorString();
@@ -232,9 +239,15 @@ bool AudioRecorder::stop()
 
 void AudioRecorder::readInput()
 {
-    if (!input_ || !encoder_)
-        return;
-    const QByteArray bytes = input_->readAll();
+    for (const InputReader::Chunk &chunk : reader_->take()) {
+        if (!inputOpen_ || !encoder_ || paused_)
+            return;
+        encode(chunk.bytes, chunk.arrived);
+    }
+}
+
+void AudioRecorder::encode(const QByteArray &bytes, Instant now)
+{
     const auto count = static_cast<std::int64_t>(bytes.size() / 2);
     if (count == 0)
         return;
@@ -246,11 +259,10 @@ void AudioRecorder::readInput()
     for (const std::int16_t sample : samples)
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
 
-    // The samples just read were taken at the latest now. The input takes a while to deliver
-    // its first sound, so a segment begins with its first buffer rather than with start() or
-    // resume(); and when far fewer samples arrive than the clock says, sound was lost and the
-    // file continues here.
-    const Instant now = clock_();
+    // The samples were taken at the latest when the reader read them (now). The input takes a
+    // while to deliver its first sound, so a segment begins with its first buffer rather than
+    // with start() or resume(); and when far fewer samples arrive than the clock says, sound was
+    // lost and the file continues here.
     const double duration = static_cast<double>(count) / OpusFileEncoder::sampleRate;
     const bool firstSound = segmentPending_;
     if (segmentPending_) {

@@ -13,17 +13,18 @@
 #include <memory>
 #include <vector>
 
-class QAudioSource;
-class QIODevice;
 class QMediaDevices;
+class QThread;
 class QTimer;
 
 namespace tavrinol {
 
+class InputReader;
 class OpusFileEncoder;
 
-/// Reads a sound input (QAudioSource, 48 kHz mono) and encodes it as it arrives
-/// (OpusFileEncoder), so a crash loses at most the last tenth of a second. The file's position is
+/// Reads a sound input (QAudioSource, 48 kHz mono) on a thread of its own (InputReader), so a
+/// busy window loses no sound, and encodes it as it arrives (OpusFileEncoder), so a crash loses
+/// at most the last tenth of a second. The file's position is
 /// the count of samples written; the first sound after each start and resume begins a segment,
 /// dated from the input's own clock (the samples counted since), and so does a gap in the input
 /// that would let the file and the wall clock drift apart. An input that goes away or stops
@@ -103,6 +104,9 @@ private:
     bool openInput();
     void closeInput();
     void readInput();
+    void encode(const QByteArray &bytes, Instant now);
+    // Runs \a work on the reader's thread and waits for it.
+    void onReader(const std::function<void()> &work);
     void checkInput();
     void interrupt();
     void addSegment(Instant start);
@@ -111,8 +115,9 @@ private:
 
     Clock clock_;
     std::unique_ptr<OpusFileEncoder> encoder_;
-    QAudioSource *source_ = nullptr;
-    QIODevice *input_ = nullptr;
+    QThread *thread_;
+    InputReader *reader_;
+    bool inputOpen_ = false;
     QMediaDevices *devices_;
     QTimer *watchdog_;
     QAudioDevice device_;

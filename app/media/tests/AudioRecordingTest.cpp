@@ -20,9 +20,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace tavrinol;
@@ -109,6 +111,7 @@ private slots:
     void pausedTimeIsLeftOut();
     void stampsLieWhereTheirSoundIs();
     void lostSoundStartsASegment();
+    void busyWindowLosesNoSound();
     void recordingAgainContinuesTheFile();
     void existingFileIsNeverReplaced();
     void recordsFromTheServersDefaultInput();
@@ -328,12 +331,14 @@ void AudioRecordingTest::lostSoundStartsASegment()
 {
     // Sound that never reached the file (the clock ran two seconds on while nothing arrived) would
     // put every later stamp two seconds too late: the recording starts a segment instead.
-    std::chrono::milliseconds skipped{0};
-    AudioRecorder recorder([&] { return std::chrono::system_clock::now() + skipped; });
+    // Read on the recorder's input thread.
+    std::atomic<long long> skipped{0};
+    AudioRecorder recorder(
+        [&] { return std::chrono::system_clock::now() + std::chrono::milliseconds(skipped); });
     QVERIFY2(recorder.start(dir_.filePath("gap.opus")), qPrintable(recorder.errorString()));
     QVERIFY(recordUntil(recorder, 1.0));
     QCOMPARE(recorder.segments().size(), 1u);
-    skipped = std::chrono::seconds(2);
+    skipped = 2000;
     const double before = recorder.recordedSeconds();
     QVERIFY(recordUntil(recorder, before + 0.5));
     QVERIFY(recorder.stop());
@@ -460,6 +465,26 @@ void AudioRecordingTest::inputThatGoesAwayPausesTheRecording()
     QVERIFY(recorder.stop());
     QCOMPARE(recorder.segments().size(), 2u);
     QVERIFY(PulseAudioServer::control({"unload-module", *module}));
+}
+
+void AudioRecordingTest::busyWindowLosesNoSound()
+{
+    const QString path = dir_.filePath("busy.opus");
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    // The window's thread does nothing for three seconds; the input is read meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    QVERIFY(recordUntil(recorder, 4.5));
+    const Instant end = std::chrono::system_clock::now();
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 1u);
+    const RecordingTimeline timeline{u"busy.opus", recorder.segments()};
+    const double length = *oggOpusLength(path);
+    QVERIFY2(
+        std::abs(*timeline.position(end) - length) <= 0.1,
+        qPrintable(
+            QString("end maps to %1 s, file holds %2 s").arg(*timeline.position(end)).arg(length)));
 }
 
 void AudioRecordingTest::existingFileIsNeverReplaced()
