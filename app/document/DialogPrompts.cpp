@@ -197,13 +197,12 @@ void DialogPrompts::showNotice(QWidget *window, const QString &message)
 
 bool DialogPrompts::askToReplaceRecording(QWidget *window, const QString &recordingName)
 {
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("Tavrinol"),
-        QStringLiteral("This note already has the recording “%1”. Record anew?").arg(recordingName),
-        QMessageBox::NoButton, window);
-    box.setInformativeText(QStringLiteral("The note plays one recording. The file “%1” stays "
-                                          "where it is, but the note’s lines will no longer "
-                                          "play it.")
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tavrinol"),
+                    QStringLiteral("Record anew, replacing the recording “%1”?").arg(recordingName),
+                    QMessageBox::NoButton, window);
+    box.setInformativeText(QStringLiteral("Recording goes on in a new file. The lines written "
+                                          "so far will no longer play: the note forgets when "
+                                          "they were said in “%1”. The file stays where it is.")
                                .arg(recordingName));
     QPushButton *record = box.addButton(QStringLiteral("Record Anew"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);

@@ -51,6 +51,19 @@ NoteRecording::NoteRecording(NoteSession &session, std::function<QString()> note
       recorder_(new AudioRecorder({}, this))
 {
     connect(recorder_, &AudioRecorder::segmentsChanged, this, &NoteRecording::updateSegments);
+    connect(recorder_, &AudioRecorder::interrupted, this, &NoteRecording::interrupted);
+    connect(recorder_, &AudioRecorder::stateChanged, this, [this] {
+        // The countdown starts with the first sound, not with the button: lines written while
+        // the input opens are not placed in sound that is not there.
+        if (timerWaits_ && recorder_->isRecording() && !recorder_->isWaitingForSound()) {
+            timerWaits_ = false;
+            TimerEngine &timer = session_.timer();
+            if (timer.phase() == TimerEngine::Phase::idle)
+                timer.start();
+        }
+        if (recorder_->isRecording())
+            emit recordingChanged(true);
+    });
     connect(recorder_, &AudioRecorder::failed, this, [this](const QString &message) {
         error_ = message;
         emit recordingChanged(false);
@@ -100,35 +113,98 @@ double NoteRecording::recordedSeconds() const
     return recorder_->recordedSeconds();
 }
 
+bool NoteRecording::isPaused() const
+{
+    return recorder_->isPaused();
+}
+
 bool NoteRecording::start()
 {
     if (isRecording())
         return true;
     error_.clear();
+    const std::optional<RecordingTimeline> &bound = session_.recording();
+    const QString boundPath = boundFile();
+    if (bound && !boundPath.isEmpty() && QFileInfo::exists(boundPath)) {
+        if (startInto(boundPath, true))
+            return true;
+        // Not ours to continue (another program's file, or one that cannot be written): a new
+        // file, and the earlier segments keep naming theirs.
+    }
+    return startInto(QString(), false);
+}
+
+bool NoteRecording::startAnew()
+{
+    if (isRecording() && !stop())
+        return false;
+    session_.setRecording(std::nullopt);
+    emit bindingChanged();
+    return startInto(QString(), false);
+}
+
+bool NoteRecording::startInRecordingsFolder()
+{
+    if (isRecording())
+        return true;
+    return startInto(QString(), false, true);
+}
+
+bool NoteRecording::startInto(const QString &appendTo, bool append, bool inRecordingsFolder)
+{
     const QString notePath = notePath_();
-    const QString folder =
-        notePath.isEmpty() ? recordingsFolder() : QFileInfo(notePath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error_ = tr("The folder “%1” for the recording could not be made.")
-                     .arg(QDir::toNativeSeparators(folder));
-        return false;
+    const bool beside = !notePath.isEmpty() && !inRecordingsFolder;
+    besideNoteRefused_ = false;
+    QString path = appendTo;
+    if (!append) {
+        const QString folder = beside ? QFileInfo(notePath).absolutePath() : recordingsFolder();
+        if (!QDir().mkpath(folder)) {
+            error_ = tr("The folder “%1” for the recording could not be made.")
+                         .arg(QDir::toNativeSeparators(folder));
+            besideNoteRefused_ = beside;
+            return false;
+        }
+        path = freePath(folder, recordingName(notePath));
     }
-    const QString path = freePath(folder, recordingName(notePath));
-    if (!recorder_->start(path)) {
+    if (!recorder_->start(path, append ? AudioRecorder::Mode::append : AudioRecorder::Mode::newFile,
+                          inputId)) {
         error_ = recorder_->errorString();
+        besideNoteRefused_ = beside && !append && recorder_->fileFailed();
         return false;
     }
-    RecordingTimeline binding;
-    binding.file = (notePath.isEmpty() ? path : QFileInfo(path).fileName()).toStdU16String();
+    std::optional<RecordingTimeline> binding = session_.recording();
+    if (append) {
+        earlier_ = binding->segments;
+    } else {
+        // The earlier file's segments name it, now that the binding names the new one.
+        earlier_ = binding ? binding->segments : std::vector<RecordingSegment>();
+        for (RecordingSegment &segment : earlier_)
+            segment.file = binding->fileOf(segment);
+        binding = RecordingTimeline();
+        binding->file = (beside ? QFileInfo(path).fileName() : path).toStdU16String();
+        binding->segments = earlier_;
+    }
+    error_.clear();
     session_.setRecording(std::move(binding));
 
-    TimerEngine &timer = session_.timer();
-    if (session_.editor().stampMode() == StampMode::countdown &&
-        timer.phase() == TimerEngine::Phase::idle)
-        timer.start();
+    timerWaits_ = session_.editor().stampMode() == StampMode::countdown &&
+                  session_.timer().phase() == TimerEngine::Phase::idle;
     emit bindingChanged();
     emit recordingChanged(true);
     return true;
+}
+
+void NoteRecording::pause()
+{
+    recorder_->pause();
+}
+
+bool NoteRecording::resume()
+{
+    if (recorder_->resume())
+        return true;
+    error_ = recorder_->errorString();
+    return false;
 }
 
 bool NoteRecording::stop()
@@ -198,7 +274,9 @@ void NoteRecording::updateSegments()
     std::optional<RecordingTimeline> recording = session_.recording();
     if (!recording)
         return;
-    recording->segments = recorder_->segments();
+    recording->segments = earlier_;
+    recording->segments.insert(recording->segments.end(), recorder_->segments().begin(),
+                               recorder_->segments().end());
     session_.setRecording(std::move(recording));
 }
 

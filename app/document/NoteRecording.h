@@ -38,20 +38,40 @@ public:
     static QString resolvedPath(const RecordingTimeline &recording, const QString &notePath);
 
     bool isRecording() const;
+    /// Recording, but paused (by the user, or because the input went away).
+    bool isPaused() const;
     /// Seconds recorded so far (0 when not recording).
     double recordedSeconds() const;
     /// The recorder, for its level and time signals.
     AudioRecorder &recorder() const { return *recorder_; }
 
-    /// Starts recording into a new file and binds the note to it (replacing an earlier binding;
-    /// that file stays on disk). In countdown mode an idle timer starts too, so every line
-    /// written now carries its instant. False, with errorString() set, when it cannot start.
+    /// Starts recording. A note with a recording continues its file as a new segment; when that
+    /// file cannot be continued (it is gone, or not one of ours), a new file begins and the
+    /// earlier segments keep naming the earlier file. A note without one records into a new
+    /// file. In countdown mode an idle timer starts with the first sound, so every line written
+    /// from then on carries its instant. False, with errorString() set, when it cannot start.
     bool start();
+    /// Records into a new file and forgets the earlier recording's segments, so lines written
+    /// during it no longer play (the file stays on disk).
+    bool startAnew();
+    /// The last start() failed because the file beside the note could not be made (a read-only
+    /// folder, say): startInRecordingsFolder() may work.
+    bool besideNoteRefused() const { return besideNoteRefused_; }
+    /// Records into a new file in recordingsFolder(), as for a note without a file.
+    bool startInRecordingsFolder();
+    /// Leaves the time until resume() out of the recording.
+    void pause();
+    /// Goes on recording after a pause; false with errorString() set when no input opens.
+    bool resume();
     /// Stops recording; the timer is left as it is. False when the file's end could not be
     /// written (errorString() says why).
     bool stop();
+    /// The id of the input to record from; empty for the sound server's default.
+    QString inputId;
     QString errorString() const { return error_; }
 
+    /// The note's file at this moment (empty for a new note).
+    QString notePath() const { return notePath_(); }
     /// The absolute path of the note's recording, empty when there is none or it cannot be found.
     QString boundFile() const;
 
@@ -63,20 +83,28 @@ public:
     bool placeFor(const QString &notePath, QString *error);
 
 signals:
-    /// Recording started or stopped (also when it stopped on its own).
+    /// Recording started, paused, resumed or stopped (also when it stopped on its own).
     void recordingChanged(bool recording);
+    /// The input went away; the recording paused. \a message says so.
+    void interrupted(const QString &message);
     /// The recording stopped on its own; \a message says why.
     void failed(const QString &message);
     /// boundFile() may have changed.
     void bindingChanged();
 
 private:
+    bool startInto(const QString &path, bool append, bool inRecordingsFolder = false);
     void updateSegments();
 
     NoteSession &session_;
     std::function<QString()> notePath_;
     AudioRecorder *recorder_;
     QString error_;
+    // The segments the note had before this recording began, and whether the timer waits for
+    // the first sound.
+    std::vector<RecordingSegment> earlier_;
+    bool timerWaits_ = false;
+    bool besideNoteRefused_ = false;
 };
 
 } // namespace tavrinol

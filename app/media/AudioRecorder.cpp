@@ -1,14 +1,15 @@
 // AudioRecorder: QAudioSource in push mode, each buffer encoded as soon as it is read.
 #include "AudioRecorder.h"
 
+#include "DefaultSoundInput.h"
+#include "InputReader.h"
 #include "OpusFileEncoder.h"
 
-#include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSource>
 #include <QFile>
-#include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,13 @@ namespace {
 // Sound lost between the input and us (a stalled main thread, an input that dropped buffers)
 // would shift every later position against the wall clock; past this much a new segment starts.
 constexpr double allowedDrift = 0.5;
+// The input's buffer: what a crash can lose before the encoder sees it.
+constexpr int inputBufferUs = 40'000;
+// A segment's start is dated from the samples counted since it began, as long as this lasts:
+// the earliest reading bounds it best, and later readings only add the delays of the way here.
+constexpr double datingSeconds = 3.0;
+// Opening an input takes up to about two seconds before its first sound.
+constexpr int firstSoundLimitMs = 4000;
 
 QAudioFormat recordingFormat()
 {
@@ -34,31 +42,81 @@ QAudioFormat recordingFormat()
     return format;
 }
 
-// The default input; on PulseAudio Qt 6.4 marks none as default, so then the first one.
-QAudioDevice chosenInput()
-{
-    const QAudioDevice preferred = QMediaDevices::defaultAudioInput();
-    if (!preferred.isNull())
-        return preferred;
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    return inputs.isEmpty() ? QAudioDevice() : inputs.front();
-}
-
 double secondsBetween(Instant from, Instant to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+Instant::duration fromSeconds(double seconds)
+{
+    return std::chrono::duration_cast<Instant::duration>(std::chrono::duration<double>(seconds));
+}
+
+QString inputName(const QAudioDevice &device)
+{
+    return device.description().isEmpty() ? QString::fromUtf8(device.id()) : device.description();
 }
 
 } // namespace
 
 AudioRecorder::AudioRecorder(Clock clock, QObject *parent)
     : QObject(parent),
-      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); }))
-{}
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
+      thread_(new QThread(this)), reader_(new InputReader(clock_)),
+      devices_(new QMediaDevices(this)), watchdog_(new QTimer(this))
+{
+    thread_->setObjectName(QStringLiteral("sound input"));
+    reader_->moveToThread(thread_);
+    thread_->start();
+    connect(reader_, &InputReader::arrived, this, &AudioRecorder::readInput, Qt::QueuedConnection);
+    connect(reader_, &InputReader::failed, this, &AudioRecorder::interrupt, Qt::QueuedConnection);
+    watchdog_->setInterval(200);
+    connect(watchdog_, &QTimer::timeout, this, &AudioRecorder::checkInput);
+    connect(devices_, &QMediaDevices::audioInputsChanged, this, &AudioRecorder::checkInput);
+}
 
 AudioRecorder::~AudioRecorder()
 {
     release();
+    thread_->quit();
+    thread_->wait();
+    delete reader_;
+}
+
+void AudioRecorder::onReader(const std::function<void()> &work)
+{
+    QMetaObject::invokeMethod(reader_, work, Qt::BlockingQueuedConnection);
+}
+
+QAudioDevice AudioRecorder::chosenInput(const QString &preferredId)
+{
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const auto withId = [&inputs](const QString &id) {
+        const auto found = std::find_if(inputs.begin(), inputs.end(), [&id](const QAudioDevice &d) {
+            return QString::fromUtf8(d.id()) == id;
+        });
+        return found == inputs.end() ? QAudioDevice() : *found;
+    };
+    if (!preferredId.isEmpty()) {
+        if (const QAudioDevice device = withId(preferredId); !device.isNull())
+            return device;
+    }
+    // Qt 6.4 marks no input as the default on PulseAudio: the server says which it is.
+    if (const QString serverDefault = DefaultSoundInput::serverDefault();
+        !serverDefault.isEmpty()) {
+        if (const QAudioDevice device = withId(serverDefault); !device.isNull())
+            return device;
+    }
+    const QAudioDevice preferred = QMediaDevices::defaultAudioInput();
+    if (!preferred.isNull())
+        return preferred;
+    return inputs.isEmpty() ? QAudioDevice() : inputs.front();
+}
+
+QString AudioRecorder::noInputMessage()
+{
+    return tr("There is no microphone to record from. Connect or turn on a microphone; a "
+              "monitor source, which carries what the speakers play, is not one.");
 }
 
 double AudioRecorder::recordedSeconds() const
@@ -67,80 +125,110 @@ double AudioRecorder::recordedSeconds() const
                     : 0.0;
 }
 
-bool AudioRecorder::start(const QString &path)
+bool AudioRecorder::start(const QString &path, Mode mode, const QString &inputId)
 {
     if (isRecording())
         return false;
     error_.clear();
-    const QAudioDevice device = chosenInput();
-    if (device.isNull()) {
-        error_ = tr("There is no sound input to record from.");
+    fileFailed_ = false;
+    inputId_ = inputId;
+    device_ = chosenInput(inputId_);
+    if (device_.isNull()) {
+        error_ = noInputMessage();
         return false;
     }
-    const QAudioFormat format = recordingFormat();
-    if (!device.isFormatSupported(format)) {
+    if (!device_.isFormatSupported(recordingFormat())) {
         error_ =
-            tr("The sound input “%1” cannot record 48 kHz mono sound.").arg(device.description());
+            tr("The sound input “%1” cannot record 48 kHz mono sound.").arg(inputName(device_));
         return false;
     }
     QString error;
-    encoder_ = OpusFileEncoder::create(path, &error);
+    encoder_ = mode == Mode::append ? OpusFileEncoder::append(path, &error)
+                                    : OpusFileEncoder::create(path, &error);
     if (!encoder_) {
         error_ = error;
+        fileFailed_ = true;
         return false;
     }
     path_ = path;
     paused_ = false;
+    interrupted_ = false;
     segments_.clear();
-
-    // Without a parent: the source gives it to its backend object too (see release()).
-    source_ = new QAudioSource(device, format);
-    source_->setBufferSize(format.bytesForDuration(100'000));
-    input_ = source_->start();
-    if (!input_ || source_->error() != QAudio::NoError) {
-        error_ = tr("The sound input “%1” could not be opened.").arg(device.description());
-        release();
-        QFile::remove(path);
+    if (!openInput()) {
+        encoder_.reset();
+        if (mode == Mode::newFile)
+            QFile::remove(path);
         return false;
     }
-    segmentPending_ = true;
-    connect(input_, &QIODevice::readyRead, this, &AudioRecorder::readInput);
-    connect(source_, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && source_ && source_->error() != QAudio::NoError)
-            fail(tr("The recording stopped because the sound input went away."));
-    });
+    watchdog_->start();
     emit stateChanged();
     return true;
+}
+
+bool AudioRecorder::openInput()
+{
+    const QAudioFormat format = recordingFormat();
+    bool opened = false;
+    const QAudioDevice device = device_;
+    onReader(
+        [&] { opened = reader_->open(device, format, format.bytesForDuration(inputBufferUs)); });
+    if (!opened) {
+        error_ = tr("The sound input “%1” could not be opened.").arg(inputName(device_));
+        return false;
+    }
+    inputOpen_ = true;
+    segmentPending_ = true;
+    segmentSamples_ = 0;
+    sinceSound_.start();
+    return true;
+}
+
+void AudioRecorder::closeInput()
+{
+    if (!inputOpen_)
+        return;
+    inputOpen_ = false;
+    onReader([this] { reader_->close(); });
+    reader_->take(); // what came after the input was given up is not recorded
 }
 
 void AudioRecorder::pause()
 {
     if (!isRecording() || paused_)
         return;
-    readInput(); // what was heard before the pause belongs to the segment before it
-    source_->suspend();
+    // What was heard before the pause belongs to the segment before it.
+    onReader([this] { reader_->read(); });
+    readInput();
+    closeInput();
     paused_ = true;
     emit stateChanged();
 }
 
-void AudioRecorder::resume()
+bool AudioRecorder::resume()
 {
     if (!isRecording() || !paused_)
-        return;
-    // The input may still hold sound from before the pause: it goes to the old segment.
-    readInput();
+        return isRecording();
+    device_ = chosenInput(inputId_);
+    if (device_.isNull()) {
+        error_ = noInputMessage();
+        return false;
+    }
+    if (!openInput())
+        return false;
     paused_ = false;
-    source_->resume();
-    segmentPending_ = true;
+    interrupted_ = false;
     emit stateChanged();
+    return true;
 }
 
 bool AudioRecorder::stop()
 {
     if (!isRecording())
         return true;
-    readInput();
-    source_->stop();
+    if (!paused_) {
+        onReader([this] { reader_->read(); });
+        readInput();
+    }
     const bool finished = encoder_->finish();
     if (!finished)
         error_ = encoder_->errorString();
@@ -151,12 +239,19 @@ bool AudioRecorder::stop()
 
 void AudioRecorder::readInput()
 {
-    if (!input_ || !encoder_)
-        return;
-    const QByteArray bytes = input_->readAll();
+    for (const InputReader::Chunk &chunk : reader_->take()) {
+        if (!inputOpen_ || !encoder_ || paused_)
+            return;
+        encode(chunk.bytes, chunk.arrived);
+    }
+}
+
+void AudioRecorder::encode(const QByteArray &bytes, Instant now)
+{
     const auto count = static_cast<std::int64_t>(bytes.size() / 2);
     if (count == 0)
         return;
+    sinceSound_.start();
     std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
     std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
 
@@ -164,28 +259,84 @@ void AudioRecorder::readInput()
     for (const std::int16_t sample : samples)
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
 
-    // The samples just read end about now. The input takes a while to deliver its first sound,
-    // so a segment begins with its first buffer rather than with start() or resume(); and when
-    // far fewer samples arrive than the clock says, sound was lost and the file continues here.
-    const Instant now = clock_();
+    // The samples were taken at the latest when the reader read them (now). The input takes a
+    // while to deliver its first sound, so a segment begins with its first buffer rather than
+    // with start() or resume(); and when far fewer samples arrive than the clock says, sound was
+    // lost and the file continues here.
     const double duration = static_cast<double>(count) / OpusFileEncoder::sampleRate;
+    const bool firstSound = segmentPending_;
     if (segmentPending_) {
         segmentPending_ = false;
-        addSegment(now - std::chrono::duration_cast<Instant::duration>(
-                             std::chrono::duration<double>(duration)));
-    } else if (!paused_) {
-        const RecordingSegment &segment = segments_.back();
+        segmentSamples_ = 0;
+        addSegment(now - fromSeconds(duration));
+    } else {
+        RecordingSegment &segment = segments_.back();
+        const double inSegment =
+            static_cast<double>(segmentSamples_ + count) / OpusFileEncoder::sampleRate;
         const double expected = segment.offset + secondsBetween(segment.start, now);
-        if (expected - (recordedSeconds() + duration) > allowedDrift)
-            addSegment(now - std::chrono::duration_cast<Instant::duration>(
-                                 std::chrono::duration<double>(duration)));
+        if (expected - (recordedSeconds() + duration) > allowedDrift) {
+            segmentSamples_ = 0;
+            addSegment(now - fromSeconds(duration));
+        } else if (inSegment < datingSeconds) {
+            // Each reading bounds the segment's start from above: its samples cannot have been
+            // taken later than now. The earliest bound is the closest.
+            const Instant bound = now - fromSeconds(inSegment);
+            if (bound < segment.start - std::chrono::milliseconds(1)) {
+                segment.start = bound;
+                emit segmentsChanged();
+            }
+        }
     }
+    segmentSamples_ += count;
     if (!encoder_->write(samples.data(), count)) {
         fail(encoder_->errorString());
         return;
     }
+    if (firstSound)
+        emit stateChanged();
     emit levelChanged(peak / 32768.0);
     emit recordedChanged(recordedSeconds());
+}
+
+void AudioRecorder::checkInput()
+{
+    if (!isRecording())
+        return;
+    // Qt 6.4 does not always report a source that goes away, but lists it no more: ask.
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    const bool present = std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice &d) {
+        return d.id() == device_.id();
+    });
+    if (paused_) {
+        // The input that went away is back: recording goes on.
+        if (interrupted_ && present)
+            resume();
+        return;
+    }
+    // Gone: the server would move the stream to another input without a word.
+    if (!present) {
+        interrupt();
+        return;
+    }
+    readInput();
+    if (!isRecording() || paused_)
+        return;
+    const int limit = segmentPending_ ? firstSoundLimitMs : silenceLimitMs;
+    if (sinceSound_.elapsed() > limit)
+        interrupt();
+}
+
+void AudioRecorder::interrupt()
+{
+    if (!isRecording() || paused_)
+        return;
+    const QString name = inputName(device_);
+    // What is still buffered may already come from another input the server moved us to.
+    closeInput();
+    paused_ = true;
+    interrupted_ = true;
+    emit stateChanged();
+    emit interrupted(tr("The microphone “%1” went away; recording paused.").arg(name));
 }
 
 void AudioRecorder::addSegment(Instant start)
@@ -199,8 +350,6 @@ void AudioRecorder::fail(const QString &message)
     if (!isRecording())
         return;
     error_ = message;
-    if (source_)
-        source_->stop();
     encoder_->finish();
     release();
     emit stateChanged();
@@ -209,17 +358,11 @@ void AudioRecorder::fail(const QString &message)
 
 void AudioRecorder::release()
 {
-    if (source_) {
-        source_->disconnect(this);
-        source_->stop();
-        // Destroying the PulseAudio backend's source runs the event loop, which could delete
-        // objects whose destructor is running this one; it goes once control is back in the loop.
-        source_->deleteLater();
-    }
-    source_ = nullptr;
-    input_ = nullptr;
+    closeInput();
+    watchdog_->stop();
     encoder_.reset();
     paused_ = false;
+    interrupted_ = false;
     segmentPending_ = false;
 }
 

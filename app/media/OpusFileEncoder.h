@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct OggOpusEnc;
 
@@ -21,6 +22,12 @@ public:
     /// A new file at \a path with the Opus header already written; never replaces an existing
     /// file. Null with \a error set (a sentence for the user) when the file cannot be made.
     static std::unique_ptr<OpusFileEncoder> create(const QString &path, QString *error);
+    /// Continues the Ogg Opus file at \a path: its one stream goes on after its last complete
+    /// page (a page cut short by a crash is cut off first, as no player could play it), so one
+    /// file holds every stretch of a meeting and players seek through all of them.
+    /// samplesWritten() starts where the new sound begins. Null with \a error set when the file
+    /// is not an Ogg Opus file of one stream or cannot be written.
+    static std::unique_ptr<OpusFileEncoder> append(const QString &path, QString *error);
     ~OpusFileEncoder();
     OpusFileEncoder(const OpusFileEncoder &) = delete;
     OpusFileEncoder &operator=(const OpusFileEncoder &) = delete;
@@ -32,12 +39,13 @@ public:
     /// destructor when not called before.
     bool finish();
 
-    /// Samples handed to write() so far.
+    /// Samples in the file: those it held when appended to, and those handed to write().
     std::int64_t samplesWritten() const { return samples_; }
     QString errorString() const { return error_; }
 
 private:
     OpusFileEncoder() = default;
+    bool begin(const QString &path, std::uint32_t serial, QString *error);
     static int writePage(void *self, const unsigned char *data, std::int32_t length);
     static int closeFile(void *self);
 
@@ -45,6 +53,18 @@ private:
     int fd_ = -1;
     int writeErrno_ = 0;
     std::int64_t samples_ = 0;
+    // Samples given to this stream (not those the file held before).
+    std::int64_t streamSamples_ = 0;
+    // Where an appended stream begins in the file; -1 for a new file.
+    std::int64_t beganAt_ = -1;
+    // How an appended stream's pages are renumbered to continue the file's stream.
+    struct Continuation {
+        std::uint32_t serial;
+        std::uint32_t nextSequence;
+        std::int64_t granuleBase;
+        std::int64_t preSkip;
+    };
+    std::optional<Continuation> continuation_;
     bool failed_ = false;
     QString error_;
 };

@@ -4,14 +4,19 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tavrinol {
 
 namespace {
+
+// A reported position this close to the asked one means the seek has landed.
+constexpr qint64 landingTolerance = 300;
 
 qint64 milliseconds(double seconds)
 {
@@ -29,17 +34,44 @@ QMediaPlayer &RecordingPlayer::player()
     player_ = new QMediaPlayer(this);
     output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
-    connect(player_, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { emit positionChanged(static_cast<double>(ms) / 1000.0); });
+    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (preparing_) {
+            // Sound has gone through the output once: the pipeline is ready. It waits, paused,
+            // for the first Play from Here.
+            if (ms >= 100 && player_->isSeekable() && !pendingSeek_) {
+                preparing_ = false;
+                player_->pause();
+                player_->setPosition(0);
+                if (!landing_)
+                    output_->setMuted(false);
+            }
+            return;
+        }
+        // Until the backend reports the asked position, what it reports is the old one.
+        if (landing_) {
+            if (std::abs(ms - *landing_) > landingTolerance)
+                return;
+            landed();
+        }
+        emit positionChanged(static_cast<double>(ms) / 1000.0);
+    });
     connect(player_, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { emit durationChanged(static_cast<double>(ms) / 1000.0); });
     connect(player_, &QMediaPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) {
-                emit playingChanged(state == QMediaPlayer::PlayingState);
+                if (!preparing_)
+                    emit playingChanged(state == QMediaPlayer::PlayingState);
             });
     connect(player_, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
         if (seekable)
             applyPendingSeek();
+    });
+    landingTimer_ = new QTimer(this);
+    landingTimer_->setSingleShot(true);
+    landingTimer_->setInterval(2000);
+    connect(landingTimer_, &QTimer::timeout, this, [this] {
+        if (landing_)
+            landed();
     });
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
@@ -56,14 +88,27 @@ RecordingPlayer::~RecordingPlayer() = default;
 
 void RecordingPlayer::setFile(const QString &path)
 {
-    if (path == file_)
+    // The same file again is loaded again only when it changed (a recording continued).
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (path == file_ && size == loadedSize_)
         return;
     pendingSeek_.reset();
     file_ = path;
+    loadedSize_ = size;
     if (path.isEmpty() && !player_)
         return;
     player().stop();
+    landing_.reset();
+    output_->setMuted(false);
     player().setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
+    // The first play of a pipeline comes out seconds late: start it now, silent, and let it wait
+    // paused once it can seek.
+    preparing_ = !path.isEmpty() && QFileInfo::exists(path);
+    if (preparing_) {
+        output_->setMuted(true);
+        player_->play();
+    }
 }
 
 void RecordingPlayer::playFrom(double seconds)
@@ -74,14 +119,32 @@ void RecordingPlayer::playFrom(double seconds)
         emit failed(tr("The recording “%1” is missing.").arg(file_));
         return;
     }
-    pendingSeek_ = milliseconds(seconds);
-    player().play();
-    if (player().isSeekable())
-        applyPendingSeek();
+    // Silent until the backend reports the new position: a playing pipeline would first play
+    // the old one for a moment.
+    const qint64 target = milliseconds(seconds);
+    landing_ = target;
+    player().isSeekable(); // makes the player
+    output_->setMuted(true);
+    landingTimer_->start();
+    preparing_ = false;
+    if (player_->isSeekable()) {
+        // Seek first, then play: the position is right before any sound comes.
+        if (player_->playbackState() == QMediaPlayer::PlayingState)
+            player_->pause();
+        player_->setPosition(target);
+        player_->play();
+    } else {
+        pendingSeek_ = target;
+        player_->play();
+    }
 }
 
 void RecordingPlayer::togglePlaying()
 {
+    if (preparing_) {
+        playFrom(0);
+        return;
+    }
     if (isPlaying())
         player_->pause();
     else if (!file_.isEmpty())
@@ -97,25 +160,45 @@ void RecordingPlayer::pause()
 void RecordingPlayer::stop()
 {
     pendingSeek_.reset();
-    if (player_)
+    preparing_ = false;
+    if (player_) {
         player_->stop();
+        landed();
+    }
+}
+
+void RecordingPlayer::landed()
+{
+    landing_.reset();
+    landingTimer_->stop();
+    output_->setMuted(false);
 }
 
 void RecordingPlayer::seek(double seconds)
 {
+    // A seek while a play is landing moves where it lands.
+    if (landing_)
+        landing_ = milliseconds(seconds);
     if (player_ && player_->isSeekable())
         player_->setPosition(milliseconds(seconds));
     else
         pendingSeek_ = milliseconds(seconds);
 }
 
+bool RecordingPlayer::isReady() const
+{
+    return player_ && !preparing_ && player_->isSeekable();
+}
+
 bool RecordingPlayer::isPlaying() const
 {
-    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+    return player_ && !preparing_ && player_->playbackState() == QMediaPlayer::PlayingState;
 }
 
 double RecordingPlayer::position() const
 {
+    if (landing_)
+        return static_cast<double>(*landing_) / 1000.0;
     return player_ ? static_cast<double>(player_->position()) / 1000.0 : 0.0;
 }
 

@@ -7,12 +7,16 @@
 #include <optional>
 
 class QAudioOutput;
+class QTimer;
 class QMediaPlayer;
 
 namespace tavrinol {
 
 /// QMediaPlayer with the default output, made to honour a start position: Qt 6.4's GStreamer
-/// backend ignores setPosition() before play(), so the seek waits until the file is seekable.
+/// backend ignores setPosition() before play(), so the seek waits until the file is seekable;
+/// a file is prepared (played silently until it can seek, then paused) as soon as it is set,
+/// because a pipeline's first play comes out seconds late; and playFrom() keeps the output
+/// silent and the reported position still until the backend reports the new position.
 /// Positions are in seconds. The media player is made when a file is first set, so a note that
 /// is never played never talks to the sound server. Main thread only.
 class RecordingPlayer final : public QObject {
@@ -21,7 +25,8 @@ public:
     explicit RecordingPlayer(QObject *parent = nullptr);
     ~RecordingPlayer() override;
 
-    /// The file to play; loading it stops what was playing. An empty path unloads.
+    /// The file to play; loading it stops what was playing. An empty path unloads. The file
+    /// already loaded is loaded again when its size changed.
     void setFile(const QString &path);
     QString file() const { return file_; }
 
@@ -35,6 +40,8 @@ public:
     void seek(double seconds);
 
     bool isPlaying() const;
+    /// The file is loaded and prepared: a play now starts without the first play's delay.
+    bool isReady() const;
     double position() const;
     /// The length of the file, 0 until known.
     double duration() const;
@@ -51,11 +58,18 @@ signals:
 private:
     QMediaPlayer &player();
     void applyPendingSeek();
+    void landed();
 
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
     QString file_;
+    qint64 loadedSize_ = -1;
     std::optional<qint64> pendingSeek_;
+    // The position asked for, until the backend reports it (muted meanwhile).
+    std::optional<qint64> landing_;
+    QTimer *landingTimer_ = nullptr;
+    // Loaded and playing silently until it can seek, so the first play starts at once.
+    bool preparing_ = false;
 };
 
 } // namespace tavrinol

@@ -2,9 +2,10 @@
 // writing, save, reopen, click a stamp and hear that moment; where the recording goes; what the
 // status bar says about lines that cannot be played.
 #include "AppTesting.h"
+#include "AudioRecorder.h"
 #include "DocumentManager.h"
+#include "FileLength.h"
 #include "NoteRecording.h"
-#include "OggOpusLength.h"
 #include "PlayerBar.h"
 #include "PulseAudioServer.h"
 #include "RecordingControls.h"
@@ -14,6 +15,8 @@
 #include "StatusBar.h"
 #include "TimerMenu.h"
 
+#include "tavrinol/StampTimeline.h"
+
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
 
@@ -22,11 +25,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QToolButton>
 
 using namespace tavrinol;
 using tavrinol::testing::ScriptedPrompts;
@@ -90,9 +95,13 @@ private slots:
 
     void recordWriteSaveReopenAndListen();
     void savedNoteRecordsBesideItself();
+    void aMeetingWithBreaksKeepsOneFile();
+    void unwritableNoteFolderOffersTheRecordingsFolder();
+    void recordButtonMenuPicksTheInput();
     void killedRecordingComesBackBound_data();
     void killedRecordingComesBackBound();
     void viewFollowsThePlayedLineUntilScrolled();
+    void leadInMarksOnlyLinesSaidInTheRecording();
     void unplayableLinesSayWhy_data();
     void unplayableLinesSayWhy();
 
@@ -125,7 +134,12 @@ void RecordingWindowTest::recordWriteSaveReopenAndListen()
     QTest::keySequence(view, QKeySequence("Ctrl+Alt+R"));
     NoteRecording &recording = *window->recording();
     QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
-    QCOMPARE(session.timer().phase(), TimerEngine::Phase::running);
+    // The countdown waits for the first sound; until then the time says so.
+    if (recording.recorder().isWaitingForSound()) {
+        QCOMPARE(session.timer().phase(), TimerEngine::Phase::idle);
+        QCOMPARE(window->recordingControls()->timeText(), QStringLiteral("starting…"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(session.timer().phase(), TimerEngine::Phase::running, 5000);
     QCOMPARE(timerMenuItem(*window, "Stop Recording") != nullptr, true);
     const QString unsaved = NoteRecording::recordingsFolder() + "/Untitled.opus";
     QCOMPARE(recording.boundFile(), unsaved);
@@ -233,17 +247,177 @@ void RecordingWindowTest::savedNoteRecordsBesideItself()
     QVERIFY(contents(notePath).contains("\nrecording: talk.opus\n"));
     QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
 
-    // Recording again asks first: the note plays one recording.
+    // Record Anew asks first, saying what is lost.
     prompts_.replaceRecordingAnswers = {false, true};
-    window->recordingControls()->toggle();
+    QAction *anew = timerMenuItem(*window, "Record Anew…");
+    QVERIFY(anew);
+    anew->trigger();
     QCOMPARE(prompts_.recordingPrompts, QStringList{"talk.opus"});
     QVERIFY(!recording.isRecording());
     QCOMPARE(session.recording()->file, u"talk.opus");
-    window->recordingControls()->toggle();
+    anew->trigger();
     QVERIFY2(recording.isRecording(), qPrintable(recording.errorString()));
     QCOMPARE(session.recording()->file, u"talk 2.opus");
+    QCOMPARE(session.recording()->segments.size(), 0u); // the earlier lines' moments are gone
     QVERIFY(recording.stop());
     QVERIFY(QFileInfo::exists(notes_.filePath("talk.opus")));
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+    manager_->closeAll();
+}
+
+void RecordingWindowTest::aMeetingWithBreaksKeepsOneFile()
+{
+    const QString notePath = notes_.filePath("breaks.md");
+    NoteWindow *window = manager_->newDocument();
+    prompts_.savePaths = {notePath};
+    QVERIFY(manager_->save(window));
+    NoteSession &session = window->document().session();
+    NoteEditorController &editor = session.editor();
+    NoteRecording &recording = *window->recording();
+    RecordingControls &controls = *window->recordingControls();
+    QAction *pause = timerMenuItem(*window, "Pause Recording");
+    QVERIFY(pause && !pause->isEnabled());
+
+    // Each line with the second of the file where it was said: the recorded time then, or for
+    // a line written in a pause, where the pause began.
+    std::vector<double> saidAt;
+    const auto write = [&](const char16_t *text) {
+        editor.appendText(text);
+        saidAt.push_back(recording.recordedSeconds());
+    };
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
+    QCOMPARE(controls.button()->text(), QStringLiteral("Stop Recording"));
+    QVERIFY(waitForRecorded(recording, 1.0));
+    write(u"before the break");
+    QVERIFY(waitForRecorded(recording, 1.5));
+    pause->trigger();
+    QVERIFY(recording.isPaused());
+    QCOMPARE(timerMenuItem(*window, "Resume Recording"), pause);
+    QTest::qWait(700);
+    write(u"during the break");
+    QTest::qWait(700);
+    pause->trigger();
+    QVERIFY(!recording.isPaused());
+    QVERIFY(waitForRecorded(recording, 2.0));
+    write(u"after the break");
+    QVERIFY(waitForRecorded(recording, 2.5));
+    controls.toggle();
+    QVERIFY(!recording.isRecording());
+    QTest::qWait(500);
+
+    // Recording again continues the same file, without a question.
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
+    QCOMPARE(prompts_.recordingPrompts, QStringList());
+    QVERIFY(waitForRecorded(recording, 3.5));
+    write(u"after recording again");
+    QVERIFY(waitForRecorded(recording, 4.0));
+    controls.toggle();
+
+    const RecordingTimeline timeline = *session.recording();
+    QCOMPARE(timeline.file, u"breaks.opus");
+    QCOMPARE(timeline.segments.size(), 3u);
+    for (const RecordingSegment &segment : timeline.segments)
+        QCOMPARE(segment.file, std::u16string());
+    QVERIFY(!QFileInfo::exists(notes_.filePath("breaks 2.opus")));
+    QVERIFY(*testing::oggOpusLength(notes_.filePath("breaks.opus")) >= 4.0);
+    const StampTimeBase exported = StampTimeline::recordingTimeBase(timeline);
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<LineStamp> stamp = editor.stamp(i);
+        QVERIFY(stamp && stamp->wallClock);
+        const std::optional<double> at = timeline.position(*stamp->wallClock);
+        QVERIFY2(at && std::abs(*at - saidAt[static_cast<std::size_t>(i)]) < 0.15,
+                 qPrintable(QString("line %1 at %2, said at %3")
+                                .arg(i + 1)
+                                .arg(at.value_or(-1))
+                                .arg(saidAt[static_cast<std::size_t>(i)])));
+        // A line of the pause has no moment of its own in the file; the others export at theirs.
+        const std::optional<double> time = exported(*stamp);
+        QCOMPARE(time.has_value(), i != 1);
+        if (time)
+            QVERIFY(std::abs(*time - *at) < 0.001);
+    }
+
+    // The line after recording again plays from its own moment.
+    window->playback()->lead = [] { return 0.2; };
+    window->playLine(3);
+    QCOMPARE(window->noteStatusBar()->noticeText(), QString());
+    RecordingPlayer &player = *window->player();
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() >= saidAt[3] - 0.25, 10000);
+    QVERIFY2(player.position() < saidAt[3] + 0.5, qPrintable(QString::number(player.position())));
+    player.stop();
+    prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
+    manager_->closeAll();
+}
+
+void RecordingWindowTest::unwritableNoteFolderOffersTheRecordingsFolder()
+{
+    // Nothing can be made in /proc, not even by root.
+    auto document = TimedNoteDocument::fromContents("read only\n", NoteEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    window.setFile(QStringLiteral("/proc/minutes.md"), true);
+    RecordingControls &controls = *window.recordingControls();
+    QStringList offers;
+    bool accept = false;
+    controls.offerRecordingsFolder = [&](const QString &reason) {
+        offers << reason;
+        return accept;
+    };
+    QSignalSpy problems(&controls, &RecordingControls::problem);
+    controls.toggle();
+    QCOMPARE(offers.size(), 1);
+    QVERIFY2(offers[0].startsWith(QStringLiteral("The recording file “/proc/minutes.opus” could "
+                                                 "not be created: ")),
+             qPrintable(offers[0]));
+    QCOMPARE(problems.size(), 1); // declined: said in the window
+    NoteRecording &recording = *window.recording();
+    QVERIFY(!recording.isRecording());
+
+    accept = true;
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(recording.errorString()));
+    QCOMPARE(recording.boundFile(), NoteRecording::recordingsFolder() + "/minutes.opus");
+    QVERIFY(recording.stop());
+}
+
+void RecordingWindowTest::recordButtonMenuPicksTheInput()
+{
+    NoteWindow *window = manager_->newDocument();
+    RecordingControls &controls = *window->recordingControls();
+    NoteRecording &recording = *window->recording();
+    const auto menuItems = [&] {
+        QMenu *menu = controls.button()->menu();
+        emit menu->aboutToShow();
+        return menu->actions();
+    };
+    const auto item = [&](const QByteArray &id) -> QAction * {
+        const QString name = AudioRecorder::chosenInput(QString::fromUtf8(id)).description();
+        for (QAction *action : menuItems())
+            if (action->text() == name)
+                return action;
+        return nullptr;
+    };
+    QCOMPARE(menuItems().constFirst()->text(), QStringLiteral("The Sound Server’s Default Input"));
+    QVERIFY(menuItems().constFirst()->isChecked());
+
+    // Picked from the menu: recorded from, named beside the meter, and remembered.
+    QAction *headset = item("headset");
+    QVERIFY(headset);
+    headset->trigger();
+    QCOMPARE(RecordingControls::savedInput(), QStringLiteral("headset"));
+    controls.toggle();
+    QVERIFY2(recording.isRecording(), qPrintable(window->noteStatusBar()->noticeText()));
+    QCOMPARE(recording.recorder().input().id(), QByteArray("headset"));
+    QCOMPARE(controls.inputText(), recording.recorder().input().description());
+    QVERIFY(!controls.inputText().isEmpty());
+    QVERIFY(recording.stop());
+    QVERIFY(item("headset")->isChecked());
+
+    // Back to the server's default, for the tests after this one.
+    menuItems().constFirst()->trigger();
+    QCOMPARE(RecordingControls::savedInput(), QString());
     prompts_.saveChoices = {DocumentPrompts::SaveChoice::discard};
     manager_->closeAll();
 }
@@ -377,6 +551,33 @@ void RecordingWindowTest::viewFollowsThePlayedLineUntilScrolled()
     window.player()->stop();
     QVERIFY(playback.followsPlayedLine());
     QVERIFY(visible(250));
+}
+
+void RecordingWindowTest::leadInMarksOnlyLinesSaidInTheRecording()
+{
+    QFile audio(notes_.filePath("lead.opus"));
+    QVERIFY(audio.open(QIODevice::WriteOnly)); // never played: each play is stopped at once
+    audio.close();
+    const QString text = "---\ntimer: 01:00:00\nrecording: lead.opus\n"
+                         "recording-segment: 2026-12-22T09:30:00.000Z 00:00:00.000\n---\n\n"
+                         "[@ 2026-12-22T09:29:00.000Z] pasted from before the recording\n"
+                         "[@ 2026-12-22T09:30:10.000Z] said 10 s in\n";
+    auto document = TimedNoteDocument::fromContents(text.toUtf8(), NoteEnvironment::system());
+    QVERIFY(document);
+    NoteWindow window(std::move(document));
+    window.setFile(notes_.filePath("lead.md"), true);
+    RecordingPlayback &playback = *window.playback();
+    playback.lead = [] { return 5.0; };
+
+    // Played from 5 s: nothing said in the recording is heard yet, so nothing is marked.
+    window.playLine(1);
+    window.player()->stop();
+    QCOMPARE(window.noteStatusBar()->noticeText(), QString());
+    QCOMPARE(playback.playedLine(), std::nullopt);
+    playback.follow(7.0);
+    QCOMPARE(window.document().session().editor().gutter()->markedLine(), std::nullopt);
+    playback.follow(10.5);
+    QCOMPARE(playback.playedLine(), std::optional<std::int64_t>(1));
 }
 
 void RecordingWindowTest::unplayableLinesSayWhy_data()

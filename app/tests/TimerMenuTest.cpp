@@ -131,6 +131,8 @@ private slots:
                                       "Export as Text…",
                                       "-",
                                       "Start Recording",
+                                      "Pause Recording",
+                                      "Record Anew…",
                                       "Play from Here"}));
         QVERIFY(window->menuBar()->actions().contains(window->timerMenu()->menuAction()));
     }

@@ -68,6 +68,8 @@ public:
     {
         return {QKeySequence(Qt::CTRL | Qt::Key_H), QKeySequence(Qt::CTRL | Qt::Key_R)};
     }
+    /// Pause or resume the recording: Ctrl+Alt+P (no text or standard key uses it).
+    static QKeySequence pauseRecording() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P); }
     /// Play the recording from the caret line: Ctrl+Shift+H ("hear"; Ctrl+Shift+L is Go to Time).
     static QKeySequence playFromHere() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H); }
 

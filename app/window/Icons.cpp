@@ -130,4 +130,12 @@ QIcon Icons::record()
     });
 }
 
+QIcon Icons::stop()
+{
+    return themed("media-playback-stop", [](QPainter &p) {
+        fillWithInk(p);
+        p.drawRoundedRect(QRectF(7, 7, 18, 18), 2, 2);
+    });
+}
+
 } // namespace tavrinol

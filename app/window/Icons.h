@@ -24,6 +24,8 @@ struct Icons {
     static QIcon copy();
     /// Record: a filled red circle.
     static QIcon record();
+    /// Stop: a square, shown by the record button while it records.
+    static QIcon stop();
     /// The program's own icon: the theme's "tavrinol" (installed with the program), else the
     /// SVG built into the program. Drawing it needs Qt's SVG plugins (libqt6svg6).
     static QIcon application();

@@ -158,8 +158,8 @@ void NoteWindow::buildToolBar()
     toolBar_->addWidget(spacer());
     toolBar_->addWidget(stampClock_);
     recordingControls_ = new RecordingControls(*recording_, toolBar_);
-    recordingControls_->confirmStart = [this] {
-        // A note plays one recording: a new one replaces the binding, so ask first.
+    recordingControls_->confirmAnew = [this] {
+        // Recording anew forgets where the earlier lines were said, so ask first.
         const std::optional<RecordingTimeline> &bound = document_->session().recording();
         if (!bound)
             return true;
@@ -405,6 +405,7 @@ void NoteWindow::addRecordingActions()
     recordAction_->setShortcut(CommandShortcuts::toggleRecording());
     ShortcutsDialog::nameCommand(*recordAction_, tr("Start or Stop Recording"));
     connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
+    timerMenu_->addActions({recordingControls_->pauseAction(), recordingControls_->anewAction()});
     playFromHereAction_ = timerMenu_->addAction(tr("P&lay from Here"));
     playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());
     connect(playFromHereAction_, &QAction::triggered, this,
@@ -427,8 +428,8 @@ void NoteWindow::showRecordingState()
     const bool following = mediaMenu_ && mediaMenu_->follower().source();
     playFromHereAction_->setEnabled(bound || following);
     playerBar_->setVisible(playable);
-    if (player_->file() != recording_->boundFile())
-        player_->setFile(playable ? recording_->boundFile() : QString());
+    // Also when the path is the same: a recording continued since has grown.
+    player_->setFile(playable ? recording_->boundFile() : QString());
     if (StampGutterView *gutter = document_->session().editor().gutter())
         gutter->setStampsClickable(bound || following);
 }

@@ -79,28 +79,51 @@ QString RecordingPlayback::playLine(std::int64_t line)
     // does not push the start back into what was recorded earlier.
     const auto leadTime = std::chrono::duration_cast<Instant::duration>(
         std::chrono::duration<double>(std::max(lead(), 0.0)));
-    const Instant from = std::max(*stamp->wallClock - leadTime, timeline->segments.front().start);
-    player_.setFile(recording_.boundFile());
+    // Each line plays from the file it was recorded in, and the lead stays within that file.
+    const std::u16string file = timeline->place(*stamp->wallClock)->file;
+    Instant from = *stamp->wallClock - leadTime;
+    const auto inFile = std::find_if(
+        timeline->segments.begin(), timeline->segments.end(),
+        [&](const RecordingSegment &segment) { return timeline->fileOf(segment) == file; });
+    from = std::max(from, inFile->start);
+    const RecordingTimeline named{file, {}};
+    const QString path = NoteRecording::resolvedPath(named, recording_.notePath());
+    if (!QFileInfo::exists(path))
+        return tr("The recording “%1” cannot be found.").arg(QString::fromStdU16String(file));
+    player_.setFile(path);
+    playingFile_ = file;
     following_ = true;
-    player_.playFrom(timeline->position(from).value_or(0));
-    setPlayedLine(line);
-    scrollToPlayedLine();
+    const std::optional<RecordingPlace> start = timeline->place(from);
+    const double seconds = start && start->file == file ? start->seconds : 0;
+    player_.playFrom(seconds);
+    // During the lead the mark is on the line being heard, not yet on the line asked for.
+    follow(seconds);
+    if (!playedLine_)
+        scrollTo(line);
     return QString();
 }
 
 void RecordingPlayback::follow(double seconds)
 {
     const std::optional<RecordingTimeline> &timeline = session_.recording();
-    const std::optional<Instant> heard = timeline ? timeline->instant(seconds) : std::nullopt;
+    const std::optional<Instant> heard =
+        timeline ? timeline->instant(playingFile_.empty() ? timeline->file : playingFile_, seconds)
+                 : std::nullopt;
     if (!heard)
         return;
-    // The line stamped last at or before the instant heard; ties go to the later line.
+    // The line stamped last at or before the instant heard; ties go to the later line. Only
+    // lines said during this file count: a line pasted from before the recording began was not
+    // said in it, even when it is heard during the lead.
+    const std::u16string &file = playingFile_.empty() ? timeline->file : playingFile_;
     const NoteEditorController &editor = session_.editor();
     std::optional<std::int64_t> best;
     Instant bestInstant{};
     for (std::int64_t line = 0; line < editor.lineCount(); ++line) {
         const std::optional<LineStamp> stamp = editor.stamp(line);
         if (!stamp || !stamp->wallClock || *stamp->wallClock > *heard)
+            continue;
+        const std::optional<RecordingPlace> place = timeline->place(*stamp->wallClock);
+        if (!place || place->file != file)
             continue;
         if (!best || *stamp->wallClock >= bestInstant) {
             best = line;
@@ -126,10 +149,16 @@ void RecordingPlayback::setPlayedLine(std::optional<std::int64_t> line)
 
 void RecordingPlayback::scrollToPlayedLine()
 {
+    if (playedLine_)
+        scrollTo(*playedLine_);
+}
+
+void RecordingPlayback::scrollTo(std::int64_t line)
+{
     TimedTextView *view = session_.editor().textView();
-    if (!view || !playedLine_)
+    if (!view)
         return;
-    const QTextBlock block = session_.editor().firstBlockOfLine(*playedLine_);
+    const QTextBlock block = session_.editor().firstBlockOfLine(line);
     if (!block.isValid())
         return;
     // Only when it is out of sight: a view that already shows the line stays still.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace tavrinol {
 
@@ -16,10 +17,10 @@ class RecordingPlayer;
 
 /// Maps lines to places in the note's recording and back. playLine() starts the player at the
 /// line's instant less the lead (PlaybackSettings); while it plays, the played line (the line
-/// stamped last at or before the instant being heard) is marked in the gutter and scrolled into
-/// view, until the text scrolls by other means (the user, or typing); the next playLine() follows
-/// again. Main thread only;
-/// session, recording and player must outlive it.
+/// said in the file being played, stamped last at or before the instant being heard; none
+/// before the first) is marked in the gutter and scrolled into view, until the text scrolls by
+/// other means (the user, or typing); the next playLine() follows again. Main thread only; session,
+/// recording and player must outlive it.
 class RecordingPlayback final : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +50,14 @@ signals:
 private:
     void setPlayedLine(std::optional<std::int64_t> line);
     void scrollToPlayedLine();
+    void scrollTo(std::int64_t line);
 
     NoteSession &session_;
     NoteRecording &recording_;
     RecordingPlayer &player_;
     std::optional<std::int64_t> playedLine_;
+    // The file being played, as the header names it (empty: the recording's own).
+    std::u16string playingFile_;
     bool following_ = true;
     bool scrolling_ = false;
 };

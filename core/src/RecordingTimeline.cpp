@@ -67,6 +67,10 @@ std::u16string RecordingSegment::text() const
 
     const auto offsetMs = static_cast<std::int64_t>(std::llround(std::max(offset, 0.0) * 1000));
     exporttext::appendClock(out, offsetMs, u'.');
+    if (!file.empty()) {
+        out += u' ';
+        out += file;
+    }
     return out;
 }
 
@@ -79,13 +83,19 @@ std::optional<RecordingSegment> RecordingSegment::parse(std::u16string_view text
     std::u16string_view rest = text.substr(space + 1);
     while (!rest.empty() && rest.front() == u' ')
         rest.remove_prefix(1);
-    const auto offset = parsedOffset(rest);
+    // The offset ends at the next space; what follows names the segment's own file.
+    const std::size_t fileAt = rest.find(u' ');
+    std::u16string_view file =
+        fileAt == std::u16string_view::npos ? std::u16string_view() : rest.substr(fileAt + 1);
+    while (!file.empty() && file.front() == u' ')
+        file.remove_prefix(1);
+    const auto offset = parsedOffset(rest.substr(0, fileAt));
     if (!start || !offset)
         return std::nullopt;
-    return RecordingSegment{*start, *offset};
+    return RecordingSegment{*start, *offset, std::u16string(file)};
 }
 
-std::optional<double> RecordingTimeline::position(Instant instant) const
+std::optional<RecordingPlace> RecordingTimeline::place(Instant instant) const
 {
     if (segments.empty() || instant < segments.front().start)
         return std::nullopt;
@@ -93,22 +103,46 @@ std::optional<double> RecordingTimeline::position(Instant instant) const
         segments.begin(), segments.end(), instant,
         [](Instant value, const RecordingSegment &segment) { return value < segment.start; });
     const RecordingSegment &segment = *(after - 1);
-    const double position =
+    const std::u16string &in = fileOf(segment);
+    double position =
         segment.offset + std::chrono::duration_cast<Seconds>(instant - segment.start).count();
-    return after == segments.end() ? position : std::min(position, after->offset);
+    // The stretch ends where the next one of the same file begins; into another file nothing
+    // says where this one's sound ends, so the position runs on.
+    if (after != segments.end() && fileOf(*after) == in)
+        position = std::min(position, after->offset);
+    return RecordingPlace{in, position};
+}
+
+std::optional<double> RecordingTimeline::position(Instant instant) const
+{
+    const std::optional<RecordingPlace> at = place(instant);
+    return at ? std::optional<double>(at->seconds) : std::nullopt;
+}
+
+std::optional<Instant> RecordingTimeline::instant(const std::u16string &in, double position) const
+{
+    if (!(position >= 0))
+        return std::nullopt;
+    // The last segment of the file that begins at or before the position, else its first.
+    const RecordingSegment *found = nullptr;
+    for (const RecordingSegment &segment : segments) {
+        if (fileOf(segment) != in)
+            continue;
+        if (!found || segment.offset <= position)
+            found = &segment;
+        if (segment.offset > position)
+            break;
+    }
+    if (!found)
+        return std::nullopt;
+    const auto since = std::chrono::duration_cast<Instant::duration>(
+        Seconds(std::max(position - found->offset, 0.0)));
+    return found->start + since;
 }
 
 std::optional<Instant> RecordingTimeline::instant(double position) const
 {
-    if (segments.empty() || !(position >= 0))
-        return std::nullopt;
-    const auto after = std::upper_bound(
-        segments.begin(), segments.end(), position,
-        [](double value, const RecordingSegment &segment) { return value < segment.offset; });
-    const RecordingSegment &segment = after == segments.begin() ? segments.front() : *(after - 1);
-    const auto since = std::chrono::duration_cast<Instant::duration>(
-        Seconds(std::max(position - segment.offset, 0.0)));
-    return segment.start + since;
+    return instant(file, position);
 }
 
 } // namespace tavrinol

@@ -102,22 +102,28 @@ StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> 
 
 StampTimeBase StampTimeline::recordingTimeBase(const RecordingTimeline &recording)
 {
-    return [segments = recording.segments](const LineStamp &stamp) -> std::optional<double> {
+    return [recording](const LineStamp &stamp) -> std::optional<double> {
         if (!stamp.wallClock)
             return std::nullopt;
         const Instant instant = *stamp.wallClock;
+        const auto &segments = recording.segments;
         const auto after = std::upper_bound(
             segments.begin(), segments.end(), instant,
             [](Instant value, const RecordingSegment &segment) { return value < segment.start; });
         if (after == segments.begin())
             return std::nullopt;
         const RecordingSegment &segment = *(after - 1);
+        // The time base is the recording's own file: a stretch in an earlier file has no place
+        // in it.
+        if (recording.fileOf(segment) != recording.file)
+            return std::nullopt;
         using Seconds = std::chrono::duration<double>;
         const double position =
             segment.offset + std::chrono::duration_cast<Seconds>(instant - segment.start).count();
         // A segment ends where the next one begins in the file; the time after that until the
         // next segment's start was a pause, which the file does not hold.
-        if (after != segments.end() && position >= after->offset)
+        if (after != segments.end() && recording.fileOf(*after) == recording.file &&
+            position >= after->offset)
             return std::nullopt;
         return placed(position);
     };

@@ -4,6 +4,7 @@
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/RecordingTimeline.h"
+#include "tavrinol/StampTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,47 @@ TEST(RecordingTimeline, MapsPositionsToInstants)
         EXPECT_NEAR(*paused.position(*paused.instant(position)), position, 1e-6) << position;
 }
 
+// Recorded 10 s into first.opus from t0; from t0 + 60 s on into second.opus, which that file
+// could not be continued.
+const RecordingTimeline twoFiles{u"second.opus", {{t0, 0, u"first.opus"}, {t0 + 60s, 0}}};
+
+TEST(RecordingTimeline, LinesKeepTheFileTheyWereRecordedIn)
+{
+    const struct {
+        std::chrono::milliseconds sinceStart;
+        std::optional<RecordingPlace> place;
+    } cases[] = {
+        {-1ms, std::nullopt},
+        {0ms, RecordingPlace{u"first.opus", 0}},
+        {9500ms, RecordingPlace{u"first.opus", 9.5}},
+        // Nothing says where the first file ends: its position runs on up to the next file.
+        {30s, RecordingPlace{u"first.opus", 30}},
+        {60s, RecordingPlace{u"second.opus", 0}},
+        {65s, RecordingPlace{u"second.opus", 5}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(twoFiles.place(t0 + c.sinceStart), c.place) << c.sinceStart.count();
+
+    // Back from a position, each file by its own segments.
+    EXPECT_EQ(twoFiles.instant(u"first.opus", 2.0), t0 + 2s);
+    EXPECT_EQ(twoFiles.instant(u"second.opus", 2.0), t0 + 62s);
+    EXPECT_EQ(twoFiles.instant(2.0), t0 + 62s); // the recording's own file
+    EXPECT_EQ(twoFiles.instant(u"other.opus", 2.0), std::nullopt);
+
+    // The recording time base is the last file: the first file's lines have no place in it.
+    const StampTimeBase base = StampTimeline::recordingTimeBase(twoFiles);
+    EXPECT_EQ(base(LineStamp(std::nullopt, t0 + 5s, StampMode::clock)), std::nullopt);
+    EXPECT_EQ(base(LineStamp(std::nullopt, t0 + 65s, StampMode::clock)), 5.0);
+}
+
 TEST(RecordingTimeline, WritesAndReadsSegmentTexts)
 {
     const RecordingSegment segment{utcInstant(2026, 12, 22, 9, 30, 0, 250), 252.5};
     EXPECT_EQ(segment.text(), u"2026-12-22T09:30:00.250Z 00:04:12.500");
     EXPECT_EQ(RecordingSegment::parse(segment.text()), segment);
+    const RecordingSegment inOtherFile{t0, 1.5, u"meeting 2.opus"};
+    EXPECT_EQ(inOtherFile.text(), u"2026-12-22T09:30:00.000Z 00:00:01.500 meeting 2.opus");
+    EXPECT_EQ(RecordingSegment::parse(inOtherFile.text()), inOtherFile);
     const RecordingSegment long_{t0, 100 * 3600.0};
     EXPECT_EQ(long_.text(), u"2026-12-22T09:30:00.000Z 100:00:00.000");
 
@@ -105,6 +142,9 @@ TEST(RecordingTimeline, TravelsInTheNoteHeader)
                         u"recording-segment: 2026-12-22T09:30:30.000Z 00:00:10.000\n---\n"),
               std::u16string::npos);
     EXPECT_EQ(MarkdownNote::snapshot(text), note);
+    note.recording = twoFiles;
+    EXPECT_EQ(MarkdownNote::snapshot(MarkdownNote::text(note)), note);
+    note.recording = paused;
 
     // An absolute path while the note has no folder of its own.
     note.recording->file = u"/home/ann/.local/share/tavrinol/recordings/Untitled 2.opus";

@@ -2,10 +2,15 @@
 // the wall clock, pauses leave their time out, playback starts where it is asked to, and a killed
 // recording still plays.
 #include "AudioRecorder.h"
-#include "OggOpusLength.h"
+#include "FileLength.h"
+#include "OpusFileEncoder.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioFormat>
+#include <QAudioSource>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,8 +18,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace tavrinol;
 using testing::oggOpusLength;
@@ -32,6 +43,59 @@ bool recordUntil(AudioRecorder &recorder, double seconds)
     return recorder.recordedSeconds() >= seconds;
 }
 
+// What the "ears" input (the speaker's monitor) hears: every sample, and when each buffer came.
+class Ears : public QObject {
+public:
+    Ears()
+    {
+        QAudioFormat format;
+        format.setSampleRate(48000);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        source_ = std::make_unique<QAudioSource>(AudioRecorder::chosenInput("ears"), format);
+        source_->setBufferSize(format.bytesForDuration(20'000));
+        clock_.start();
+        input_ = source_->start();
+        if (input_)
+            connect(input_, &QIODevice::readyRead, this, &Ears::read);
+    }
+    ~Ears() override { source_->stop(); }
+    bool isListening() const { return input_ != nullptr; }
+    /// Milliseconds on the clock at which the first sample louder than a whisper was taken,
+    /// heard at or after \a fromMs; -1 when none.
+    double firstSoundAfter(double fromMs) const
+    {
+        for (std::size_t i = 0; i < samples_.size(); ++i)
+            if (timeOf(i) >= fromMs && std::abs(samples_[i]) > 3000)
+                return timeOf(i);
+        return -1;
+    }
+    double nowMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
+
+private:
+    void read()
+    {
+        const QByteArray bytes = input_->readAll();
+        const auto *data = reinterpret_cast<const std::int16_t *>(bytes.constData());
+        samples_.insert(samples_.end(), data, data + bytes.size() / 2);
+        arrivals_.push_back({samples_.size(), nowMs()});
+    }
+    // A sample's time: its buffer's arrival less the samples after it in that buffer.
+    double timeOf(std::size_t index) const
+    {
+        for (const auto &[end, at] : arrivals_)
+            if (index < end)
+                return at - static_cast<double>(end - index) / 48.0;
+        return 0;
+    }
+
+    std::unique_ptr<QAudioSource> source_;
+    QIODevice *input_ = nullptr;
+    QElapsedTimer clock_;
+    std::vector<std::int16_t> samples_;
+    std::vector<std::pair<std::size_t, double>> arrivals_;
+};
+
 } // namespace
 
 class AudioRecordingTest : public QObject {
@@ -41,10 +105,17 @@ private slots:
     // Recorders leave their sound sources to the event loop to delete.
     void cleanup() { QTest::qWait(0); }
 
+    // First: it checks the first play of the process.
+    void playbackIsHeardWhereItIsAsked();
     void recordingKeepsPaceWithTheClock();
     void pausedTimeIsLeftOut();
+    void stampsLieWhereTheirSoundIs();
     void lostSoundStartsASegment();
+    void busyWindowLosesNoSound();
+    void recordingAgainContinuesTheFile();
     void existingFileIsNeverReplaced();
+    void recordsFromTheServersDefaultInput();
+    void inputThatGoesAwayPausesTheRecording();
     void playsFromTheAskedPosition();
     void killedRecordingStillPlays();
     void missingServerIsReported();
@@ -52,6 +123,60 @@ private slots:
 private:
     QTemporaryDir dir_;
 };
+
+void AudioRecordingTest::playbackIsHeardWhereItIsAsked()
+{
+    // Silence, a loud tone from 3 s to 5 s, silence again.
+    const QString path = dir_.filePath("tone.opus");
+    {
+        QString error;
+        auto encoder = OpusFileEncoder::create(path, &error);
+        QVERIFY2(encoder, qPrintable(error));
+        std::vector<std::int16_t> samples(6 * 48000);
+        for (std::size_t i = 3 * 48000; i < 5 * 48000; ++i)
+            samples[i] = static_cast<std::int16_t>(
+                16000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48000.0));
+        QVERIFY(encoder->write(samples.data(), static_cast<std::int64_t>(samples.size())));
+        QVERIFY(encoder->finish());
+    }
+    Ears ears;
+    QVERIFY(ears.isListening());
+    RecordingPlayer player;
+    player.setFile(path); // as when a note with a recording opens
+    QTRY_VERIFY_WITH_TIMEOUT(player.isReady(), 10000);
+
+    // The first play of the process: the tone comes 0.5 s of file after the asked position,
+    // plus the way through the sound server.
+    const double asked = ears.nowMs();
+    player.playFrom(2.5);
+    QTRY_VERIFY_WITH_TIMEOUT(ears.firstSoundAfter(asked) >= 0, 8000);
+    const double onset = ears.firstSoundAfter(asked) - asked;
+    qInfo("first play: the tone came %.0f ms after Play (500 ms of file ahead of it)", onset);
+
+    // Asked again while the tone plays: none of the old position is played after the new play
+    // (what was played before it is still on its way for as long as the way takes).
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 3.6, 5000);
+    const double way = onset - 500;
+    const double again = ears.nowMs();
+    player.playFrom(1.0);
+    QTest::qWait(1500);
+    const double heard = ears.firstSoundAfter(again + way + 60);
+    QVERIFY2(
+        heard < 0 || heard - again > 1500,
+        qPrintable(
+            QString("the old position was heard %1 ms after the new play").arg(heard - again)));
+    QTRY_VERIFY_WITH_TIMEOUT(ears.firstSoundAfter(again + 1500) >= 0, 5000);
+    const double second = ears.firstSoundAfter(again + 1500) - again;
+    qInfo("second play: the tone came %.0f ms after Play (2000 ms of file ahead of it)", second);
+    // The way through the server takes the same time both times: the first play starts where it
+    // says as exactly as a later one.
+    QVERIFY2(second >= 2000, qPrintable(QString::number(second)));
+    QVERIFY2(
+        std::abs((onset - 500) - (second - 2000)) <= 100,
+        qPrintable(
+            QString("first play %1 ms late, second %2 ms").arg(onset - 500).arg(second - 2000)));
+    player.stop();
+}
 
 void AudioRecordingTest::recordingKeepsPaceWithTheClock()
 {
@@ -118,16 +243,102 @@ void AudioRecordingTest::pausedTimeIsLeftOut()
              qPrintable(QString("%1 vs %2").arg(*timeline.position(end)).arg(*length)));
 }
 
+void AudioRecordingTest::stampsLieWhereTheirSoundIs()
+{
+    using testing::PulseAudioServer;
+    // The tone is muted and unmuted at logged instants; where it stops and starts in the file
+    // is where those instants must map.
+    std::vector<Instant> switches;
+    const auto toggleTone = [&](bool mute) {
+        const Instant before = std::chrono::system_clock::now();
+        QVERIFY(PulseAudioServer::control({"set-sink-mute", "tone", mute ? "1" : "0"}));
+        const Instant after = std::chrono::system_clock::now();
+        switches.push_back(before + (after - before) / 2);
+    };
+    const QString path = dir_.filePath("switched.opus");
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    toggleTone(true);
+    QTest::qWait(400);
+    toggleTone(false);
+    QTest::qWait(400);
+    recorder.pause();
+    QTest::qWait(300);
+    QVERIFY(recorder.resume());
+    QTest::qWait(600);
+    toggleTone(true);
+    QTest::qWait(400);
+    toggleTone(false);
+    QTest::qWait(400);
+    QVERIFY(recorder.stop());
+    const RecordingTimeline timeline{u"switched.opus", recorder.segments()};
+
+    // The file's sound, decoded, in 2 ms steps: loud or not.
+    QAudioDecoder decoder;
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    decoder.setAudioFormat(format);
+    decoder.setSource(QUrl::fromLocalFile(path));
+    std::vector<std::int16_t> samples;
+    connect(&decoder, &QAudioDecoder::bufferReady, this, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        const auto *data = buffer.constData<std::int16_t>();
+        samples.insert(samples.end(), data, data + buffer.sampleCount());
+    });
+    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
+    decoder.start();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 10000);
+    const auto loudAt = [&](std::size_t step) {
+        int peak = 0;
+        for (std::size_t i = step * 96; i < std::min(samples.size(), step * 96 + 96); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        return peak > 1000;
+    };
+    // The switches heard, in seconds of the file: where each quiet stretch of 0.2 s or more
+    // begins and ends (a new input may begin with a few milliseconds of nothing).
+    std::vector<double> heard;
+    std::size_t quietFrom = 0;
+    bool quiet = false;
+    const std::size_t steps = samples.size() / 96;
+    for (std::size_t step = 0; step <= steps; ++step) {
+        const bool loud = step == steps || loudAt(step);
+        if (!loud && !quiet) {
+            quiet = true;
+            quietFrom = step;
+        } else if (loud && quiet) {
+            quiet = false;
+            if (step - quietFrom >= 100 && quietFrom > 0 && step < steps) {
+                heard.push_back(static_cast<double>(quietFrom) * 0.002);
+                heard.push_back(static_cast<double>(step) * 0.002);
+            }
+        }
+    }
+    QCOMPARE(heard.size(), switches.size());
+    QString figures;
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        const double error = heard[i] - *timeline.position(switches[i]);
+        figures += QString(" %1").arg(error * 1000, 0, 'f', 0);
+        QVERIFY2(std::abs(error) <= 0.02,
+                 qPrintable(QString("switch %1: %2 ms").arg(i).arg(error * 1000)));
+    }
+    qInfo("sound later in the file than its stamp by (ms):%s", qPrintable(figures));
+}
+
 void AudioRecordingTest::lostSoundStartsASegment()
 {
     // Sound that never reached the file (the clock ran two seconds on while nothing arrived) would
     // put every later stamp two seconds too late: the recording starts a segment instead.
-    std::chrono::milliseconds skipped{0};
-    AudioRecorder recorder([&] { return std::chrono::system_clock::now() + skipped; });
+    // Read on the recorder's input thread.
+    std::atomic<long long> skipped{0};
+    AudioRecorder recorder(
+        [&] { return std::chrono::system_clock::now() + std::chrono::milliseconds(skipped); });
     QVERIFY2(recorder.start(dir_.filePath("gap.opus")), qPrintable(recorder.errorString()));
     QVERIFY(recordUntil(recorder, 1.0));
     QCOMPARE(recorder.segments().size(), 1u);
-    skipped = std::chrono::seconds(2);
+    skipped = 2000;
     const double before = recorder.recordedSeconds();
     QVERIFY(recordUntil(recorder, before + 0.5));
     QVERIFY(recorder.stop());
@@ -139,6 +350,141 @@ void AudioRecordingTest::lostSoundStartsASegment()
         std::chrono::duration<double>(gap.start - recorder.segments()[0].start).count() -
         gap.offset;
     QVERIFY2(std::abs(jump - 2.0) <= 0.1, qPrintable(QString::number(jump)));
+}
+
+void AudioRecordingTest::recordingAgainContinuesTheFile()
+{
+    const QString path = dir_.filePath("continued.opus");
+    {
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QVERIFY(recordUntil(recorder, 1.5));
+        QVERIFY(recorder.stop());
+    }
+    const double first = *oggOpusLength(path);
+    // A crash may have cut the last page short: the stretch after it must still play.
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("OggS\0\2 a page cut short");
+    }
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path, AudioRecorder::Mode::append), qPrintable(recorder.errorString()));
+    // The new stretch begins after the encoder's few milliseconds of warm-up.
+    QVERIFY2(recorder.recordedSeconds() >= first && recorder.recordedSeconds() < first + 0.01,
+             qPrintable(QString::number(recorder.recordedSeconds())));
+    QVERIFY(recordUntil(recorder, first + 1.5));
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 1u);
+    QVERIFY(recorder.segments()[0].offset >= first && recorder.segments()[0].offset < first + 0.05);
+    const double length = *oggOpusLength(path);
+    QVERIFY2(length >= first + 1.5 && length < first + 1.9,
+             qPrintable(QString("%1 after %2").arg(length).arg(first)));
+
+    // A player sees one file of both stretches and plays into the second.
+    RecordingPlayer player;
+    QSignalSpy failures(&player, &RecordingPlayer::failed);
+    player.setFile(path);
+    player.playFrom(first + 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() && player.position() > first + 0.7, 10000);
+    QVERIFY2(player.position() < first + 1.4, qPrintable(QString::number(player.position())));
+    QVERIFY2(std::abs(player.duration() - length) < 0.1,
+             qPrintable(QString::number(player.duration())));
+    QVERIFY(failures.isEmpty());
+    player.stop();
+
+    // Not an Ogg Opus file: nothing is appended to it.
+    const QString other = dir_.filePath("notes.txt");
+    QFile text(other);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not sound");
+    text.close();
+    QVERIFY(!recorder.start(other, AudioRecorder::Mode::append));
+    QVERIFY2(recorder.errorString().contains("notes.txt"), qPrintable(recorder.errorString()));
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QCOMPARE(text.readAll(), QByteArray("not sound"));
+}
+
+void AudioRecordingTest::recordsFromTheServersDefaultInput()
+{
+    using testing::PulseAudioServer;
+    const auto setDefault = [](const char *name) {
+        return PulseAudioServer::control({"set-default-source", name}).has_value();
+    };
+    // Qt lists both and marks neither as default; the server's choice is the second.
+    QVERIFY(setDefault("headset"));
+    QCOMPARE(AudioRecorder::chosenInput().id(), QByteArray("headset"));
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(dir_.filePath("default.opus")), qPrintable(recorder.errorString()));
+    QCOMPARE(recorder.input().id(), QByteArray("headset"));
+    QVERIFY(recordUntil(recorder, 0.5));
+    QVERIFY(recorder.stop());
+
+    // The default followed when it changes; a chosen input wins over it; a chosen input that is
+    // gone leaves the default.
+    QVERIFY(setDefault("microphone"));
+    QCOMPARE(AudioRecorder::chosenInput().id(), QByteArray("microphone"));
+    QCOMPARE(AudioRecorder::chosenInput("headset").id(), QByteArray("headset"));
+    QCOMPARE(AudioRecorder::chosenInput("unplugged").id(), QByteArray("microphone"));
+}
+
+void AudioRecordingTest::inputThatGoesAwayPausesTheRecording()
+{
+    using testing::PulseAudioServer;
+    const auto load = [] {
+        return PulseAudioServer::control(
+            {"load-module", "module-remap-source", "source_name=wobbly", "master=tone.monitor"});
+    };
+    std::optional<QString> module = load();
+    QVERIFY(module);
+    QTRY_VERIFY(!AudioRecorder::chosenInput("wobbly").isNull() &&
+                AudioRecorder::chosenInput("wobbly").id() == "wobbly");
+    AudioRecorder recorder;
+    QSignalSpy interruptions(&recorder, &AudioRecorder::interrupted);
+    QVERIFY2(recorder.start(dir_.filePath("wobbly.opus"), AudioRecorder::Mode::newFile, "wobbly"),
+             qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+
+    // Unplugged: the server would move the stream to the microphone without a word.
+    QVERIFY(PulseAudioServer::control({"unload-module", *module}));
+    QTRY_COMPARE_WITH_TIMEOUT(interruptions.size(), 1, 3000);
+    QVERIFY(recorder.isPaused() && recorder.isInterrupted());
+    QCOMPARE(interruptions[0][0].toString(),
+             QStringLiteral("The microphone “%1” went away; recording paused.")
+                 .arg(recorder.input().description()));
+    const double atLoss = recorder.recordedSeconds();
+    QTest::qWait(500);
+    QCOMPARE(recorder.recordedSeconds(), atLoss); // nothing from another input meanwhile
+
+    // Plugged in again: recording goes on by itself, in a new segment.
+    module = load();
+    QVERIFY(module);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.isPaused(), 5000);
+    QVERIFY(recordUntil(recorder, atLoss + 0.5));
+    QCOMPARE(recorder.input().id(), QByteArray("wobbly"));
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 2u);
+    QVERIFY(PulseAudioServer::control({"unload-module", *module}));
+}
+
+void AudioRecordingTest::busyWindowLosesNoSound()
+{
+    const QString path = dir_.filePath("busy.opus");
+    AudioRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recordUntil(recorder, 1.0));
+    // The window's thread does nothing for three seconds; the input is read meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    QVERIFY(recordUntil(recorder, 4.5));
+    const Instant end = std::chrono::system_clock::now();
+    QVERIFY(recorder.stop());
+    QCOMPARE(recorder.segments().size(), 1u);
+    const RecordingTimeline timeline{u"busy.opus", recorder.segments()};
+    const double length = *oggOpusLength(path);
+    QVERIFY2(
+        std::abs(*timeline.position(end) - length) <= 0.1,
+        qPrintable(
+            QString("end maps to %1 s, file holds %2 s").arg(*timeline.position(end)).arg(length)));
 }
 
 void AudioRecordingTest::existingFileIsNeverReplaced()
@@ -203,18 +549,23 @@ void AudioRecordingTest::killedRecordingStillPlays()
     QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 20000);
     const QString reply = QString::fromUtf8(driver.readLine()).trimmed();
     QCOMPARE(reply, QStringLiteral("recording"));
-    QElapsedTimer recording;
-    recording.start();
-    QTest::qWait(3000);
+    QTRY_VERIFY_WITH_TIMEOUT(driver.canReadLine() || driver.state() != QProcess::Running, 20000);
+    const QString started = QString::fromUtf8(driver.readLine()).trimmed();
+    QVERIFY2(started.startsWith("started "), qPrintable(started));
+    const Instant start{std::chrono::milliseconds(started.section(' ', 1).toLongLong())};
+    QTest::qWait(300);
     QSignalSpy finished(&driver, &QProcess::finished);
     driver.kill(); // SIGKILL: no drain, no close
-    const double recorded = static_cast<double>(recording.elapsed()) / 1000.0;
+    const double recorded =
+        std::chrono::duration<double>(std::chrono::system_clock::now() - start).count();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
 
+    // What the kill lost: the input's buffer and the encoder's, about a tenth of a second.
     const auto length = oggOpusLength(path);
     QVERIFY(length);
-    QVERIFY2(*length >= recorded - 1.0 && *length <= recorded + 0.5,
+    qInfo("SIGKILL after %.3f s of sound lost %.0f ms", recorded, (recorded - *length) * 1000);
+    QVERIFY2(*length >= recorded - 0.2 && *length <= recorded + 0.05,
              qPrintable(QString("%1 s kept of %2 s").arg(*length).arg(recorded)));
 
     RecordingPlayer player;
@@ -236,7 +587,7 @@ void AudioRecordingTest::missingServerIsReported()
     QVERIFY(driver.waitForFinished(20000));
     QCOMPARE(driver.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()).trimmed(),
-             QStringLiteral("There is no sound input to record from."));
+             AudioRecorder::noInputMessage());
     QVERIFY(!QFile::exists(path));
 }
 

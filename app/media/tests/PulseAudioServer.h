@@ -1,5 +1,6 @@
-// PulseAudioServer: a private sound server for the media tests, with a sine-wave input and a
-// silent output, so recording and playing work on machines without a sound card.
+// PulseAudioServer: a private sound server for the media tests, with two sine-wave inputs
+// ("microphone", the default, and "headset"), a silent output and an input that hears it ("ears"),
+// so recording and playing work on machines without a sound card.
 #pragma once
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <sys/prctl.h>
 #include <thread>
 
@@ -43,7 +45,11 @@ public:
                            "set-default-sink speaker\n"
                            "load-module module-sine sink=tone frequency=440\n"
                            "load-module module-remap-source source_name=microphone "
-                           "master=tone.monitor\n"
+                           "master=tone.monitor source_properties=device.description=Microphone\n"
+                           "load-module module-remap-source source_name=headset "
+                           "master=tone.monitor source_properties=device.description=Headset\n"
+                           "load-module module-remap-source source_name=ears "
+                           "master=speaker.monitor\n"
                            "load-module module-null-source source_name=quiet\n"
                            "load-module module-loopback source=quiet sink=tone "
                            "latency_msec=20\n"
@@ -111,6 +117,16 @@ public:
 
     PulseAudioServer(const PulseAudioServer &) = delete;
     PulseAudioServer &operator=(const PulseAudioServer &) = delete;
+
+    /// Runs `pactl` with \a arguments against the server; its output, or nothing on failure.
+    static std::optional<QString> control(const QStringList &arguments)
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), arguments);
+        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    }
 
     /// Empty when the server runs; else what went wrong.
     QString error() const { return error_; }

@@ -1,9 +1,13 @@
 // Records the default input into the file named on the command line until it is killed: the
 // media test SIGKILLs it and plays what it left. Prints "recording" once sound reaches the file,
-// or the error and exits with 2 when recording cannot start.
+// and four seconds later, when the segment's start is dated, "started MS" (its instant in
+// milliseconds since the epoch); or the error and exits with 2 when recording cannot start.
 #include "AudioRecorder.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
 
 #include <cstdio>
 
@@ -25,6 +29,12 @@ int main(int argc, char **argv)
             told = true;
             std::printf("recording\n");
             std::fflush(stdout);
+            QTimer::singleShot(4000, &recorder, [&recorder] {
+                const auto start = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    recorder.segments().front().start.time_since_epoch());
+                std::printf("started %lld\n", static_cast<long long>(start.count()));
+                std::fflush(stdout);
+            });
         }
     });
     QObject::connect(&recorder, &tavrinol::AudioRecorder::failed, &app, [](const QString &message) {
