@@ -104,7 +104,8 @@ private slots:
                  (QStringList{"Undo = " + native("Ctrl+Z"), "Redo = " + native("Ctrl+Shift+Z"),
                               "Start, Pause or Resume Timer = " + native("Ctrl+Shift+P"),
                               "Reset Timer = " + native("Ctrl+Shift+R"),
-                              "Start or Stop Recording = " + native("Ctrl+Alt+R")}));
+                              "Start or Stop Recording = " + native("Ctrl+Alt+R"),
+                              "Pause or Resume Recording = " + native("Ctrl+Alt+P")}));
     }
 
     // The extra keys of old keyboards work but are not listed.

@@ -406,6 +406,8 @@ void NoteWindow::addRecordingActions()
     ShortcutsDialog::nameCommand(*recordAction_, tr("Start or Stop Recording"));
     connect(recordAction_, &QAction::triggered, recordingControls_, &RecordingControls::toggle);
     timerMenu_->addActions({recordingControls_->pauseAction(), recordingControls_->anewAction()});
+    ShortcutsDialog::nameCommand(*recordingControls_->pauseAction(),
+                                 tr("Pause or Resume Recording"));
     playFromHereAction_ = timerMenu_->addAction(tr("P&lay from Here"));
     playFromHereAction_->setShortcut(CommandShortcuts::playFromHere());
     connect(playFromHereAction_, &QAction::triggered, this,

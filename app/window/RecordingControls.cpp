@@ -40,8 +40,8 @@ RecordingControls::RecordingControls(NoteRecording &recording, QWidget *parent)
     : QWidget(parent), recording_(recording), button_(new QToolButton(this)),
       pauseButton_(new QToolButton(this)), input_(new QLabel(this)), meter_(new LevelMeter(this)),
       time_(new QLabel(this)), inputMenu_(new QMenu(this)),
-      pauseAction_(new QAction(tr("Pause Record&ing"), this)),
-      anewAction_(new QAction(tr("Record A&new…"), this))
+      pauseAction_(new QAction(tr("Pause Recordi&ng"), this)),
+      anewAction_(new QAction(tr("Record Ane&w…"), this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +202,7 @@ void RecordingControls::showState()
     pauseButton_->setAccessibleName(pauseText);
     pauseButton_->setToolTip(
         CommandShortcuts::withShortcut(pauseText, CommandShortcuts::pauseRecording()));
-    pauseAction_->setText(paused ? tr("Resume Record&ing") : tr("Pause Record&ing"));
+    pauseAction_->setText(paused ? tr("Resume Recordi&ng") : tr("Pause Recordi&ng"));
     pauseAction_->setEnabled(recording);
     for (QWidget *widget : {static_cast<QWidget *>(pauseButton_), static_cast<QWidget *>(input_),
                             static_cast<QWidget *>(meter_), static_cast<QWidget *>(time_)})
