@@ -33,8 +33,11 @@ using namespace tavrinol::testing;
 
 namespace {
 
-/// How far a stamp may lie from the player's own position at the key.
-constexpr double tolerance = 0.05;
+/// How far a stamp may lie from the player's own position at the key. The accuracy itself is
+/// MediaPositionBench's to measure; the suite runs beside other tests on a loaded machine, where
+/// the player's reports come late. A stamp of a position that did not run on between reports is
+/// off by far more than this.
+constexpr double tolerance = 0.2;
 
 bool makeTone(const QString &path)
 {
