@@ -64,11 +64,7 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
     connect(&disk_, &DiskChangeMonitor::changedOnDisk, this, [this] {
         // The file no longer holds the base the journal's edits apply to.
         isFileContent_ = false;
-        if (isJournalOnFile_ && recovery_->isJournalOpen()) {
-            recovery_->startJournal({});
-            isJournalOnFile_ = false;
-            recovery_->noteChanged();
-        }
+        leaveFileBase();
     });
 }
 
@@ -116,6 +112,29 @@ void NoteKeeper::saved(const QByteArray &bytes, bool readsBack)
     disk_.noteSaved(bytes);
     discardCopy();
     isFileContent_ = readsBack;
+}
+
+void NoteKeeper::saved(const DiskChangeMonitor::Fingerprint &saved, bool readsBack,
+                       bool changedSince)
+{
+    disk_.noteSaved(saved);
+    if (!changedSince) {
+        discardCopy();
+        isFileContent_ = readsBack;
+        return;
+    }
+    // The changes made during the save are in the journal, over a base the file no longer holds.
+    isFileContent_ = false;
+    leaveFileBase();
+}
+
+void NoteKeeper::leaveFileBase()
+{
+    if (isJournalOnFile_ && recovery_ && recovery_->isJournalOpen()) {
+        recovery_->startJournal({});
+        isJournalOnFile_ = false;
+        recovery_->noteChanged();
+    }
 }
 
 void NoteKeeper::changed()

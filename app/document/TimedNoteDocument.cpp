@@ -178,31 +178,41 @@ QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
     return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
 }
 
-QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+TimedNoteDocument::SaveSource TimedNoteDocument::saveSource()
 {
     finishReading();
     NoteSession &live = session();
-    const NoteEditorController &editor = live.editor();
+    return {liveHeader(live), live.editor().frozenLines()};
+}
+
+QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+{
+    return fileBytes(saveSource(), readsBack);
+}
+
+QByteArray TimedNoteDocument::fileBytes(const SaveSource &source, bool *readsBack)
+{
+    const NoteEditorController::FrozenLines &editor = source.lines;
     constexpr std::int64_t piece = 4096;
     MarkdownNote::PieceWriter writer;
     // Part of the header depends on the lines, so they are looked at once before it; so is how
     // many bytes the file can take at most, so that its buffer never has to grow (which would
     // hold the old and the new copy of the whole file at the same time).
     qsizetype mostBytes = 0;
-    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
+    for (std::int64_t first = 0; first < editor.count(); first += piece) {
         const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
         writer.scan(lines);
         for (const NoteSnapshot::Line &line : lines)
             mostBytes += utf8Bound(line.text) + mostStampBytes;
     }
     std::u16string header;
-    writer.appendHeader(header, liveHeader(live));
+    writer.appendHeader(header, source.header);
     QByteArray bytes;
     bytes.reserve(utf8Bound(header) + mostBytes);
     bytes += QStringView(header).toUtf8();
     bool exact = true;
     std::u16string text;
-    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
+    for (std::int64_t first = 0; first < editor.count(); first += piece) {
         const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
         text.clear();
         writer.appendLines(text, lines);

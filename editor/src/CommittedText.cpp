@@ -135,7 +135,7 @@ public:
         }
     }
 
-    std::vector<Piece> finish()
+    std::vector<std::shared_ptr<Piece>> finish()
     {
         flush();
         return std::move(m_pieces);
@@ -146,7 +146,8 @@ private:
     {
         if (m_pending.empty())
             return;
-        Piece piece;
+        auto made = std::make_shared<Piece>();
+        Piece &piece = *made;
         const auto wideUnits =
             static_cast<std::size_t>(std::count_if(m_pending.begin(), m_pending.end(), isWideUnit));
         if (staysNarrow(m_pending.size(), wideUnits)) {
@@ -158,12 +159,12 @@ private:
             piece.wide = m_pending;
             piece.isWide = true;
         }
-        m_pieces.push_back(std::move(piece));
+        m_pieces.push_back(std::move(made));
         m_pending.clear();
     }
 
     std::u16string m_pending;
-    std::vector<Piece> m_pieces;
+    std::vector<std::shared_ptr<Piece>> m_pieces;
 };
 
 CommittedText::CommittedText(const TextSource &document)
@@ -208,6 +209,16 @@ void CommittedText::reset(const TextSource &document, CommittedText &&text)
     text.m_ends.clear();
 }
 
+CommittedText::Piece &CommittedText::writablePiece(std::size_t index)
+{
+    std::shared_ptr<Piece> &piece = m_pieces[index];
+    // Copies are only made on the thread that changes this text, so a piece held once is held
+    // by nobody else, and no copy can take hold of it meanwhile.
+    if (piece.use_count() > 1)
+        piece = std::make_shared<Piece>(*piece);
+    return *piece;
+}
+
 std::size_t CommittedText::pieceAt(std::int64_t position) const
 {
     const auto at = std::upper_bound(m_ends.begin(), m_ends.end(), position);
@@ -223,7 +234,7 @@ void CommittedText::refreshEnds(std::size_t from)
 {
     m_ends.resize(m_pieces.size());
     for (std::size_t i = from; i < m_pieces.size(); ++i)
-        m_ends[i] = pieceStart(i) + m_pieces[i].size();
+        m_ends[i] = pieceStart(i) + m_pieces[i]->size();
 }
 
 void CommittedText::replace(std::int64_t position, std::int64_t removed,
@@ -240,10 +251,11 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
     const std::size_t last = pieceAt(position + removed);
     const std::int64_t firstStart = pieceStart(first);
     const auto insertedLength = static_cast<std::int64_t>(inserted.size());
-    if (first == last && m_pieces[first].size() - removed + insertedLength <= pieceLimit) {
-        // A keystroke: changes one piece in place.
-        m_pieces[first].replace(position - firstStart, removed, inserted);
-        if (m_pieces[first].size() == 0 && m_pieces.size() > 1) {
+    if (first == last && m_pieces[first]->size() - removed + insertedLength <= pieceLimit) {
+        // A keystroke: changes one piece in place, or a copy of it while a copy of the text
+        // (a save under way) still reads it.
+        writablePiece(first).replace(position - firstStart, removed, inserted);
+        if (m_pieces[first]->size() == 0 && m_pieces.size() > 1) {
             m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first));
             refreshEnds(first);
             return;
@@ -258,13 +270,13 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
     }
     std::u16string combined;
     combined.reserve(static_cast<std::size_t>(position - firstStart + insertedLength + pieceLimit));
-    m_pieces[first].appendTo(combined, 0, position - firstStart);
+    m_pieces[first]->appendTo(combined, 0, position - firstStart);
     combined.append(inserted);
     const std::int64_t tail = position + removed - pieceStart(last);
-    m_pieces[last].appendTo(combined, tail, m_pieces[last].size() - tail);
+    m_pieces[last]->appendTo(combined, tail, m_pieces[last]->size() - tail);
     Builder builder;
     builder.append(combined);
-    std::vector<Piece> pieces = builder.finish();
+    std::vector<std::shared_ptr<Piece>> pieces = builder.finish();
     const auto begin = m_pieces.begin() + static_cast<std::ptrdiff_t>(first);
     m_pieces.erase(begin, begin + static_cast<std::ptrdiff_t>(last - first + 1));
     m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
@@ -283,8 +295,8 @@ std::u16string CommittedText::copy(TextRange range) const
     result.reserve(static_cast<std::size_t>(remaining));
     std::int64_t offset = location - pieceStart(pieceAt(location));
     for (std::size_t piece = pieceAt(location); remaining > 0 && piece < m_pieces.size(); ++piece) {
-        const std::int64_t take = std::min(remaining, m_pieces[piece].size() - offset);
-        m_pieces[piece].appendTo(result, offset, take);
+        const std::int64_t take = std::min(remaining, m_pieces[piece]->size() - offset);
+        m_pieces[piece]->appendTo(result, offset, take);
         remaining -= take;
         offset = 0;
     }
@@ -293,10 +305,10 @@ std::u16string CommittedText::copy(TextRange range) const
 
 std::size_t CommittedText::bytesHeld() const
 {
-    std::size_t bytes =
-        m_pieces.capacity() * sizeof(Piece) + m_ends.capacity() * sizeof(std::int64_t);
-    for (const Piece &piece : m_pieces)
-        bytes += piece.bytesHeld();
+    std::size_t bytes = m_pieces.capacity() * sizeof(std::shared_ptr<Piece>) +
+                        m_ends.capacity() * sizeof(std::int64_t);
+    for (const std::shared_ptr<Piece> &piece : m_pieces)
+        bytes += sizeof(Piece) + piece->bytesHeld();
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "tavrinol/TextSource.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ namespace tavrinol {
 /// before, so the removed text and the text around the edit can be read. It holds the text with
 /// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has few
 /// units above U+00FF, so a note costs about its length and an edit copies about one piece.
+/// The pieces are shared between copies and copied only when changed: a copy costs a pointer a
+/// piece and can be read on another thread while this one goes on changing.
 class CommittedText final : public TextSource {
 public:
     /// The empty text.
@@ -65,11 +68,13 @@ private:
 
     class Builder;
 
+    // Piece \a index, first made this text's own when a copy shares it.
+    Piece &writablePiece(std::size_t index);
     std::size_t pieceAt(std::int64_t position) const;
     std::int64_t pieceStart(std::size_t piece) const;
     void refreshEnds(std::size_t from);
 
-    std::vector<Piece> m_pieces;
+    std::vector<std::shared_ptr<Piece>> m_pieces;
     // m_ends[i]: the position just after piece i.
     std::vector<std::int64_t> m_ends;
 };

@@ -1,0 +1,77 @@
+// NoteSaver: writes a note's file on a thread of its own, so that a save never holds up the window.
+#include "NoteSaver.h"
+
+#include "NoteFile.h"
+
+#include <QMetaObject>
+
+#include <utility>
+
+namespace tavrinol {
+
+NoteSaver::NoteSaver(QObject *parent) : QObject(parent) {}
+
+NoteSaver::~NoteSaver()
+{
+    // The file is written to the end; only the report has nobody left to go to.
+    if (worker_.joinable())
+        worker_.join();
+}
+
+NoteSaver &NoteSaver::of(TimedNoteDocument &document)
+{
+    auto *saver = document.findChild<NoteSaver *>(QString(), Qt::FindDirectChildrenOnly);
+    return saver ? *saver : *new NoteSaver(&document);
+}
+
+void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source, int revision)
+{
+    wait();
+    worker_ = std::thread([this, path, source = std::move(source), revision,
+                           hook = beforeWrite_]() mutable {
+        Result result;
+        result.path = path;
+        result.revision = revision;
+        {
+            // The note's copy goes as soon as the bytes are built: only they are kept.
+            const QByteArray bytes = [&] {
+                const TimedNoteDocument::SaveSource taken = std::move(source);
+                return TimedNoteDocument::fileBytes(taken, &result.readsBack);
+            }();
+            if (hook)
+                hook();
+            result.error = NoteFile::write(path, bytes);
+            if (result.error.isEmpty())
+                result.written = DiskChangeMonitor::fingerprint(bytes);
+        }
+        {
+            const std::lock_guard guard(lock_);
+            done_ = std::move(result);
+        }
+        // Dropped by Qt when the saver is gone by then (it waited for this thread first).
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<NoteSaver::Result> NoteSaver::wait()
+{
+    return deliver();
+}
+
+std::optional<NoteSaver::Result> NoteSaver::deliver()
+{
+    if (!worker_.joinable())
+        return std::nullopt; // already told (wait() came before the queued report)
+    worker_.join();
+    std::optional<Result> result;
+    {
+        const std::lock_guard guard(lock_);
+        result = std::exchange(done_, std::nullopt);
+    }
+    followUp_ = false;
+    if (result)
+        emit finished(*result);
+    return result;
+}
+
+} // namespace tavrinol
