@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 
+#include <pthread.h>
 #include <utility>
 
 namespace tavrinol {
@@ -27,30 +28,32 @@ NoteSaver &NoteSaver::of(TimedNoteDocument &document)
 void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source, int revision)
 {
     wait();
-    worker_ = std::thread([this, path, source = std::move(source), revision,
-                           hook = beforeWrite_]() mutable {
-        Result result;
-        result.path = path;
-        result.revision = revision;
-        {
-            // The note's copy goes as soon as the bytes are built: only they are kept.
-            const QByteArray bytes = [&] {
-                const TimedNoteDocument::SaveSource taken = std::move(source);
-                return TimedNoteDocument::fileBytes(taken, &result.readsBack);
-            }();
-            if (hook)
-                hook();
-            result.error = NoteFile::write(path, bytes);
-            if (result.error.isEmpty())
-                result.written = DiskChangeMonitor::fingerprint(bytes);
-        }
-        {
-            const std::lock_guard guard(lock_);
-            done_ = std::move(result);
-        }
-        // Dropped by Qt when the saver is gone by then (it waited for this thread first).
-        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
-    });
+    worker_ = std::thread(
+        [this, path, source = std::move(source), revision, hook = beforeWrite_]() mutable {
+            pthread_setname_np(pthread_self(), "note-save");
+            Result result;
+            result.path = path;
+            result.revision = revision;
+            {
+                // The note's copy goes as soon as the bytes are built: only they are kept.
+                const QByteArray bytes = [&] {
+                    const TimedNoteDocument::SaveSource taken = std::move(source);
+                    return TimedNoteDocument::fileBytes(taken, &result.readsBack);
+                }();
+                if (hook)
+                    hook();
+                result.error = NoteFile::write(path, bytes);
+                if (result.error.isEmpty())
+                    result.written = DiskChangeMonitor::fingerprint(bytes);
+            }
+            {
+                const std::lock_guard guard(lock_);
+                done_ = std::move(result);
+            }
+            // Dropped by Qt when the saver is gone by then (it waited for this thread first).
+            QMetaObject::invokeMethod(
+                this, [this] { deliver(); }, Qt::QueuedConnection);
+        });
 }
 
 std::optional<NoteSaver::Result> NoteSaver::wait()

@@ -12,6 +12,7 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -190,55 +191,92 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
     return fileBytes(saveSource(), readsBack);
 }
 
+namespace {
+
+// The file's bytes for \a source, built by \a writer into one buffer. With \a scanned false,
+// the lines are scanned for escapes as they are written (one pass), and the build gives up,
+// returning nothing, at the first line that needs one: the header written before it did not
+// announce them. \a exact is set as fileBytes() sets readsBack.
+std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
+                                    MarkdownNote::PieceWriter &writer, bool scanned, bool &exact)
+{
+    std::u16string text;
+    writer.appendHeader(text, source.header);
+    // Room for the most the lines can take (three bytes a unit, the longest stamp a line),
+    // taken at once so that the buffer never has to grow, which would hold two copies of the
+    // file at once: the system gives memory only to the pages written, so the rest costs
+    // nothing. Only lines continued by soft breaks can take more (each continuation is
+    // indented), and then it grows.
+    const qsizetype most = utf8Bound(text) + qsizetype(3 * source.lines.length()) +
+                           qsizetype(source.lines.count()) * mostStampBytes;
+    QByteArray bytes(most, Qt::Uninitialized);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char *end = bytes.data();
+    // The lines are written into a buffer of UTF-16 units a few thousand units long, encoded
+    // into the bytes and emptied whenever it fills: no allocation per line, and the note is
+    // never held whole as UTF-16 beside its bytes.
+    constexpr std::size_t flushUnits = 32 * 1024;
+    const auto flush = [&] {
+        const qsizetype used = end - bytes.constData();
+        const qsizetype needed = used + utf8Bound(text);
+        if (needed > bytes.size()) {
+            bytes.resize(std::max(needed, bytes.size() + bytes.size() / 2));
+            end = bytes.data() + used;
+        }
+        end = encoder.appendToBuffer(end, QStringView(text));
+        text.clear();
+    };
+    flush();
+    exact = true;
+    bool complete = true;
+    source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
+        if (!scanned) {
+            writer.scanLine(line, stamp.has_value());
+            if (writer.needsEscapes()) {
+                complete = false;
+                return false;
+            }
+        }
+        exact = writer.appendLine(text, line, stamp) && exact;
+        if (text.size() >= flushUnits)
+            flush();
+        return true;
+    });
+    if (!complete)
+        return std::nullopt;
+    flush();
+    writer.finish(text);
+    // A note of blank lines only is written as one empty line, which reads back as one.
+    exact = exact && text.empty();
+    flush();
+    bytes.truncate(end - bytes.constData());
+    return bytes;
+}
+
+} // namespace
+
 QByteArray TimedNoteDocument::fileBytes(const SaveSource &source, bool *readsBack)
 {
-    const NoteEditorController::FrozenLines &editor = source.lines;
-    constexpr std::int64_t piece = 4096;
-    MarkdownNote::PieceWriter writer;
-    // Part of the header depends on the lines, so they are looked at once before it; so is how
-    // many bytes the file can take at most, so that its buffer never has to grow (which would
-    // hold the old and the new copy of the whole file at the same time).
-    qsizetype mostBytes = 0;
-    for (std::int64_t first = 0; first < editor.count(); first += piece) {
-        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
-        writer.scan(lines);
-        for (const NoteSnapshot::Line &line : lines)
-            mostBytes += utf8Bound(line.text) + mostStampBytes;
-    }
-    std::u16string header;
-    writer.appendHeader(header, source.header);
-    QByteArray bytes;
-    bytes.reserve(utf8Bound(header) + mostBytes);
-    bytes += QStringView(header).toUtf8();
     bool exact = true;
-    std::u16string text;
-    for (std::int64_t first = 0; first < editor.count(); first += piece) {
-        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
-        text.clear();
-        writer.appendLines(text, lines);
-        if (readsBack && exact) {
-            // Lines are read one by one after the header, so a piece read back after it tells
-            // whether its lines survive the file (a blank line first in a piece reads back as
-            // nothing, which only makes this answer no more often than it must).
-            const NoteSnapshot back = MarkdownNote::snapshot(header + text);
-            exact = back.lines.size() == lines.size() &&
-                    std::equal(lines.begin(), lines.end(), back.lines.begin(),
-                               [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
-                                   return a.text == b.text &&
-                                          a.stamp.has_value() == b.stamp.has_value();
-                               });
-        }
-        bytes += QStringView(text).toUtf8();
+    // Almost no note needs an escape, and the header says whether any line does: the lines are
+    // written in one pass that also looks for one, and only a note that needs one is scanned
+    // first and written again.
+    std::optional<QByteArray> bytes;
+    {
+        MarkdownNote::PieceWriter writer;
+        bytes = buildFile(source, writer, false, exact);
     }
-    text.clear();
-    writer.finish(text);
-    if (!text.empty()) {
-        bytes += QStringView(text).toUtf8();
-        exact = false;
+    if (!bytes) {
+        MarkdownNote::PieceWriter writer;
+        source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
+            writer.scanLine(line, stamp.has_value());
+            return !writer.needsEscapes();
+        });
+        bytes = buildFile(source, writer, true, exact);
     }
     if (readsBack)
         *readsBack = exact;
-    return bytes;
+    return std::move(*bytes);
 }
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()

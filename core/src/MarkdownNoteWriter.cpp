@@ -208,41 +208,61 @@ public:
     // needsEscapes() of one piece of the lines, the pieces scanned in order.
     bool scanForEscapes(const std::vector<NoteSnapshot::Line> &lines)
     {
-        for (const NoteSnapshot::Line &line : lines) {
-            const std::u16string_view text = line.text;
-            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
-                continue;
-            if (line.stamp) {
-                m_started = true;
-                continue;
-            }
-            const std::size_t softBreak = text.find(softLineBreak);
-            const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
-            if (mustEscape(first, softBreak != std::u16string_view::npos))
+        for (const NoteSnapshot::Line &line : lines)
+            if (scanLine(line.text, line.stamp.has_value()))
                 return true;
-            m_started = m_started || !noteLine::isBlank(first);
-        }
         return false;
     }
 
-    // Appends the physical lines of \a line. A blank line before the first line of text is left
-    // out: the reader would skip it, and a line it keeps only once (a carriage return alone, which
-    // is no white space) would be skipped by the next save instead, so two saves would differ.
+    // needsEscapes() of the next line, the lines scanned in order.
+    bool scanLine(std::u16string_view text, bool stamped)
+    {
+        if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  "))
+            return false;
+        if (stamped) {
+            m_started = true;
+            return false;
+        }
+        const std::size_t softBreak = text.find(softLineBreak);
+        const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
+        if (mustEscape(first, softBreak != std::u16string_view::npos))
+            return true;
+        m_started = m_started || !noteLine::isBlank(first);
+        return false;
+    }
+
     void append(std::u16string &out, const NoteSnapshot::Line &line)
     {
-        const std::u16string_view text = line.text;
+        append(out, line.text, line.stamp);
+    }
+
+    // Appends the physical lines of the note line \a text stamped with \a stamp. A blank line
+    // before the first line of text is left out: the reader would skip it, and a line it keeps
+    // only once (a carriage return alone, which is no white space) would be skipped by the next
+    // save instead, so two saves would differ. Returns true when reading what was appended, after
+    // the lines before it, surely gives back this line's text and whether it is stamped; false
+    // also for some lines that would (the answer errs only that way).
+    bool append(std::u16string &out, std::u16string_view text,
+                const std::optional<LineStamp> &stamp)
+    {
         std::size_t segmentEnd = text.find(softLineBreak);
         const std::u16string_view first = withoutTrailingSpaces(text.substr(0, segmentEnd));
-        if (!m_started && !line.stamp && segmentEnd == std::u16string_view::npos &&
+        if (!m_started && !stamp && segmentEnd == std::u16string_view::npos &&
             noteLine::isBlank(first))
-            return;
+            return false;
+        // Units the reader turns into something else, or that end a line there.
+        bool exact = !std::any_of(text.begin(), text.end(), [](char16_t c) {
+            return c == u'\r' || c == u'\n' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
+        });
         std::size_t indent = 2;
-        if (line.stamp) {
+        if (stamp) {
             const std::size_t lineStart = out.size();
             out += u'[';
             // The placeholder reads back as text, so its line as an unstamped one: indent 2.
-            if (appendStamp(out, *line.stamp, m_dates))
+            if (appendStamp(out, *stamp, m_dates))
                 indent = out.size() - lineStart + 2;
+            else
+                exact = false;
             out += u']';
             if (!first.empty())
                 out += u' ';
@@ -253,19 +273,23 @@ public:
         }
         out += first;
         out += u'\n';
-        m_started = m_started || line.stamp || !noteLine::isBlank(first);
+        m_started = m_started || stamp || !noteLine::isBlank(first);
+        exact = exact && first.size() ==
+                             (segmentEnd == std::u16string_view::npos ? text.size() : segmentEnd);
 
         // A further segment is indented to the column where the text began; an empty one is
         // two spaces, which read back as an empty segment of the same line, stamped or not.
         while (segmentEnd != std::u16string_view::npos) {
             const std::size_t segmentStart = segmentEnd + 1;
             segmentEnd = text.find(softLineBreak, segmentStart);
-            const std::u16string_view segment =
-                withoutTrailingSpaces(text.substr(segmentStart, segmentEnd - segmentStart));
+            const std::u16string_view whole = text.substr(segmentStart, segmentEnd - segmentStart);
+            const std::u16string_view segment = withoutTrailingSpaces(whole);
+            exact = exact && segment.size() == whole.size();
             out.append(segment.empty() ? 2 : indent, u' ');
             out += segment;
             out += u'\n';
         }
+        return exact;
     }
 
 private:
@@ -350,6 +374,27 @@ void MarkdownNote::PieceWriter::appendLines(std::u16string &out,
         m_state->body->append(out, line);
     m_state->wroteLines = m_state->wroteLines || out.size() != start;
     m_state->sawLines = m_state->sawLines || !lines.empty();
+}
+
+void MarkdownNote::PieceWriter::scanLine(std::u16string_view text, bool stamped)
+{
+    if (!m_state->escapes)
+        m_state->escapes = m_state->scanner.scanLine(text, stamped);
+}
+
+bool MarkdownNote::PieceWriter::needsEscapes() const
+{
+    return m_state->escapes;
+}
+
+bool MarkdownNote::PieceWriter::appendLine(std::u16string &out, std::u16string_view text,
+                                           const std::optional<LineStamp> &stamp)
+{
+    const std::size_t start = out.size();
+    const bool exact = m_state->body->append(out, text, stamp);
+    m_state->wroteLines = m_state->wroteLines || out.size() != start;
+    m_state->sawLines = true;
+    return exact;
 }
 
 void MarkdownNote::PieceWriter::finish(std::u16string &out)

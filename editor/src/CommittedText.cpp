@@ -2,6 +2,7 @@
 #include "CommittedText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrinol {
 
@@ -84,6 +85,27 @@ void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
                          [](const WideUnit &u, std::size_t offset) { return u.at < offset; });
     for (; unit != wideUnits.end() && unit->at < start + units; ++unit)
         out[at + unit->at - start] = unit->unit;
+}
+
+void CommittedText::Piece::appendInOrder(std::u16string &out, std::int64_t from, std::int64_t count,
+                                         std::size_t &wideUnit) const
+{
+    if (count <= 0)
+        return;
+    const auto start = static_cast<std::size_t>(from);
+    const auto units = static_cast<std::size_t>(count);
+    if (isWide) {
+        out.append(wide, start, units);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + units);
+    std::transform(narrow.begin() + from, narrow.begin() + from + count,
+                   out.begin() + static_cast<std::ptrdiff_t>(at), [](char byte) {
+                       return static_cast<char16_t>(static_cast<unsigned char>(byte));
+                   });
+    for (; wideUnit < wideUnits.size() && wideUnits[wideUnit].at < start + units; ++wideUnit)
+        out[at + wideUnits[wideUnit].at - start] = wideUnits[wideUnit].unit;
 }
 
 void CommittedText::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
@@ -286,21 +308,56 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
 
 std::u16string CommittedText::copy(TextRange range) const
 {
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(range.length, 0, length())));
+    appendTo(result, range);
+    return result;
+}
+
+void CommittedText::appendTo(std::u16string &out, TextRange range) const
+{
     const std::int64_t size = length();
     const std::int64_t location = std::clamp<std::int64_t>(range.location, 0, size);
     std::int64_t remaining = std::clamp<std::int64_t>(range.length, 0, size - location);
-    std::u16string result;
     if (remaining == 0)
-        return result;
-    result.reserve(static_cast<std::size_t>(remaining));
+        return;
     std::int64_t offset = location - pieceStart(pieceAt(location));
     for (std::size_t piece = pieceAt(location); remaining > 0 && piece < m_pieces.size(); ++piece) {
         const std::int64_t take = std::min(remaining, m_pieces[piece]->size() - offset);
-        m_pieces[piece]->appendTo(result, offset, take);
+        m_pieces[piece]->appendTo(out, offset, take);
         remaining -= take;
         offset = 0;
     }
-    return result;
+}
+
+bool CommittedText::LineReader::next(std::u16string &out)
+{
+    if (m_done)
+        return false;
+    const std::vector<std::shared_ptr<Piece>> &pieces = m_text.m_pieces;
+    for (; m_piece < pieces.size(); ++m_piece, m_offset = 0, m_wideUnit = 0) {
+        const Piece &piece = *pieces[m_piece];
+        const std::int64_t size = piece.size();
+        std::int64_t feed = size;
+        if (piece.isWide) {
+            const auto at = piece.wide.find(u'\n', static_cast<std::size_t>(m_offset));
+            feed = at == std::u16string::npos ? size : static_cast<std::int64_t>(at);
+        } else if (m_offset < size) {
+            // A unit above U+00FF is a zero byte here, never a line feed.
+            const char *start = piece.narrow.data();
+            const auto *at = static_cast<const char *>(
+                std::memchr(start + m_offset, '\n', static_cast<std::size_t>(size - m_offset)));
+            feed = at ? at - start : size;
+        }
+        piece.appendInOrder(out, m_offset, feed - m_offset, m_wideUnit);
+        if (feed < size) {
+            m_offset = feed + 1;
+            return true;
+        }
+    }
+    // The last line runs to the end of the text (empty after a final line feed).
+    m_done = true;
+    return true;
 }
 
 std::size_t CommittedText::bytesHeld() const

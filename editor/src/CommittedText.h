@@ -38,6 +38,23 @@ public:
     std::int64_t length() const override { return m_ends.empty() ? 0 : m_ends.back(); }
     /// The units of \a range of the copied text, clamped to it; line breaks read as LF.
     std::u16string copy(TextRange range) const override;
+    /// Appends what copy(\a range) gives to \a out, which allocates only when \a out grows.
+    void appendTo(std::u16string &out, TextRange range) const;
+    /// Reads the text line by line (the text between line feeds), in one walk through the
+    /// pieces with no search per line. The text must not change while it is read.
+    class LineReader {
+    public:
+        explicit LineReader(const CommittedText &text) : m_text(text) {}
+        /// Appends the next line to \a out; false (nothing appended) past the last line.
+        bool next(std::u16string &out);
+
+    private:
+        const CommittedText &m_text;
+        std::size_t m_piece = 0;
+        std::int64_t m_offset = 0;
+        std::size_t m_wideUnit = 0;
+        bool m_done = false;
+    };
     /// The bytes its pieces hold (their text and its bookkeeping), for measuring.
     std::size_t bytesHeld() const;
 
@@ -61,6 +78,10 @@ private:
 
         std::int64_t size() const;
         void appendTo(std::u16string &out, std::int64_t from, std::int64_t count) const;
+        // appendTo() for a reader going through the piece in order: \a wideUnit is the first
+        // of wideUnits not yet passed, and moves on past the units appended.
+        void appendInOrder(std::u16string &out, std::int64_t from, std::int64_t count,
+                           std::size_t &wideUnit) const;
         void replace(std::int64_t from, std::int64_t count, std::u16string_view text);
         std::size_t bytesHeld() const;
         void makeWide();

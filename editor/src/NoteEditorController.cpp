@@ -281,6 +281,38 @@ std::vector<NoteSnapshot::Line> NoteEditorController::FrozenLines::lines(std::in
     return m_text ? linesOf(*m_text, m_stamps, first, count) : std::vector<NoteSnapshot::Line>();
 }
 
+std::int64_t NoteEditorController::FrozenLines::length() const
+{
+    return m_text ? m_text->length() : 0;
+}
+
+void NoteEditorController::FrozenLines::forEach(
+    const std::function<bool(std::u16string_view, const std::optional<LineStamp> &)> &visit) const
+{
+    if (!m_text)
+        return;
+    // The index was built from this text, whose lines its line feeds separate: one walk
+    // through the text gives them all, with no search for each line's place.
+    const std::int64_t count = m_stamps.lineCount();
+    CommittedText::LineReader reader(*m_text);
+    std::u16string text;
+    std::int64_t visited = 0;
+    bool goOn = true;
+    m_stamps.table().forEach(0, count, [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+        if (!goOn)
+            return;
+        text.clear();
+        reader.next(text);
+        goOn = visit(text, stamp);
+        ++visited;
+    });
+    for (; goOn && visited < count; ++visited) {
+        text.clear();
+        reader.next(text);
+        goOn = visit(text, std::nullopt);
+    }
+}
+
 NoteEditorController::FrozenLines NoteEditorController::frozenLines() const
 {
     FrozenLines frozen;

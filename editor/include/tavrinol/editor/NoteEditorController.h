@@ -159,10 +159,17 @@ public:
         std::int64_t count() const { return m_stamps.lineCount(); }
         /// What lines(first, count) of the editor gave when these were taken.
         std::vector<NoteSnapshot::Line> lines(std::int64_t first, std::int64_t count) const;
+        /// The number of units of their text, line breaks included.
+        std::int64_t length() const;
+        /// Calls \a visit(text, stamp) for every line in order until it returns false, the text
+        /// in a buffer reused from line to line (valid during the call only): one walk through
+        /// the text and the stamps, with no search and no allocation per line.
+        void forEach(const std::function<bool(std::u16string_view,
+                                              const std::optional<LineStamp> &)> &visit) const;
 
     private:
         friend class NoteEditorController;
-        std::shared_ptr<const TextSource> m_text;
+        std::shared_ptr<const CommittedText> m_text;
         StampBookkeeper m_stamps;
     };
     /// The lines as they are now, to be read later on any thread. Outside an edit (not from a
