@@ -28,8 +28,8 @@ NoteSaver &NoteSaver::of(TimedNoteDocument &document)
 void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source, int revision)
 {
     wait();
-    worker_ = std::thread(
-        [this, path, source = std::move(source), revision, hook = beforeWrite_]() mutable {
+    worker_ =
+        std::thread([this, path, source = std::move(source), revision, hook = hook_]() mutable {
             pthread_setname_np(pthread_self(), "note-save");
             Result result;
             result.path = path;
@@ -41,11 +41,13 @@ void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source,
                     return TimedNoteDocument::fileBytes(taken, &result.readsBack);
                 }();
                 if (hook)
-                    hook();
+                    hook(Stage::built);
                 result.error = NoteFile::write(path, bytes);
                 if (result.error.isEmpty())
                     result.written = DiskChangeMonitor::fingerprint(bytes);
             }
+            if (hook)
+                hook(Stage::written);
             {
                 const std::lock_guard guard(lock_);
                 done_ = std::move(result);

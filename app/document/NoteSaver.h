@@ -56,9 +56,12 @@ public:
     /// marked already (the mark is cleared when finished() is sent).
     bool markFollowUp() { return !std::exchange(followUp_, true); }
 
-    /// Runs \a hook on the saver's thread after the bytes are built and before the file is
-    /// written (tests hold or slow a save there). Set it while no save is under way.
-    void setBeforeWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
+    /// Where a save is when the hook runs: its bytes built and the file not yet touched, or the
+    /// file replaced (or the write failed) and the GUI thread not yet told.
+    enum class Stage { built, written };
+    /// Runs \a hook on the saver's thread at each Stage (tests hold or slow a save there). Set
+    /// it while no save is under way.
+    void setHook(std::function<void(Stage)> hook) { hook_ = std::move(hook); }
 
 signals:
     /// A save ended (on disk, or failed). Sent on the GUI thread.
@@ -70,7 +73,7 @@ private:
     std::thread worker_;
     std::mutex lock_;
     std::optional<Result> done_; // set by the worker under lock_
-    std::function<void()> beforeWrite_;
+    std::function<void(Stage)> hook_;
     bool followUp_ = false;
 };
 

@@ -12,13 +12,13 @@
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QPointer>
-#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tavrinol {
@@ -56,6 +56,50 @@ qsizetype utf8Bound(std::u16string_view text)
     for (const char16_t unit : text)
         bytes += qsizetype(unit >= 0x80) + qsizetype(unit >= 0x800);
     return bytes;
+}
+
+// Writes \a text as UTF-8 at \a out, which has room for utf8Bound(text) bytes, and returns the
+// end: the bytes QString::toUtf8() gives, a surrogate without its pair written as "?" as it
+// writes it. Runs of ASCII go eight units at a time.
+char *encodeUtf8(char *out, std::u16string_view text)
+{
+    const char16_t *at = text.data();
+    const char16_t *const end = at + text.size();
+    while (at < end) {
+        if (end - at >= 8) {
+            std::uint64_t first = 0;
+            std::uint64_t second = 0;
+            std::memcpy(&first, at, 8);
+            std::memcpy(&second, at + 4, 8);
+            if (((first | second) & 0xFF80FF80FF80FF80u) == 0) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = static_cast<char>(at[i]);
+                out += 8;
+                at += 8;
+                continue;
+            }
+        }
+        const char16_t unit = *at++;
+        if (unit < 0x80) {
+            *out++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            *out++ = static_cast<char>(0xE0 | (unit >> 12));
+            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        } else if (unit < 0xDC00 && at < end && *at >= 0xDC00 && *at <= 0xDFFF) {
+            const char32_t point = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (*at++ - 0xDC00);
+            *out++ = static_cast<char>(0xF0 | (point >> 18));
+            *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -210,7 +254,6 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
     const qsizetype most = utf8Bound(text) + qsizetype(3 * source.lines.length()) +
                            qsizetype(source.lines.count()) * mostStampBytes;
     QByteArray bytes(most, Qt::Uninitialized);
-    QStringEncoder encoder(QStringEncoder::Utf8);
     char *end = bytes.data();
     // The lines are written into a buffer of UTF-16 units a few thousand units long, encoded
     // into the bytes and emptied whenever it fills: no allocation per line, and the note is
@@ -223,7 +266,7 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
             bytes.resize(std::max(needed, bytes.size() + bytes.size() / 2));
             end = bytes.data() + used;
         }
-        end = encoder.appendToBuffer(end, QStringView(text));
+        end = encodeUtf8(end, text);
         text.clear();
     };
     flush();

@@ -178,6 +178,26 @@ std::u16string_view withoutTrailingSpaces(std::u16string_view text)
     return text.substr(0, end);
 }
 
+// False when \a text holds a unit the reader turns into something else or that ends a line
+// there, or a surrogate without its pair, which UTF-8 cannot hold.
+bool readsBackUnchanged(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x2000) {
+            if (c == u'\r' || c == u'\n')
+                return false;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c >= 0xDC00 || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the note's lines, escaping those that would not read back as they were. The escape
 // costs a header line, so the lines are looked at once before the header is written, to know
 // whether any of them needs one.
@@ -250,10 +270,7 @@ public:
         if (!m_started && !stamp && segmentEnd == std::u16string_view::npos &&
             noteLine::isBlank(first))
             return false;
-        // Units the reader turns into something else, or that end a line there.
-        bool exact = !std::any_of(text.begin(), text.end(), [](char16_t c) {
-            return c == u'\r' || c == u'\n' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
-        });
+        bool exact = readsBackUnchanged(text);
         std::size_t indent = 2;
         if (stamp) {
             const std::size_t lineStart = out.size();
