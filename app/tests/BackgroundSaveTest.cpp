@@ -114,13 +114,13 @@ QByteArray noteOf(int count, const char *word)
 {
     NoteSnapshot note = NoteSnapshot::withDefaults({});
     for (int i = 0; i < count; ++i)
-        note.lines.emplace_back(QStringLiteral("%1 line %2 with some words in it")
-                                    .arg(QLatin1String(word))
-                                    .arg(i)
-                                    .toStdU16String(),
-                                i % 3 == 0 ? std::optional<LineStamp>(LineStamp(
-                                                 3600.0 - i, std::nullopt, std::nullopt))
-                                           : std::nullopt);
+        note.lines.emplace_back(
+            QStringLiteral("%1 line %2 with some words in it")
+                .arg(QLatin1String(word))
+                .arg(i)
+                .toStdU16String(),
+            i % 3 == 0 ? std::optional<LineStamp>(LineStamp(3600.0 - i, std::nullopt, std::nullopt))
+                       : std::nullopt);
     return tavrinol::testing::noteBytes(note);
 }
 
@@ -323,10 +323,9 @@ private slots:
             << std::vector<Line>{Line(u"Agenda", countdown), Line(u"Budget — ünï 😀", clock),
                                  Line(u"", std::nullopt), Line(u"end", std::nullopt)}
             << true;
-        QTest::newRow("soft breaks")
-            << std::vector<Line>{Line(u"a\u2028b\u2028\u2028c", countdown),
-                                 Line(u"d\u2028e", std::nullopt)}
-            << true;
+        QTest::newRow("soft breaks") << std::vector<Line>{Line(u"a\u2028b\u2028\u2028c", countdown),
+                                                          Line(u"d\u2028e", std::nullopt)}
+                                     << true;
         QTest::newRow("escapes") << std::vector<Line>{Line(u"[00:10:00.000] typed", std::nullopt),
                                                       Line(u"  indented", std::nullopt),
                                                       Line(u"\\kept", std::nullopt)}
@@ -339,13 +338,13 @@ private slots:
             << std::vector<Line>{Line(u"text", waiting)} << false;
         QTest::newRow("blank lines only")
             << std::vector<Line>{Line(u"", std::nullopt), Line(u"", std::nullopt)} << false;
-        QTest::newRow("lone surrogate") << std::vector<Line>{Line(u"a\xD800z", std::nullopt)}
-                                        << false;
+        QTest::newRow("lone surrogate")
+            << std::vector<Line>{Line(u"a\xD800z", std::nullopt)} << false;
 
         // Many pieces of the text, with lines across their ends and wide units in them.
         std::mt19937 random(28);
-        const std::u16string parts[] = {u"word ", u"—", u"ü", u"😀", u"  ", u"[", u"]", u"\u2028",
-                                        u"1:2:3", u"\\", u" ", u"\u0101"};
+        const std::u16string parts[] = {u"word ", u"—",      u"ü",     u"😀",  u"  ", u"[",
+                                        u"]",     u"\u2028", u"1:2:3", u"\\", u" ",  u"\u0101"};
         std::vector<Line> many;
         for (int i = 0; i < 3000; ++i) {
             std::u16string text;
@@ -372,12 +371,12 @@ private slots:
         const QByteArray bytes = document.fileBytes(&exact);
         QCOMPARE(bytes, TimedNoteDocument::fileContents(document.snapshot()));
         const NoteSnapshot back = MarkdownNote::snapshot(QString::fromUtf8(bytes).toStdU16String());
-        const bool same = back.lines.size() == held.size() &&
-                          std::equal(held.begin(), held.end(), back.lines.begin(),
-                                     [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
-                                         return a.text == b.text &&
-                                                a.stamp.has_value() == b.stamp.has_value();
-                                     });
+        const bool same =
+            back.lines.size() == held.size() &&
+            std::equal(held.begin(), held.end(), back.lines.begin(),
+                       [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
+                           return a.text == b.text && a.stamp.has_value() == b.stamp.has_value();
+                       });
         if (exact)
             QVERIFY2(same, "claims to read back, but does not");
         if (readsBack)
