@@ -2,6 +2,7 @@
 #include "HeadlessCommands.h"
 
 #include "FileReader.h"
+#include "Utf8Encoder.h"
 
 #include <tavrinol/MarkdownNote.h>
 #include <tavrinol/NoteExporter.h>
@@ -10,33 +11,42 @@
 
 #include <QFileInfo>
 
-#include <variant>
+#include <optional>
+#include <string_view>
 
 namespace tavrinol {
 
 namespace {
 
 // The note's text, or the one-line message that says why there is none.
-using NoteText = std::variant<std::u16string, QString>;
+// The decoded text (read in place, not copied), or the message saying why there is none.
+struct NoteText {
+    std::optional<QString> text;
+    QString message;
+    std::u16string_view view() const
+    {
+        return {reinterpret_cast<const char16_t *>(text->utf16()), std::size_t(text->size())};
+    }
+};
 
 NoteText readNoteText(const QString &path)
 {
-    const FileReader::Text file = FileReader::readText(path);
+    FileReader::Text file = FileReader::readText(path);
     if (file.text)
-        return file.text->toStdU16String();
+        return {std::move(file.text), QString()};
     // The reader's sentence, as the tail of a one-line message: "…: it is a pipe, not a …".
     QString reason = file.reason;
     if (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    return HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
-        .arg(QFileInfo(path).filePath(), reason);
+    return {std::nullopt, HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
+                              .arg(QFileInfo(path).filePath(), reason)};
 }
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
 // as the program opens them.
-NoteSnapshot noteOf(const QString &path, const std::u16string &text)
+NoteSnapshot noteOf(const QString &path, std::u16string_view text)
 {
     if (QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0)
         return MarkdownNote::snapshot(text);
@@ -50,7 +60,7 @@ HeadlessCommands::Output failure(const QString &message)
 
 QByteArray utf8(const std::u16string &text)
 {
-    return QString::fromStdU16String(text).toUtf8();
+    return Utf8Encoder::encode(text);
 }
 
 } // namespace
@@ -59,9 +69,9 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
                                                       std::optional<StampFormat> detail)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    if (!text.text)
+        return failure(text.message);
+    const NoteSnapshot snapshot = noteOf(path, text.view());
     return {0, utf8(NoteExporter::plainText(snapshot.lines, detail.value_or(snapshot.format))),
             QByteArray()};
 }
@@ -71,9 +81,9 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::TimeBase base)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    if (!text.text)
+        return failure(text.message);
+    const NoteSnapshot snapshot = noteOf(path, text.view());
     // Without a recording every line would land at the start: say so instead.
     if (base == TimedExport::TimeBase::recording && !snapshot.recording)
         return {badInput, QByteArray(),
@@ -88,10 +98,9 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    return {0, utf8(MarkdownNote::text(noteOf(path, std::get<std::u16string>(text)))),
-            QByteArray()};
+    if (!text.text)
+        return failure(text.message);
+    return {0, utf8(MarkdownNote::text(noteOf(path, text.view()))), QByteArray()};
 }
 
 } // namespace tavrinol

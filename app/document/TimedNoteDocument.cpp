@@ -4,6 +4,7 @@
 
 #include "NoteFile.h"
 #include "StrictUtf8.h"
+#include "Utf8Encoder.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
@@ -47,60 +48,6 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 // (the longest stamp, a countdown with its time of day and zone, is about 45 bytes). A longer one
 // only makes the buffer grow.
 constexpr qsizetype mostStampBytes = 64;
-
-// At least as many UTF-8 bytes as \a text takes: one a unit, two from U+0080, three from U+0800
-// (a surrogate pair, four bytes, is counted as six).
-qsizetype utf8Bound(std::u16string_view text)
-{
-    qsizetype bytes = qsizetype(text.size());
-    for (const char16_t unit : text)
-        bytes += qsizetype(unit >= 0x80) + qsizetype(unit >= 0x800);
-    return bytes;
-}
-
-// Writes \a text as UTF-8 at \a out, which has room for utf8Bound(text) bytes, and returns the
-// end: the bytes QString::toUtf8() gives, a surrogate without its pair written as "?" as it
-// writes it. Runs of ASCII go eight units at a time.
-char *encodeUtf8(char *out, std::u16string_view text)
-{
-    const char16_t *at = text.data();
-    const char16_t *const end = at + text.size();
-    while (at < end) {
-        if (end - at >= 8) {
-            std::uint64_t first = 0;
-            std::uint64_t second = 0;
-            std::memcpy(&first, at, 8);
-            std::memcpy(&second, at + 4, 8);
-            if (((first | second) & 0xFF80FF80FF80FF80u) == 0) {
-                for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<char>(at[i]);
-                out += 8;
-                at += 8;
-                continue;
-            }
-        }
-        const char16_t unit = *at++;
-        if (unit < 0x80) {
-            *out++ = static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (unit >> 6));
-            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
-        } else if (unit < 0xD800 || unit > 0xDFFF) {
-            *out++ = static_cast<char>(0xE0 | (unit >> 12));
-            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (unit & 0x3F));
-        } else if (unit < 0xDC00 && at < end && *at >= 0xDC00 && *at <= 0xDFFF) {
-            const char32_t point = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (*at++ - 0xDC00);
-            *out++ = static_cast<char>(0xF0 | (point >> 18));
-            *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            *out++ = '?';
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -251,7 +198,7 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
     // file at once: the system gives memory only to the pages written, so the rest costs
     // nothing. Only lines continued by soft breaks can take more (each continuation is
     // indented), and then it grows.
-    const qsizetype most = utf8Bound(text) + qsizetype(3 * source.lines.length()) +
+    const qsizetype most = Utf8Encoder::bound(text) + qsizetype(3 * source.lines.length()) +
                            qsizetype(source.lines.count()) * mostStampBytes;
     QByteArray bytes(most, Qt::Uninitialized);
     char *end = bytes.data();
@@ -261,12 +208,12 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
     constexpr std::size_t flushUnits = 32 * 1024;
     const auto flush = [&] {
         const qsizetype used = end - bytes.constData();
-        const qsizetype needed = used + utf8Bound(text);
+        const qsizetype needed = used + Utf8Encoder::bound(text);
         if (needed > bytes.size()) {
             bytes.resize(std::max(needed, bytes.size() + bytes.size() / 2));
             end = bytes.data() + used;
         }
-        end = encodeUtf8(end, text);
+        end = Utf8Encoder::append(end, text);
         text.clear();
     };
     flush();
