@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <future>
+
 #include <pthread.h>
 #include <utility>
 
@@ -42,9 +44,14 @@ void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source,
                 }();
                 if (hook)
                     hook(Stage::built);
+                // The fingerprint the disk watch needs is taken while the file is written and
+                // flushed, so that the window learns of the save as soon as it is on disk.
+                auto fingerprint = std::async(
+                    std::launch::async, [&bytes] { return DiskChangeMonitor::fingerprint(bytes); });
                 result.error = NoteFile::write(path, bytes);
+                const DiskChangeMonitor::Fingerprint written = fingerprint.get();
                 if (result.error.isEmpty())
-                    result.written = DiskChangeMonitor::fingerprint(bytes);
+                    result.written = written;
             }
             if (hook)
                 hook(Stage::written);
