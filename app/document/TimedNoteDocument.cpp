@@ -208,7 +208,10 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
     constexpr std::size_t flushUnits = 32 * 1024;
     const auto flush = [&] {
         const qsizetype used = end - bytes.constData();
-        const qsizetype needed = used + Utf8Encoder::bound(text);
+        // Three bytes a unit at most: the exact bound is counted only near the buffer's end.
+        const qsizetype room = bytes.size() - used;
+        const qsizetype needed =
+            room >= qsizetype(3 * text.size()) ? used : used + Utf8Encoder::bound(text);
         if (needed > bytes.size()) {
             bytes.resize(std::max(needed, bytes.size() + bytes.size() / 2));
             end = bytes.data() + used;

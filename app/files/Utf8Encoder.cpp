@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinol {
 
 qsizetype Utf8Encoder::bound(std::u16string_view text)
@@ -21,12 +25,25 @@ QByteArray Utf8Encoder::encode(std::u16string_view text)
     return bytes;
 }
 
-// Runs of ASCII go eight units at a time.
+// Runs of ASCII go sixteen units at a time where SSE2 is there, else eight.
 char *Utf8Encoder::append(char *out, std::u16string_view text)
 {
     const char16_t *at = text.data();
     const char16_t *const end = at + text.size();
     while (at < end) {
+#if defined(__SSE2__)
+        if (end - at >= 16) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + 8));
+            const __m128i wide = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-128));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+                out += 16;
+                at += 16;
+                continue;
+            }
+        }
+#endif
         if (end - at >= 8) {
             std::uint64_t first = 0;
             std::uint64_t second = 0;
