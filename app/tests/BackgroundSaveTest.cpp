@@ -6,6 +6,7 @@
 #include "DocumentManager.h"
 #include "NoteSaver.h"
 #include "NoteWindow.h"
+#include "RecoveryStore.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -237,6 +238,40 @@ private slots:
         QCOMPARE(readFile(file), saved);
         QVERIFY(prompts_.savePrompts.isEmpty());
         QVERIFY(prompts_.errors.isEmpty());
+    }
+
+    // What is typed while a save goes on keeps its recovery copy once the save is on disk: the
+    // next start offers it, with those lines, over the file the save wrote.
+    void typingDuringTheSaveKeepsItsCopy()
+    {
+        const QString file = path("kept.md");
+        const QString recovery = path("recovery");
+        manager_ = std::make_unique<DocumentManager>(prompts_, time_.environment(),
+                                                     std::make_shared<RecoveryStore>(recovery));
+        manager_->setRecoveryDelays({std::chrono::milliseconds(10), std::chrono::milliseconds(10),
+                                     std::chrono::milliseconds(10)});
+        NoteWindow *window = open(file, noteOf(20, "old"));
+        QVERIFY(window);
+        editorOf(window).appendText(u"before the save");
+        QTest::qWait(100); // the copy, a journal over the file, is written
+
+        SaveGate gate(window, Stage::built);
+        emit window->saveRequested();
+        QTRY_VERIFY(gate.reached());
+        editorOf(window).appendText(u"typed while saving");
+        gate.release();
+        QTRY_VERIFY(!NoteSaver::of(window->document()).isBusy());
+        QVERIFY(window->isWindowModified());
+        const std::vector<NoteSnapshot::Line> typed = editorOf(window).lines();
+        manager_.reset(); // the program ends without asking; the copy stays
+
+        prompts_.recoveryChoices << DocumentPrompts::RecoveryChoice::recover;
+        manager_ = std::make_unique<DocumentManager>(prompts_, time_.environment(),
+                                                     std::make_shared<RecoveryStore>(recovery));
+        manager_->start({});
+        QCOMPARE(prompts_.recoveryPrompts, QStringList{"kept.md"});
+        QCOMPARE(manager_->windows().size(), 1);
+        QCOMPARE(editorOf(manager_->windows().constFirst()).lines(), typed);
     }
 
     // A second Ctrl+S during a save starts once the first is on disk and saves what was typed

@@ -32,7 +32,8 @@ private slots:
         // The unit at each place of an ASCII text longer than two of the encoder's runs, so it
         // falls at a run's start, middle and end and in the tail the runs leave.
         for (int at = 0; at <= 40; ++at) {
-            const QString text = QString(at, QLatin1Char('a')) + unit + QString(40, QLatin1Char('b'));
+            const QString text =
+                QString(at, QLatin1Char('a')) + unit + QString(40, QLatin1Char('b'));
             const std::u16string_view view(reinterpret_cast<const char16_t *>(text.utf16()),
                                            std::size_t(text.size()));
             const QByteArray bytes = Utf8Encoder::encode(view);
