@@ -2,6 +2,7 @@
 #include "HeadlessCommands.h"
 
 #include "FileReader.h"
+#include "Utf8Buffer.h"
 #include "Utf8Encoder.h"
 
 #include <tavrinol/MarkdownNote.h>
@@ -63,6 +64,28 @@ QByteArray utf8(const std::u16string &text)
     return Utf8Encoder::encode(text);
 }
 
+// The note file of \a snapshot, as MarkdownNote::text() gives it, in UTF-8: written a line at a
+// time into one buffer, without the whole text in UTF-16 first.
+QByteArray noteFileBytes(const NoteSnapshot &snapshot)
+{
+    MarkdownNote::PieceWriter writer;
+    writer.scan(snapshot.lines);
+    std::u16string header;
+    writer.appendHeader(header, snapshot);
+    // Three bytes a unit and room for a stamp a line: more than the file takes.
+    qsizetype most = Utf8Encoder::bound(header);
+    for (const NoteSnapshot::Line &line : snapshot.lines)
+        most += qsizetype(3 * line.text.size()) + 64;
+    Utf8Buffer file(most);
+    file.units = std::move(header);
+    for (const NoteSnapshot::Line &line : snapshot.lines) {
+        writer.appendLine(file.units, line.text, line.stamp);
+        file.takeWhenFull();
+    }
+    writer.finish(file.units);
+    return file.finish();
+}
+
 } // namespace
 
 HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
@@ -100,7 +123,7 @@ HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);
-    return {0, utf8(MarkdownNote::text(noteOf(path, text.view()))), QByteArray()};
+    return {0, noteFileBytes(noteOf(path, text.view())), QByteArray()};
 }
 
 } // namespace tavrinol

@@ -4,6 +4,7 @@
 
 #include "NoteFile.h"
 #include "StrictUtf8.h"
+#include "Utf8Buffer.h"
 #include "Utf8Encoder.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -191,35 +192,14 @@ namespace {
 std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
                                     MarkdownNote::PieceWriter &writer, bool scanned, bool &exact)
 {
-    std::u16string text;
-    writer.appendHeader(text, source.header);
-    // Room for the most the lines can take (three bytes a unit, the longest stamp a line),
-    // taken at once so that the buffer never has to grow, which would hold two copies of the
-    // file at once: the system gives memory only to the pages written, so the rest costs
-    // nothing. Only lines continued by soft breaks can take more (each continuation is
-    // indented), and then it grows.
-    const qsizetype most = Utf8Encoder::bound(text) + qsizetype(3 * source.lines.length()) +
-                           qsizetype(source.lines.count()) * mostStampBytes;
-    QByteArray bytes(most, Qt::Uninitialized);
-    char *end = bytes.data();
-    // The lines are written into a buffer of UTF-16 units a few thousand units long, encoded
-    // into the bytes and emptied whenever it fills: no allocation per line, and the note is
-    // never held whole as UTF-16 beside its bytes.
-    constexpr std::size_t flushUnits = 32 * 1024;
-    const auto flush = [&] {
-        const qsizetype used = end - bytes.constData();
-        // Three bytes a unit at most: the exact bound is counted only near the buffer's end.
-        const qsizetype room = bytes.size() - used;
-        const qsizetype needed =
-            room >= qsizetype(3 * text.size()) ? used : used + Utf8Encoder::bound(text);
-        if (needed > bytes.size()) {
-            bytes.resize(std::max(needed, bytes.size() + bytes.size() / 2));
-            end = bytes.data() + used;
-        }
-        end = Utf8Encoder::append(end, text);
-        text.clear();
-    };
-    flush();
+    std::u16string header;
+    writer.appendHeader(header, source.header);
+    // Room for the most the lines can take (three bytes a unit, the longest stamp a line); only
+    // lines continued by soft breaks can take more (each continuation is indented).
+    Utf8Buffer file(Utf8Encoder::bound(header) + qsizetype(3 * source.lines.length()) +
+                    qsizetype(source.lines.count()) * mostStampBytes);
+    file.units = std::move(header);
+    file.take();
     exact = true;
     bool complete = true;
     source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
@@ -230,20 +210,17 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
                 return false;
             }
         }
-        exact = writer.appendLine(text, line, stamp) && exact;
-        if (text.size() >= flushUnits)
-            flush();
+        exact = writer.appendLine(file.units, line, stamp) && exact;
+        file.takeWhenFull();
         return true;
     });
     if (!complete)
         return std::nullopt;
-    flush();
-    writer.finish(text);
+    file.take();
+    writer.finish(file.units);
     // A note of blank lines only is written as one empty line, which reads back as one.
-    exact = exact && text.empty();
-    flush();
-    bytes.truncate(end - bytes.constData());
-    return bytes;
+    exact = exact && file.units.empty();
+    return file.finish();
 }
 
 } // namespace
