@@ -253,7 +253,7 @@ public:
 
     void append(std::u16string &out, const NoteSnapshot::Line &line)
     {
-        append(out, line.text, line.stamp);
+        append(out, line.text, line.stamp, false);
     }
 
     // Appends the physical lines of the note line \a text stamped with \a stamp. A blank line
@@ -261,16 +261,17 @@ public:
     // only once (a carriage return alone, which is no white space) would be skipped by the next
     // save instead, so two saves would differ. Returns true when reading what was appended, after
     // the lines before it, surely gives back this line's text and whether it is stamped; false
-    // also for some lines that would (the answer errs only that way).
+    // also for some lines that would (the answer errs only that way). Without \a tell, the
+    // answer is not worked out (false).
     bool append(std::u16string &out, std::u16string_view text,
-                const std::optional<LineStamp> &stamp)
+                const std::optional<LineStamp> &stamp, bool tell)
     {
         std::size_t segmentEnd = text.find(softLineBreak);
         const std::u16string_view first = withoutTrailingSpaces(text.substr(0, segmentEnd));
         if (!m_started && !stamp && segmentEnd == std::u16string_view::npos &&
             noteLine::isBlank(first))
             return false;
-        bool exact = readsBackUnchanged(text);
+        bool exact = tell && readsBackUnchanged(text);
         std::size_t indent = 2;
         if (stamp) {
             const std::size_t lineStart = out.size();
@@ -408,7 +409,7 @@ bool MarkdownNote::PieceWriter::appendLine(std::u16string &out, std::u16string_v
                                            const std::optional<LineStamp> &stamp)
 {
     const std::size_t start = out.size();
-    const bool exact = m_state->body->append(out, text, stamp);
+    const bool exact = m_state->body->append(out, text, stamp, true);
     m_state->wroteLines = m_state->wroteLines || out.size() != start;
     m_state->sawLines = true;
     return exact;
