@@ -346,13 +346,9 @@ void DocumentManager::saveFinished(NoteWindow *window, const NoteSaver::Result &
     }
     // What was typed while the save went on is not in the file: the note stays modified.
     const bool changedSince = window->document().revision() != result.revision;
-    if (sameFile) {
-        keeper.saved(result.written, result.readsBack, changedSince);
-    } else {
-        keeper.bindToFile(result.path, result.written, result.readsBack && !changedSince);
-        if (!changedSince)
-            keeper.discardCopy();
-    }
+    if (!sameFile)
+        keeper.bindToFile(result.path, result.written, result.readsBack);
+    keeper.saved(result.written, result.readsBack, changedSince);
     window->setFile(result.path, true);
     if (!changedSince)
         window->setWindowModified(false);
