@@ -3,7 +3,8 @@
 // The second read must agree with the first up to what the file keeps: the settings to the file's
 // precision (whole seconds for the timer, milliseconds for times), every header line that is not a
 // setting, every line of text but for the spaces at its end and blank lines before the first;
-// and a note read once is stable: saving it again gives the same snapshot and file.
+// and a note read once is stable: saving it again gives the same snapshot and file. Written a line
+// at a time the file is the same, and a file said to read back gives back exactly its lines.
 #include "FuzzText.h"
 
 #include "tavrinol/MarkdownNote.h"
@@ -113,6 +114,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Another program's header lines come back, every one, in order; so does every line of text.
     check(second.extraHeaderLines == first.extraHeaderLines);
     check(keptTexts(first.lines) == keptTexts(second.lines));
+
+    // Written a line at a time, as a save writes it, the file is the same; and where every line
+    // is said to read back, reading the file gives those lines' texts and stamps back.
+    MarkdownNote::PieceWriter writer;
+    for (const NoteSnapshot::Line &line : first.lines)
+        writer.scanLine(line.text, line.stamp.has_value());
+    std::u16string byLine;
+    writer.appendHeader(byLine, first);
+    bool readsBack = true;
+    for (const NoteSnapshot::Line &line : first.lines)
+        readsBack = writer.appendLine(byLine, line.text, line.stamp) && readsBack;
+    const std::size_t linesEnd = byLine.size();
+    writer.finish(byLine);
+    readsBack = readsBack && byLine.size() == linesEnd;
+    check(byLine == saved);
+    if (readsBack) {
+        check(second.lines.size() == first.lines.size());
+        for (std::size_t i = 0; i < first.lines.size(); ++i)
+            check(second.lines[i].text == first.lines[i].text &&
+                  second.lines[i].stamp.has_value() == first.lines[i].stamp.has_value());
+    }
+
     const std::u16string savedAgain = MarkdownNote::text(second);
     const NoteSnapshot third = MarkdownNote::snapshot(savedAgain);
     check(same(second, third));

@@ -3,6 +3,8 @@
 
 #include "FileReader.h"
 #include "NotesSearch.h"
+#include "Utf8Buffer.h"
+#include "Utf8Encoder.h"
 
 #include <tavrinol/MarkdownNote.h>
 #include <tavrinol/NoteActions.h>
@@ -14,7 +16,8 @@
 #include <QFileInfo>
 
 #include <atomic>
-
+#include <optional>
+#include <string_view>
 #include <variant>
 
 namespace tavrinol {
@@ -22,26 +25,34 @@ namespace tavrinol {
 namespace {
 
 // The note's text, or the one-line message that says why there is none.
-using NoteText = std::variant<std::u16string, QString>;
+// The decoded text (read in place, not copied), or the message saying why there is none.
+struct NoteText {
+    std::optional<QString> text;
+    QString message;
+    std::u16string_view view() const
+    {
+        return {reinterpret_cast<const char16_t *>(text->utf16()), std::size_t(text->size())};
+    }
+};
 
 NoteText readNoteText(const QString &path)
 {
-    const FileReader::Text file = FileReader::readText(path);
+    FileReader::Text file = FileReader::readText(path);
     if (file.text)
-        return file.text->toStdU16String();
+        return {std::move(file.text), QString()};
     // The reader's sentence, as the tail of a one-line message: "…: it is a pipe, not a …".
     QString reason = file.reason;
     if (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    return HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
-        .arg(QFileInfo(path).filePath(), reason);
+    return {std::nullopt, HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
+                              .arg(QFileInfo(path).filePath(), reason)};
 }
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
 // as the program opens them.
-NoteSnapshot noteOf(const QString &path, const std::u16string &text)
+NoteSnapshot noteOf(const QString &path, std::u16string_view text)
 {
     if (QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0)
         return MarkdownNote::snapshot(text);
@@ -55,7 +66,29 @@ HeadlessCommands::Output failure(const QString &message)
 
 QByteArray utf8(const std::u16string &text)
 {
-    return QString::fromStdU16String(text).toUtf8();
+    return Utf8Encoder::encode(text);
+}
+
+// The note file of \a snapshot, as MarkdownNote::text() gives it, in UTF-8: written a line at a
+// time into one buffer, without the whole text in UTF-16 first.
+QByteArray noteFileBytes(const NoteSnapshot &snapshot)
+{
+    MarkdownNote::PieceWriter writer;
+    writer.scan(snapshot.lines);
+    std::u16string header;
+    writer.appendHeader(header, snapshot);
+    // Three bytes a unit and room for a stamp a line: more than the file takes.
+    qsizetype most = Utf8Encoder::bound(header);
+    for (const NoteSnapshot::Line &line : snapshot.lines)
+        most += qsizetype(3 * line.text.size()) + 64;
+    Utf8Buffer file(most);
+    file.units = std::move(header);
+    for (const NoteSnapshot::Line &line : snapshot.lines) {
+        writer.appendLine(file.units, line.text, line.stamp);
+        file.takeWhenFull();
+    }
+    writer.finish(file.units);
+    return file.finish();
 }
 
 } // namespace
@@ -64,9 +97,9 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
                                                       std::optional<StampFormat> detail)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    if (!text.text)
+        return failure(text.message);
+    const NoteSnapshot snapshot = noteOf(path, text.view());
     return {0, utf8(NoteExporter::plainText(snapshot.lines, detail.value_or(snapshot.format))),
             QByteArray()};
 }
@@ -76,9 +109,9 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::TimeBase base)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    if (!text.text)
+        return failure(text.message);
+    const NoteSnapshot snapshot = noteOf(path, text.view());
     // Without a recording every line would land at the start: say so instead.
     if (base == TimedExport::TimeBase::recording && !snapshot.recording)
         return {badInput, QByteArray(),
@@ -110,10 +143,9 @@ HeadlessCommands::Output HeadlessCommands::exportActions(const QString &path)
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    return {0, utf8(MarkdownNote::text(noteOf(path, std::get<std::u16string>(text)))),
-            QByteArray()};
+    if (!text.text)
+        return failure(text.message);
+    return {0, noteFileBytes(noteOf(path, text.view())), QByteArray()};
 }
 
 HeadlessCommands::Output HeadlessCommands::findInNotes(const QString &folder,

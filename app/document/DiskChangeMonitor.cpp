@@ -62,7 +62,30 @@ void DiskChangeMonitor::noteRead(const QByteArray &bytes)
 
 void DiskChangeMonitor::noteSaved(const QByteArray &bytes)
 {
-    noteRead(bytes);
+    noteSaved(fingerprint(bytes));
+}
+
+void DiskChangeMonitor::noteSaved(const Fingerprint &saved)
+{
+    // Without a stamp, as for noteRead().
+    m_known = {saved.size, saved.hash, std::nullopt};
+    m_reported.reset();
+    ++m_generation;
+    saveEnded();
+}
+
+void DiskChangeMonitor::saveStarted()
+{
+    m_saving = true;
+    ++m_generation; // a look begun before would compare the save's bytes with the old content
+}
+
+void DiskChangeMonitor::saveEnded()
+{
+    if (!std::exchange(m_saving, false))
+        return;
+    if (std::exchange(m_checkAfterSave, false))
+        m_settle.start();
 }
 
 bool DiskChangeMonitor::hasChangedSinceRead() const
@@ -122,6 +145,10 @@ void DiskChangeMonitor::check()
     if (m_path.isEmpty())
         return;
     rearm();
+    if (m_saving) {
+        m_checkAfterSave = true;
+        return;
+    }
     if (m_hashRunning) {
         m_lookAgain = true; // weighed when the running hash comes back
         return;
@@ -183,8 +210,11 @@ void DiskChangeMonitor::hashed()
     const std::optional<FileStamp> &readWith = look.content ? look.content->stamp : std::nullopt;
     const bool current = m_hashGeneration == m_generation && look.heldStill &&
                          (readWith ? FileStamp::of(m_path) == readWith : !lookAgain);
-    if (!current) {
-        m_settle.start();
+    if (!current || m_saving) {
+        if (m_saving)
+            m_checkAfterSave = true;
+        else
+            m_settle.start();
         return;
     }
     if (look.content)

@@ -71,6 +71,15 @@ public:
     /// The program has saved \a bytes to the file: call right after the save is committed, on the
     /// GUI thread, so the save's own file events are not taken for someone else's change.
     void noteSaved(const QByteArray &bytes);
+    /// The same for bytes known by their fingerprint \a saved (taken where they were written).
+    void noteSaved(const Fingerprint &saved);
+
+    /// A save to the file is under way on another thread: until noteSaved() or saveEnded(), the
+    /// file is not looked at, so the save's own writes are not taken for someone else's; a look
+    /// already begun is dropped. The file is looked at again after either, when events came.
+    void saveStarted();
+    /// The save under way failed: the file holds what it held, and is watched as before.
+    void saveEnded();
 
     /// True when the file on disk now differs from what was last read or saved, so saving over it
     /// would throw away someone else's change. A file that cannot be read counts as changed; a
@@ -136,6 +145,9 @@ private:
     bool m_hashRunning = false;
     // Events settled while the file was hashed: the result may be of an older content.
     bool m_lookAgain = false;
+    // A save of ours is writing the file; events that came meanwhile are looked at after it.
+    bool m_saving = false;
+    bool m_checkAfterSave = false;
     // Moves on whenever the known content or the path changes, so a hash begun before is
     // dropped.
     quint64 m_generation = 0;

@@ -7,6 +7,7 @@
 #include "NoteFile.h"
 #include "NoteKeeper.h"
 #include "NoteSession.h"
+#include "NoteSaver.h"
 #include "NoteWindow.h"
 #include "Preferences.h"
 #include "RecentNotes.h"
@@ -70,6 +71,8 @@ DocumentManager::~DocumentManager()
 
 void DocumentManager::keepUnsavedChanges()
 {
+    for (NoteWindow *window : windows_)
+        waitForSave(window);
     for (NoteWindow *window : windows_)
         if (window->isWindowModified())
             keeperOf(window).flushCopy();
@@ -286,7 +289,25 @@ bool DocumentManager::save(NoteWindow *window)
     // note where the user now keeps it, so saving asks where.
     if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone())
         return saveAs(window);
-    return writeTo(window, window->filePath());
+    return writeTo(window, window->filePath(), SaveWait::untilWritten);
+}
+
+void DocumentManager::saveInBackground(NoteWindow *window)
+{
+    if (window->filePath().isEmpty() || !window->writesNoteFormat()) {
+        saveAs(window);
+        return;
+    }
+    NoteSaver &saver = NoteSaver::of(window->document());
+    if (saver.isBusy()) {
+        // Saved again once the save under way is on disk, so what was typed since goes too.
+        if (saver.markFollowUp())
+            connect(
+                &saver, &NoteSaver::finished, window, [this, window] { saveInBackground(window); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    writeTo(window, window->filePath(), SaveWait::no);
 }
 
 bool DocumentManager::saveAs(NoteWindow *window)
@@ -294,40 +315,62 @@ bool DocumentManager::saveAs(NoteWindow *window)
     const std::optional<QString> path = prompts_.askForSavePath(window, proposedSavePath(window));
     if (!path || path->isEmpty())
         return false;
-    return writeTo(window, QFileInfo(*path).absoluteFilePath());
+    return writeTo(window, QFileInfo(*path).absoluteFilePath(), SaveWait::untilWritten);
 }
 
-bool DocumentManager::writeTo(NoteWindow *window, const QString &path)
+void DocumentManager::waitForSave(NoteWindow *window)
+{
+    NoteSaver::of(window->document()).wait();
+}
+
+bool DocumentManager::writeTo(NoteWindow *window, const QString &path, SaveWait wait)
 {
     // A note whose file is still read is saved once all of it is in; one whose file failed to
     // read holds none of it, and is never written.
     if (!window->document().finishReading())
         return false;
+    // A save under way ends first: what it wrote is what the file is compared with below.
+    waitForSave(window);
     NoteKeeper &keeper = keeperOf(window);
     const bool sameFile = path == keeper.disk().path();
     if (sameFile && keeper.disk().hasChangedSinceRead() &&
         !prompts_.askToOverwriteChangedFile(window, window->displayName()))
         return false;
     window->placeRecording(path);
-    bool readsBack = false;
-    const QByteArray contents = window->document().fileBytes(&readsBack);
-    const QString error = NoteFile::write(path, contents);
-    if (!error.isEmpty()) {
+    // Taken at once, whatever the note's size; the bytes are built and written on the saver's
+    // thread, and the window, the watch and the copy learn of the save only once it is on disk.
+    TimedNoteDocument &document = window->document();
+    NoteSaver &saver = NoteSaver::of(document);
+    if (sameFile)
+        keeper.disk().saveStarted();
+    saver.start(path, document.saveSource(), document.revision());
+    if (wait == SaveWait::no)
+        return true;
+    const std::optional<NoteSaver::Result> result = saver.wait();
+    return result && result->error.isEmpty();
+}
+
+void DocumentManager::saveFinished(NoteWindow *window, const NoteSaver::Result &result)
+{
+    NoteKeeper &keeper = keeperOf(window);
+    const bool sameFile = result.path == keeper.disk().path();
+    if (!result.error.isEmpty()) {
+        if (sameFile)
+            keeper.disk().saveEnded();
         prompts_.showError(
-            window, tr("“%1” could not be saved.").arg(QDir::toNativeSeparators(path)), error);
-        return false;
+            window, tr("“%1” could not be saved.").arg(QDir::toNativeSeparators(result.path)),
+            result.error);
+        return;
     }
-    // Told on the GUI thread right after the commit, before the save's own file events arrive.
-    if (sameFile) {
-        keeper.saved(contents, readsBack);
-    } else {
-        keeper.bindToFile(path, contents, readsBack);
-        keeper.discardCopy();
-    }
-    window->setFile(path, true);
-    window->setWindowModified(false);
-    RecentNotes::shared().add(path);
-    return true;
+    // What was typed while the save went on is not in the file: the note stays modified.
+    const bool changedSince = window->document().revision() != result.revision;
+    if (!sameFile)
+        keeper.bindToFile(result.path, result.written, result.readsBack);
+    keeper.saved(result.written, result.readsBack, changedSince);
+    window->setFile(result.path, true);
+    if (!changedSince)
+        window->setWindowModified(false);
+    RecentNotes::shared().add(result.path);
 }
 
 void DocumentManager::fileChangedOnDisk(NoteWindow *window)
@@ -405,6 +448,9 @@ QString DocumentManager::proposedSavePath(const NoteWindow *window) const
 
 bool DocumentManager::confirmClose(NoteWindow *window)
 {
+    // A save under way ends before the window asks or goes: it may leave the note unmodified,
+    // or fail and say so.
+    waitForSave(window);
     bool closes = false;
     if (!window->isWindowModified()) {
         keeperOf(window).discardCopy();
@@ -513,7 +559,9 @@ NoteWindow *DocumentManager::addWindow(NoteWindow *window, const QString &recove
     connect(keeper, &NoteKeeper::copyFailing, window, [this, window] { copyFailing(window); });
     connect(window, &NoteWindow::newRequested, this, [this] { newDocument(); });
     connect(window, &NoteWindow::openRequested, this, [this, window] { openWithDialog(window); });
-    connect(window, &NoteWindow::saveRequested, this, [this, window] { save(window); });
+    connect(window, &NoteWindow::saveRequested, this, [this, window] { saveInBackground(window); });
+    connect(&NoteSaver::of(window->document()), &NoteSaver::finished, window,
+            [this, window](const NoteSaver::Result &result) { saveFinished(window, result); });
     connect(window, &NoteWindow::saveAsRequested, this, [this, window] { saveAs(window); });
     connect(window, &NoteWindow::quitRequested, this, [this] { closeAll(); });
     connect(window, &NoteWindow::openRecentRequested, this,

@@ -4,6 +4,7 @@
 #include "NoteEnvironment.h"
 #include "NoteFileReading.h"
 #include "NoteKeeper.h"
+#include "NoteSaver.h"
 
 #include <QList>
 #include <QObject>
@@ -71,6 +72,11 @@ public:
     /// Saves \a window's note to its file; asks for a name first when it has none or its file is
     /// not a note file. Returns true when the note was written.
     bool save(NoteWindow *window);
+    /// Save as the window's Save command does it: the note is taken as it is now and written on
+    /// another thread, and the window marked unmodified once it is on disk (unless it changed
+    /// meanwhile); a failure is told then. A note without a note file asks for a name and is
+    /// saved as save() does. A save asked for while one is under way follows it.
+    void saveInBackground(NoteWindow *window);
     /// Asks for a name and saves there. Returns true when the note was written.
     bool saveAs(NoteWindow *window);
     /// Closes every window, asking for each modified one; stops at the first Cancel and returns
@@ -97,7 +103,14 @@ private:
     void finishOpening(NoteWindow *window, const NoteFileRead &read);
     /// Why a file whose bytes were read did not open: \a failure and FileReader's \a reason.
     static QString openFailure(FileReader::Failure failure, const QString &reason);
-    bool writeTo(NoteWindow *window, const QString &path);
+    enum class SaveWait { no, untilWritten };
+    /// Saves to \a path; with SaveWait::untilWritten returns whether the note was written, else
+    /// whether the save was started.
+    bool writeTo(NoteWindow *window, const QString &path, SaveWait wait);
+    /// What a save of \a window's note ended with, on disk or not.
+    void saveFinished(NoteWindow *window, const NoteSaver::Result &result);
+    /// Waits for a save of \a window's note that is under way, and takes its outcome in.
+    void waitForSave(NoteWindow *window);
     void fileChangedOnDisk(NoteWindow *window);
     // The window's file was moved, renamed or deleted (\a gone), or is back.
     void fileGoneFromDisk(NoteWindow *window, bool gone);

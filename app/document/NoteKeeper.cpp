@@ -63,21 +63,15 @@ NoteKeeper::NoteKeeper(TimedNoteDocument &document, std::shared_ptr<RecoveryStor
             [this](const NoteEdit *edit) { edited(edit); });
     // The file no longer holds the base the journal's edits apply to, or is not there at all:
     // from now on the copy holds the whole note, so it needs no file to be replayed over.
-    connect(&disk_, &DiskChangeMonitor::changedOnDisk, this, [this] { baseLeft(); });
-    connect(&disk_, &DiskChangeMonitor::goneFromDisk, this, [this] { baseLeft(); });
+    const auto baseLeft = [this] {
+        isFileContent_ = false;
+        leaveFileBase();
+    };
+    connect(&disk_, &DiskChangeMonitor::changedOnDisk, this, baseLeft);
+    connect(&disk_, &DiskChangeMonitor::goneFromDisk, this, baseLeft);
 }
 
 NoteKeeper::~NoteKeeper() = default;
-
-void NoteKeeper::baseLeft()
-{
-    isFileContent_ = false;
-    if (isJournalOnFile_ && recovery_->isJournalOpen()) {
-        recovery_->startJournal({});
-        isJournalOnFile_ = false;
-        recovery_->noteChanged();
-    }
-}
 
 void NoteKeeper::setDelays(const Delays &delays)
 {
@@ -121,6 +115,29 @@ void NoteKeeper::saved(const QByteArray &bytes, bool readsBack)
     disk_.noteSaved(bytes);
     discardCopy();
     isFileContent_ = readsBack;
+}
+
+void NoteKeeper::saved(const DiskChangeMonitor::Fingerprint &saved, bool readsBack,
+                       bool changedSince)
+{
+    disk_.noteSaved(saved);
+    if (!changedSince) {
+        discardCopy();
+        isFileContent_ = readsBack;
+        return;
+    }
+    // The changes made during the save are in the journal, over a base the file no longer holds.
+    isFileContent_ = false;
+    leaveFileBase();
+}
+
+void NoteKeeper::leaveFileBase()
+{
+    if (isJournalOnFile_ && recovery_ && recovery_->isJournalOpen()) {
+        recovery_->startJournal({});
+        isJournalOnFile_ = false;
+        recovery_->noteChanged();
+    }
 }
 
 void NoteKeeper::changed()

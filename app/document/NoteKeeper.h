@@ -62,6 +62,11 @@ public:
     /// \a readsBack tells whether reading \a bytes gives back exactly the note; only then can
     /// the next copy's edits be replayed over the file.
     void saved(const QByteArray &bytes, bool readsBack = true);
+    /// The same for a save that ended after the note went on changing: \a saved is the
+    /// fingerprint of what was written, and \a changedSince tells whether the note was changed
+    /// after the bytes were taken. Such changes still need their copy, which then no longer
+    /// rests on the file.
+    void saved(const DiskChangeMonitor::Fingerprint &saved, bool readsBack, bool changedSince);
     /// The note was read again from its watched file, which held \a bytes: the copy is no
     /// longer needed.
     void reloaded(const QByteArray &bytes);
@@ -94,14 +99,14 @@ signals:
     void copyFailing();
 
 private:
-    // The watched file no longer holds the journal's base (changed, moved or deleted).
-    void baseLeft();
     void copyWritten(bool ok);
     void edited(const NoteEdit *edit);
     // Opens the journal when it is not: over the file when the note still is what the file
     // holds (the note then had \a lines lines of \a length units), else over a full copy.
     void openJournal(qint64 lines, qint64 length);
     void prepareWrite();
+    // The file no longer holds what the journal's edits apply to: a full copy is its base.
+    void leaveFileBase();
 
     TimedNoteDocument &document_;
     std::unique_ptr<RecoveryWriter> recovery_;

@@ -4,6 +4,8 @@
 
 #include "NoteFile.h"
 #include "StrictUtf8.h"
+#include "Utf8Buffer.h"
+#include "Utf8Encoder.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
@@ -18,6 +20,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tavrinol {
@@ -46,16 +49,6 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 // (the longest stamp, a countdown with its time of day and zone, is about 45 bytes). A longer one
 // only makes the buffer grow.
 constexpr qsizetype mostStampBytes = 64;
-
-// At least as many UTF-8 bytes as \a text takes: one a unit, two from U+0080, three from U+0800
-// (a surrogate pair, four bytes, is counted as six).
-qsizetype utf8Bound(std::u16string_view text)
-{
-    qsizetype bytes = qsizetype(text.size());
-    for (const char16_t unit : text)
-        bytes += qsizetype(unit >= 0x80) + qsizetype(unit >= 0x800);
-    return bytes;
-}
 
 } // namespace
 
@@ -178,57 +171,82 @@ QByteArray TimedNoteDocument::fileContents(const NoteSnapshot &snapshot)
     return QString::fromStdU16String(MarkdownNote::text(snapshot)).toUtf8();
 }
 
-QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+TimedNoteDocument::SaveSource TimedNoteDocument::saveSource()
 {
     finishReading();
     NoteSession &live = session();
-    const NoteEditorController &editor = live.editor();
-    constexpr std::int64_t piece = 4096;
-    MarkdownNote::PieceWriter writer;
-    // Part of the header depends on the lines, so they are looked at once before it; so is how
-    // many bytes the file can take at most, so that its buffer never has to grow (which would
-    // hold the old and the new copy of the whole file at the same time).
-    qsizetype mostBytes = 0;
-    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
-        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
-        writer.scan(lines);
-        for (const NoteSnapshot::Line &line : lines)
-            mostBytes += utf8Bound(line.text) + mostStampBytes;
-    }
+    return {liveHeader(live), live.editor().frozenLines()};
+}
+
+QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
+{
+    return fileBytes(saveSource(), readsBack);
+}
+
+namespace {
+
+// The file's bytes for \a source, built by \a writer into one buffer. With \a scanned false,
+// the lines are scanned for escapes as they are written (one pass), and the build gives up,
+// returning nothing, at the first line that needs one: the header written before it did not
+// announce them. \a exact is set as fileBytes() sets readsBack.
+std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
+                                    MarkdownNote::PieceWriter &writer, bool scanned, bool &exact)
+{
     std::u16string header;
-    writer.appendHeader(header, liveHeader(live));
-    QByteArray bytes;
-    bytes.reserve(utf8Bound(header) + mostBytes);
-    bytes += QStringView(header).toUtf8();
-    bool exact = true;
-    std::u16string text;
-    for (std::int64_t first = 0; first < editor.lineCount(); first += piece) {
-        const std::vector<NoteSnapshot::Line> lines = editor.lines(first, piece);
-        text.clear();
-        writer.appendLines(text, lines);
-        if (readsBack && exact) {
-            // Lines are read one by one after the header, so a piece read back after it tells
-            // whether its lines survive the file (a blank line first in a piece reads back as
-            // nothing, which only makes this answer no more often than it must).
-            const NoteSnapshot back = MarkdownNote::snapshot(header + text);
-            exact = back.lines.size() == lines.size() &&
-                    std::equal(lines.begin(), lines.end(), back.lines.begin(),
-                               [](const NoteSnapshot::Line &a, const NoteSnapshot::Line &b) {
-                                   return a.text == b.text &&
-                                          a.stamp.has_value() == b.stamp.has_value();
-                               });
+    writer.appendHeader(header, source.header);
+    // Room for the most the lines can take (three bytes a unit, the longest stamp a line); only
+    // lines continued by soft breaks can take more (each continuation is indented).
+    Utf8Buffer file(Utf8Encoder::bound(header) + qsizetype(3 * source.lines.length()) +
+                    qsizetype(source.lines.count()) * mostStampBytes);
+    file.units = std::move(header);
+    file.take();
+    exact = true;
+    bool complete = true;
+    source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
+        if (!scanned) {
+            writer.scanLine(line, stamp.has_value());
+            if (writer.needsEscapes()) {
+                complete = false;
+                return false;
+            }
         }
-        bytes += QStringView(text).toUtf8();
+        exact = writer.appendLine(file.units, line, stamp) && exact;
+        file.takeWhenFull();
+        return true;
+    });
+    if (!complete)
+        return std::nullopt;
+    file.take();
+    writer.finish(file.units);
+    // A note of blank lines only is written as one empty line, which reads back as one.
+    exact = exact && file.units.empty();
+    return file.finish();
+}
+
+} // namespace
+
+QByteArray TimedNoteDocument::fileBytes(const SaveSource &source, bool *readsBack)
+{
+    bool exact = true;
+    // Almost no note needs an escape, and the header says whether any line does: the lines are
+    // written in one pass that also looks for one, and only a note that needs one is scanned
+    // first and written again.
+    std::optional<QByteArray> bytes;
+    {
+        MarkdownNote::PieceWriter writer;
+        bytes = buildFile(source, writer, false, exact);
     }
-    text.clear();
-    writer.finish(text);
-    if (!text.empty()) {
-        bytes += QStringView(text).toUtf8();
-        exact = false;
+    if (!bytes) {
+        MarkdownNote::PieceWriter writer;
+        source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
+            writer.scanLine(line, stamp.has_value());
+            return !writer.needsEscapes();
+        });
+        bytes = buildFile(source, writer, true, exact);
     }
     if (readsBack)
         *readsBack = exact;
-    return bytes;
+    return std::move(*bytes);
 }
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()

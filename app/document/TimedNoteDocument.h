@@ -8,6 +8,7 @@
 
 #include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
+#include "tavrinol/editor/NoteEditorController.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -97,6 +98,18 @@ public:
     /// of a line). Waits for a file still being read (finishReading(); check it first, as a
     /// note whose reading failed gives the blank note's bytes). GUI thread.
     QByteArray fileBytes(bool *readsBack = nullptr);
+
+    /// What a save writes, taken at one moment: the live timer, format and mode, and the lines.
+    struct SaveSource {
+        NoteSnapshot header;
+        NoteEditorController::FrozenLines lines;
+    };
+    /// The note as it is now, to be saved later on any thread; costs about a pointer per few
+    /// thousand units of the note, whatever its size. Waits for a file still being read, as
+    /// fileBytes() does. GUI thread.
+    SaveSource saveSource();
+    /// fileBytes() of \a source. Safe on any thread.
+    static QByteArray fileBytes(const SaveSource &source, bool *readsBack = nullptr);
 
     /// What a note that was never changed saves as: one empty line, a one-hour idle timer.
     static const NoteSnapshot &blankSnapshot();

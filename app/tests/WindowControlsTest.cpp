@@ -221,6 +221,7 @@ private slots:
 
     void stampModePickerSwitchesTheToolbar()
     {
+        time_.clock->advance(0.4);
         auto window = makeWindow();
         window->show();
         NoteEditorController &editor = window->document().session().editor();
@@ -236,6 +237,19 @@ private slots:
         QVERIFY(window->stampClock()->wallClock()->isVisibleTo(window.get()));
         QCOMPARE(window->stampClock()->wallClock()->toolTip(),
                  QStringLiteral("Time of day — what the next line will be stamped with"));
+        // Shown, the time of day is refreshed as its next second begins (the window's clock is
+        // some way into one); hidden, not at all, so it never wakes the program for nothing.
+        const auto into = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              time_.clock->now().time_since_epoch()) %
+                          std::chrono::seconds(1);
+        const auto next = std::chrono::seconds(1) - into + std::chrono::milliseconds(1);
+        const std::optional<std::chrono::milliseconds> due =
+            window->stampClock()->wallClock()->nextRefresh();
+        QVERIFY(due);
+        QVERIFY2(*due <= next && *due >= next - std::chrono::milliseconds(100),
+                 qPrintable(QStringLiteral("%1 of %2").arg(due->count()).arg(next.count())));
+        picker->countdownSegment()->click();
+        QVERIFY(!window->stampClock()->wallClock()->nextRefresh());
         // Each segment keeps its own tooltip, whichever is chosen (both showed the chosen one's).
         QCOMPARE(picker->countdownSegment()->toolTip(),
                  QStringLiteral("New lines are stamped with the time left on the timer"));

@@ -33,6 +33,8 @@ TimerClock::TimerClock(TimerEngine &timer, QWidget *parent) : QToolButton(parent
     setIcon(Icons::timer());
     setIconSize(QSize(20, 20));
     connect(this, &QToolButton::clicked, this, [this] { openDurationEditor(); });
+    // The clock shows whole seconds: the timer need not wake for anything finer.
+    timer_.setTickResolution(std::chrono::seconds(1));
     remainingConnection_ = timer_.remainingChanged.connect([this](double) { showRemaining(); });
     phaseConnection_ = timer_.phaseChanged.connect([this](TimerEngine::Phase) { showPhase(); });
     showRemaining();

@@ -26,10 +26,42 @@ WallClock::WallClock(std::shared_ptr<const Clock> clock, QWidget *parent)
     layout->setSpacing(6);
     layout->addWidget(symbol);
     layout->addWidget(time_);
-    ticker_->setInterval(1000);
-    connect(ticker_, &QTimer::timeout, this, [this] { refresh(); });
-    ticker_->start();
+    ticker_->setSingleShot(true);
+    ticker_->setTimerType(Qt::PreciseTimer);
+    connect(ticker_, &QTimer::timeout, this, [this] {
+        refresh();
+        armTicker();
+    });
     refresh();
+}
+
+void WallClock::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    armTicker();
+}
+
+void WallClock::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    ticker_->stop();
+}
+
+std::optional<std::chrono::milliseconds> WallClock::nextRefresh() const
+{
+    if (!ticker_->isActive())
+        return std::nullopt;
+    return ticker_->remainingTimeAsDuration();
+}
+
+void WallClock::armTicker()
+{
+    // A millisecond into the next second, so that the second shown has moved on.
+    const auto sinceSecond =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now().time_since_epoch()) %
+        std::chrono::seconds(1);
+    ticker_->start(std::chrono::seconds(1) - sinceSecond + std::chrono::milliseconds(1));
 }
 
 QString WallClock::timeText() const

@@ -3,7 +3,9 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -12,7 +14,8 @@ namespace tavrinol {
 
 class Clock;
 
-/// A clock symbol and the time of day in hours, minutes and seconds, refreshed every second.
+/// A clock symbol and the time of day in hours, minutes and seconds, refreshed as each second
+/// begins while the clock is shown, and not at all while it is hidden.
 class WallClock final : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +26,17 @@ public:
     QString timeText() const;
     /// Reads the clock again and shows its time.
     void refresh();
+    /// How long until the next refresh is due; nothing while none is (the clock is hidden).
+    std::optional<std::chrono::milliseconds> nextRefresh() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // Waits for the start of the next second of the clock.
+    void armTicker();
+
     std::shared_ptr<const Clock> clock_;
     QLabel *time_;
     QTimer *ticker_;

@@ -194,6 +194,26 @@ std::u16string_view withoutTrailingSpaces(std::u16string_view text)
     return text.substr(0, end);
 }
 
+// False when \a text holds a unit the reader turns into something else or that ends a line
+// there, or a surrogate without its pair, which UTF-8 cannot hold.
+bool readsBackUnchanged(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x2000) {
+            if (c == u'\r' || c == u'\n')
+                return false;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c >= 0xDC00 || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the note's lines, escaping those that would not read back as they were. The escape
 // costs a header line, so the lines are looked at once before the header is written, to know
 // whether any of them needs one.
@@ -224,50 +244,69 @@ public:
     // needsEscapes() of one piece of the lines, the pieces scanned in order.
     bool scanForEscapes(const std::vector<NoteSnapshot::Line> &lines)
     {
-        for (const NoteSnapshot::Line &line : lines) {
-            const std::u16string_view text = line.text;
-            if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  ") &&
-                !noteLine::beginsWithTaskMark(text))
-                continue;
-            if (line.stamp) {
-                m_started = true;
-                continue;
-            }
-            const std::size_t softBreak = text.find(softLineBreak);
-            const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
-            if (mustEscape(first, softBreak != std::u16string_view::npos))
+        for (const NoteSnapshot::Line &line : lines)
+            if (scanLine(line.text, line.stamp.has_value()))
                 return true;
-            m_started = m_started || !noteLine::isBlank(first);
-        }
         return false;
     }
 
-    // Appends the physical lines of \a line. A blank line before the first line of text is left
-    // out: the reader would skip it, and a line it keeps only once (a carriage return alone, which
-    // is no white space) would be skipped by the next save instead, so two saves would differ.
+    // needsEscapes() of the next line, the lines scanned in order.
+    bool scanLine(std::u16string_view text, bool stamped)
+    {
+        if (m_started && !text.starts_with(u'[') && !text.starts_with(u"  ") &&
+            !noteLine::beginsWithTaskMark(text))
+            return false;
+        if (stamped) {
+            m_started = true;
+            return false;
+        }
+        const std::size_t softBreak = text.find(softLineBreak);
+        const std::u16string_view first = withoutTrailingSpaces(text.substr(0, softBreak));
+        if (mustEscape(first, softBreak != std::u16string_view::npos))
+            return true;
+        m_started = m_started || !noteLine::isBlank(first);
+        return false;
+    }
+
     void append(std::u16string &out, const NoteSnapshot::Line &line)
     {
-        const std::u16string_view text = line.text;
+        append(out, line.text, line.stamp, false);
+    }
+
+    // Appends the physical lines of the note line \a text stamped with \a stamp. A blank line
+    // before the first line of text is left out: the reader would skip it, and a line it keeps
+    // only once (a carriage return alone, which is no white space) would be skipped by the next
+    // save instead, so two saves would differ. Returns true when reading what was appended, after
+    // the lines before it, surely gives back this line's text and whether it is stamped; false
+    // also for some lines that would (the answer errs only that way). Without \a tell, the
+    // answer is not worked out (false).
+    bool append(std::u16string &out, std::u16string_view text,
+                const std::optional<LineStamp> &stamp, bool tell)
+    {
         std::size_t segmentEnd = text.find(softLineBreak);
         const std::u16string_view first = withoutTrailingSpaces(text.substr(0, segmentEnd));
-        if (!m_started && !line.stamp && segmentEnd == std::u16string_view::npos &&
+        if (!m_started && !stamp && segmentEnd == std::u16string_view::npos &&
             noteLine::isBlank(first))
-            return;
+            return false;
+        bool exact = tell && readsBackUnchanged(text);
         std::size_t indent = 2;
         std::u16string_view rest = first;
-        if (line.stamp && noteLine::beginsWithTaskMark(first) &&
-            first.size() > noteLine::taskMarkLength) {
-            // A task list item keeps its mark in front, so that other Markdown tools show it as
-            // one: "- [ ] [stamp] rest".
-            out += first.substr(0, noteLine::taskMarkLength);
-            rest = first.substr(noteLine::taskMarkLength);
-        }
-        if (line.stamp) {
-            const std::size_t lineStart = out.size() - (first.size() - rest.size());
+        if (stamp) {
+            const std::size_t lineStart = out.size();
+            if (noteLine::beginsWithTaskMark(first) && first.size() > noteLine::taskMarkLength) {
+                // A task list item keeps its mark in front, so that other Markdown tools show it
+                // as one: "- [ ] [stamp] rest". The line-by-line check below does not cover this
+                // form, so such a save is not taken to read back unchanged.
+                out += first.substr(0, noteLine::taskMarkLength);
+                rest = first.substr(noteLine::taskMarkLength);
+                exact = false;
+            }
             out += u'[';
             // The placeholder reads back as text, so its line as an unstamped one: indent 2.
-            if (appendStamp(out, *line.stamp, m_dates))
+            if (appendStamp(out, *stamp, m_dates))
                 indent = out.size() - lineStart + 2;
+            else
+                exact = false;
             out += u']';
             if (!rest.empty())
                 out += u' ';
@@ -278,19 +317,23 @@ public:
         }
         out += rest;
         out += u'\n';
-        m_started = m_started || line.stamp || !noteLine::isBlank(first);
+        m_started = m_started || stamp || !noteLine::isBlank(first);
+        exact = exact && first.size() ==
+                             (segmentEnd == std::u16string_view::npos ? text.size() : segmentEnd);
 
         // A further segment is indented to the column where the text began; an empty one is
         // two spaces, which read back as an empty segment of the same line, stamped or not.
         while (segmentEnd != std::u16string_view::npos) {
             const std::size_t segmentStart = segmentEnd + 1;
             segmentEnd = text.find(softLineBreak, segmentStart);
-            const std::u16string_view segment =
-                withoutTrailingSpaces(text.substr(segmentStart, segmentEnd - segmentStart));
+            const std::u16string_view whole = text.substr(segmentStart, segmentEnd - segmentStart);
+            const std::u16string_view segment = withoutTrailingSpaces(whole);
+            exact = exact && segment.size() == whole.size();
             out.append(segment.empty() ? 2 : indent, u' ');
             out += segment;
             out += u'\n';
         }
+        return exact;
     }
 
 private:
@@ -381,6 +424,27 @@ void MarkdownNote::PieceWriter::appendLines(std::u16string &out,
         m_state->body->append(out, line);
     m_state->wroteLines = m_state->wroteLines || out.size() != start;
     m_state->sawLines = m_state->sawLines || !lines.empty();
+}
+
+void MarkdownNote::PieceWriter::scanLine(std::u16string_view text, bool stamped)
+{
+    if (!m_state->escapes)
+        m_state->escapes = m_state->scanner.scanLine(text, stamped);
+}
+
+bool MarkdownNote::PieceWriter::needsEscapes() const
+{
+    return m_state->escapes;
+}
+
+bool MarkdownNote::PieceWriter::appendLine(std::u16string &out, std::u16string_view text,
+                                           const std::optional<LineStamp> &stamp)
+{
+    const std::size_t start = out.size();
+    const bool exact = m_state->body->append(out, text, stamp, true);
+    m_state->wroteLines = m_state->wroteLines || out.size() != start;
+    m_state->sawLines = true;
+    return exact;
 }
 
 void MarkdownNote::PieceWriter::finish(std::u16string &out)

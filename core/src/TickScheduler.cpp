@@ -8,4 +8,11 @@ TickScheduler::Handle::~Handle() = default;
 
 TickScheduler::~TickScheduler() = default;
 
+std::unique_ptr<TickScheduler::Handle>
+TickScheduler::scheduleAligned(std::chrono::milliseconds interval, std::chrono::milliseconds,
+                               std::function<void()> tick)
+{
+    return scheduleRepeating(interval, std::move(tick));
+}
+
 } // namespace tavrinol

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace tavrinol {
@@ -242,6 +243,19 @@ void TimerEngine::tick()
         assignPhase(Phase::overtime);
     else if (left > 0 && phase_ == Phase::overtime)
         assignPhase(Phase::running);
+    // A late tick, or a deadline moved by setDuration(), leaves the next one off its boundary.
+    if (resolution_ > tickInterval && isActive(phase_))
+        startTicker();
+}
+
+void TimerEngine::setTickResolution(std::chrono::milliseconds resolution)
+{
+    resolution = std::max(resolution, tickInterval);
+    if (resolution == resolution_)
+        return;
+    resolution_ = resolution;
+    if (isActive(phase_))
+        startTicker();
 }
 
 void TimerEngine::startTicker()
@@ -251,13 +265,28 @@ void TimerEngine::startTicker()
         return;
     }
     // Weak, so that a tick delivered after the engine is gone does nothing.
-    ticker_ = scheduler_->scheduleRepeating(tickInterval, [weak = weak_from_this()] {
+    auto callback = [weak = weak_from_this()] {
         const std::shared_ptr<TimerEngine> engine = weak.lock();
         // A tick that arrives inside a notification (an observer running a nested event loop) is
         // skipped rather than queued: the next one recomputes the time left from the deadline.
         if (engine && engine->notifying_ == 0)
             engine->perform([raw = engine.get()] { raw->tick(); });
-    });
+    };
+    if (resolution_ <= tickInterval || !deadline_) {
+        ticker_ = scheduler_->scheduleRepeating(tickInterval, std::move(callback));
+        return;
+    }
+    // The shown value (the magnitude of the time left, cut to the resolution) moves whenever the
+    // time left passes a whole number of resolutions, before the deadline and after it alike.
+    const double step = std::chrono::duration<double>(resolution_).count();
+    const double left = secondsUntil(*deadline_);
+    double until = left - step * std::floor(left / step);
+    if (!(until > 0))
+        until += step;
+    const auto first =
+        std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(until * 1000))) +
+        std::chrono::milliseconds(1);
+    ticker_ = scheduler_->scheduleAligned(resolution_, first, std::move(callback));
 }
 
 double TimerEngine::secondsUntil(Instant instant) const

@@ -37,7 +37,15 @@ public:
     std::unique_ptr<Handle> scheduleRepeating(std::chrono::milliseconds interval,
                                               std::function<void()> tick) override
     {
-        auto entry = std::make_shared<Entry>(Entry{interval, std::move(tick), true});
+        auto entry = std::make_shared<Entry>(Entry{interval, interval, std::move(tick), true});
+        entries_.push_back(entry);
+        return std::make_unique<ManualHandle>(entry);
+    }
+    std::unique_ptr<Handle> scheduleAligned(std::chrono::milliseconds interval,
+                                            std::chrono::milliseconds first,
+                                            std::function<void()> tick) override
+    {
+        auto entry = std::make_shared<Entry>(Entry{interval, first, std::move(tick), true});
         entries_.push_back(entry);
         return std::make_unique<ManualHandle>(entry);
     }
@@ -71,10 +79,16 @@ public:
     {
         return entries_.empty() ? std::chrono::milliseconds(0) : entries_.back()->interval;
     }
+    /// How long after it was made the most recent schedule's first tick is due.
+    std::chrono::milliseconds lastFirst() const
+    {
+        return entries_.empty() ? std::chrono::milliseconds(0) : entries_.back()->first;
+    }
 
 private:
     struct Entry {
         std::chrono::milliseconds interval;
+        std::chrono::milliseconds first;
         std::function<void()> tick;
         bool live;
     };

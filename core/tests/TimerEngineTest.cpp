@@ -504,3 +504,45 @@ TEST_F(TimerEngineTest, WithoutASchedulerTheEngineStillCountsFromItsDeadline)
     unticked->pause();
     EXPECT_DOUBLE_EQ(unticked->remaining(), -10);
 }
+
+// With whole seconds shown, each tick comes a millisecond after the shown second moves, before
+// the deadline and after it: every tick shows a new second, none is skipped, and the phase turns
+// to overtime at the tick that crosses zero. Pausing stops the ticks; a new duration or a late
+// tick brings the next one back onto the boundary.
+TEST_F(TimerEngineTest, TicksOnlyWhenTheShownSecondMoves)
+{
+    engine->setDuration(3);
+    engine->setTickResolution(std::chrono::seconds(1));
+    engine->start();
+    EXPECT_EQ(scheduler->lastFirst(), std::chrono::milliseconds(1001));
+    const auto shown = [&] {
+        const std::u16string text = StampFormatter::string(engine->remaining(), StampFormat::clock);
+        return std::string(text.begin(), text.end());
+    };
+    std::vector<std::string> seen;
+    for (int i = 0; i < 6; ++i) {
+        const std::string before = shown();
+        tickAfter(static_cast<double>(scheduler->lastFirst().count()) / 1000);
+        seen.push_back(std::string(name(engine->phase())) + " " + shown());
+        EXPECT_NE(shown(), before);
+        EXPECT_EQ(scheduler->liveCount(), 1);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"running 00:00:01", "running 00:00:00",
+                                              "overtime -00:00:00", "overtime -00:00:01",
+                                              "overtime -00:00:02", "overtime -00:00:03"}));
+
+    tickAfter(0.25); // a tick a quarter second late: the next comes at the boundary again
+    EXPECT_EQ(scheduler->lastFirst(), std::chrono::milliseconds(750));
+    engine->setDuration(10); // the deadline moves by whole seconds: the boundary stays
+    EXPECT_EQ(engine->phase(), Phase::running);
+    EXPECT_EQ(scheduler->lastFirst(), std::chrono::milliseconds(750));
+    engine->pause();
+    EXPECT_EQ(scheduler->liveCount(), 0);
+    clock->advance(0.4);
+    engine->resume();
+    EXPECT_EQ(scheduler->lastFirst(), std::chrono::milliseconds(750));
+
+    engine->setTickResolution(TimerEngine::tickInterval); // back to every tenth
+    EXPECT_EQ(scheduler->lastFirst(), TimerEngine::tickInterval);
+    EXPECT_EQ(scheduler->liveCount(), 1);
+}

@@ -2,6 +2,7 @@
 #include "CommittedText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrinol {
 
@@ -86,6 +87,27 @@ void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
         out[at + unit->at - start] = unit->unit;
 }
 
+void CommittedText::Piece::appendInOrder(std::u16string &out, std::int64_t from, std::int64_t count,
+                                         std::size_t &wideUnit) const
+{
+    if (count <= 0)
+        return;
+    const auto start = static_cast<std::size_t>(from);
+    const auto units = static_cast<std::size_t>(count);
+    if (isWide) {
+        out.append(wide, start, units);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + units);
+    std::transform(narrow.begin() + from, narrow.begin() + from + count,
+                   out.begin() + static_cast<std::ptrdiff_t>(at), [](char byte) {
+                       return static_cast<char16_t>(static_cast<unsigned char>(byte));
+                   });
+    for (; wideUnit < wideUnits.size() && wideUnits[wideUnit].at < start + units; ++wideUnit)
+        out[at + wideUnits[wideUnit].at - start] = wideUnits[wideUnit].unit;
+}
+
 void CommittedText::Piece::replace(std::int64_t from, std::int64_t count, std::u16string_view text)
 {
     const auto start = static_cast<std::size_t>(from);
@@ -135,7 +157,7 @@ public:
         }
     }
 
-    std::vector<Piece> finish()
+    std::vector<std::shared_ptr<Piece>> finish()
     {
         flush();
         return std::move(m_pieces);
@@ -146,7 +168,8 @@ private:
     {
         if (m_pending.empty())
             return;
-        Piece piece;
+        auto made = std::make_shared<Piece>();
+        Piece &piece = *made;
         const auto wideUnits =
             static_cast<std::size_t>(std::count_if(m_pending.begin(), m_pending.end(), isWideUnit));
         if (staysNarrow(m_pending.size(), wideUnits)) {
@@ -158,12 +181,12 @@ private:
             piece.wide = m_pending;
             piece.isWide = true;
         }
-        m_pieces.push_back(std::move(piece));
+        m_pieces.push_back(std::move(made));
         m_pending.clear();
     }
 
     std::u16string m_pending;
-    std::vector<Piece> m_pieces;
+    std::vector<std::shared_ptr<Piece>> m_pieces;
 };
 
 CommittedText::CommittedText(const TextSource &document)
@@ -208,6 +231,16 @@ void CommittedText::reset(const TextSource &document, CommittedText &&text)
     text.m_ends.clear();
 }
 
+CommittedText::Piece &CommittedText::writablePiece(std::size_t index)
+{
+    std::shared_ptr<Piece> &piece = m_pieces[index];
+    // Copies are only made on the thread that changes this text, so a piece held once is held
+    // by nobody else, and no copy can take hold of it meanwhile.
+    if (piece.use_count() > 1)
+        piece = std::make_shared<Piece>(*piece);
+    return *piece;
+}
+
 std::size_t CommittedText::pieceAt(std::int64_t position) const
 {
     const auto at = std::upper_bound(m_ends.begin(), m_ends.end(), position);
@@ -223,7 +256,7 @@ void CommittedText::refreshEnds(std::size_t from)
 {
     m_ends.resize(m_pieces.size());
     for (std::size_t i = from; i < m_pieces.size(); ++i)
-        m_ends[i] = pieceStart(i) + m_pieces[i].size();
+        m_ends[i] = pieceStart(i) + m_pieces[i]->size();
 }
 
 void CommittedText::replace(std::int64_t position, std::int64_t removed,
@@ -240,10 +273,11 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
     const std::size_t last = pieceAt(position + removed);
     const std::int64_t firstStart = pieceStart(first);
     const auto insertedLength = static_cast<std::int64_t>(inserted.size());
-    if (first == last && m_pieces[first].size() - removed + insertedLength <= pieceLimit) {
-        // A keystroke: changes one piece in place.
-        m_pieces[first].replace(position - firstStart, removed, inserted);
-        if (m_pieces[first].size() == 0 && m_pieces.size() > 1) {
+    if (first == last && m_pieces[first]->size() - removed + insertedLength <= pieceLimit) {
+        // A keystroke: changes one piece in place, or a copy of it while a copy of the text
+        // (a save under way) still reads it.
+        writablePiece(first).replace(position - firstStart, removed, inserted);
+        if (m_pieces[first]->size() == 0 && m_pieces.size() > 1) {
             m_pieces.erase(m_pieces.begin() + static_cast<std::ptrdiff_t>(first));
             refreshEnds(first);
             return;
@@ -258,13 +292,13 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
     }
     std::u16string combined;
     combined.reserve(static_cast<std::size_t>(position - firstStart + insertedLength + pieceLimit));
-    m_pieces[first].appendTo(combined, 0, position - firstStart);
+    m_pieces[first]->appendTo(combined, 0, position - firstStart);
     combined.append(inserted);
     const std::int64_t tail = position + removed - pieceStart(last);
-    m_pieces[last].appendTo(combined, tail, m_pieces[last].size() - tail);
+    m_pieces[last]->appendTo(combined, tail, m_pieces[last]->size() - tail);
     Builder builder;
     builder.append(combined);
-    std::vector<Piece> pieces = builder.finish();
+    std::vector<std::shared_ptr<Piece>> pieces = builder.finish();
     const auto begin = m_pieces.begin() + static_cast<std::ptrdiff_t>(first);
     m_pieces.erase(begin, begin + static_cast<std::ptrdiff_t>(last - first + 1));
     m_pieces.insert(m_pieces.begin() + static_cast<std::ptrdiff_t>(first),
@@ -274,29 +308,64 @@ void CommittedText::replace(std::int64_t position, std::int64_t removed,
 
 std::u16string CommittedText::copy(TextRange range) const
 {
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(range.length, 0, length())));
+    appendTo(result, range);
+    return result;
+}
+
+void CommittedText::appendTo(std::u16string &out, TextRange range) const
+{
     const std::int64_t size = length();
     const std::int64_t location = std::clamp<std::int64_t>(range.location, 0, size);
     std::int64_t remaining = std::clamp<std::int64_t>(range.length, 0, size - location);
-    std::u16string result;
     if (remaining == 0)
-        return result;
-    result.reserve(static_cast<std::size_t>(remaining));
+        return;
     std::int64_t offset = location - pieceStart(pieceAt(location));
     for (std::size_t piece = pieceAt(location); remaining > 0 && piece < m_pieces.size(); ++piece) {
-        const std::int64_t take = std::min(remaining, m_pieces[piece].size() - offset);
-        m_pieces[piece].appendTo(result, offset, take);
+        const std::int64_t take = std::min(remaining, m_pieces[piece]->size() - offset);
+        m_pieces[piece]->appendTo(out, offset, take);
         remaining -= take;
         offset = 0;
     }
-    return result;
+}
+
+bool CommittedText::LineReader::next(std::u16string &out)
+{
+    if (m_done)
+        return false;
+    const std::vector<std::shared_ptr<Piece>> &pieces = m_text.m_pieces;
+    for (; m_piece < pieces.size(); ++m_piece, m_offset = 0, m_wideUnit = 0) {
+        const Piece &piece = *pieces[m_piece];
+        const std::int64_t size = piece.size();
+        std::int64_t feed = size;
+        if (piece.isWide) {
+            const auto at = piece.wide.find(u'\n', static_cast<std::size_t>(m_offset));
+            feed = at == std::u16string::npos ? size : static_cast<std::int64_t>(at);
+        } else if (m_offset < size) {
+            // A unit above U+00FF is a zero byte here, never a line feed.
+            const char *start = piece.narrow.data();
+            const auto *at = static_cast<const char *>(
+                std::memchr(start + m_offset, '\n', static_cast<std::size_t>(size - m_offset)));
+            feed = at ? at - start : size;
+        }
+        piece.appendInOrder(out, m_offset, feed - m_offset, m_wideUnit);
+        if (feed < size) {
+            m_offset = feed + 1;
+            return true;
+        }
+    }
+    // The last line runs to the end of the text (empty after a final line feed).
+    m_done = true;
+    return true;
 }
 
 std::size_t CommittedText::bytesHeld() const
 {
-    std::size_t bytes =
-        m_pieces.capacity() * sizeof(Piece) + m_ends.capacity() * sizeof(std::int64_t);
-    for (const Piece &piece : m_pieces)
-        bytes += piece.bytesHeld();
+    std::size_t bytes = m_pieces.capacity() * sizeof(std::shared_ptr<Piece>) +
+                        m_ends.capacity() * sizeof(std::int64_t);
+    for (const std::shared_ptr<Piece> &piece : m_pieces)
+        bytes += sizeof(Piece) + piece->bytesHeld();
     return bytes;
 }
 

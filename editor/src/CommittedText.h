@@ -5,6 +5,7 @@
 #include "tavrinol/TextSource.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ namespace tavrinol {
 /// before, so the removed text and the text around the edit can be read. It holds the text with
 /// block breaks as LF in pieces of a few thousand units, one byte per unit where a piece has few
 /// units above U+00FF, so a note costs about its length and an edit copies about one piece.
+/// The pieces are shared between copies and copied only when changed: a copy costs a pointer a
+/// piece and can be read on another thread while this one goes on changing.
 class CommittedText final : public TextSource {
 public:
     /// The empty text.
@@ -35,6 +38,23 @@ public:
     std::int64_t length() const override { return m_ends.empty() ? 0 : m_ends.back(); }
     /// The units of \a range of the copied text, clamped to it; line breaks read as LF.
     std::u16string copy(TextRange range) const override;
+    /// Appends what copy(\a range) gives to \a out, which allocates only when \a out grows.
+    void appendTo(std::u16string &out, TextRange range) const;
+    /// Reads the text line by line (the text between line feeds), in one walk through the
+    /// pieces with no search per line. The text must not change while it is read.
+    class LineReader {
+    public:
+        explicit LineReader(const CommittedText &text) : m_text(text) {}
+        /// Appends the next line to \a out; false (nothing appended) past the last line.
+        bool next(std::u16string &out);
+
+    private:
+        const CommittedText &m_text;
+        std::size_t m_piece = 0;
+        std::int64_t m_offset = 0;
+        std::size_t m_wideUnit = 0;
+        bool m_done = false;
+    };
     /// The bytes its pieces hold (their text and its bookkeeping), for measuring.
     std::size_t bytesHeld() const;
 
@@ -58,6 +78,10 @@ private:
 
         std::int64_t size() const;
         void appendTo(std::u16string &out, std::int64_t from, std::int64_t count) const;
+        // appendTo() for a reader going through the piece in order: \a wideUnit is the first
+        // of wideUnits not yet passed, and moves on past the units appended.
+        void appendInOrder(std::u16string &out, std::int64_t from, std::int64_t count,
+                           std::size_t &wideUnit) const;
         void replace(std::int64_t from, std::int64_t count, std::u16string_view text);
         std::size_t bytesHeld() const;
         void makeWide();
@@ -65,11 +89,13 @@ private:
 
     class Builder;
 
+    // Piece \a index, first made this text's own when a copy shares it.
+    Piece &writablePiece(std::size_t index);
     std::size_t pieceAt(std::int64_t position) const;
     std::int64_t pieceStart(std::size_t piece) const;
     void refreshEnds(std::size_t from);
 
-    std::vector<Piece> m_pieces;
+    std::vector<std::shared_ptr<Piece>> m_pieces;
     // m_ends[i]: the position just after piece i.
     std::vector<std::int64_t> m_ends;
 };

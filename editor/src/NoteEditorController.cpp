@@ -1,6 +1,7 @@
 // NoteEditorController: construction, published state, reading and the gutter refresh.
 #include "tavrinol/editor/NoteEditorController.h"
 
+#include "CommittedText.h"
 #include "DocumentEditTracker.h"
 #include "HeldKeys.h"
 #include "LinePieces.h"
@@ -250,11 +251,13 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines() const
     return m_bookkeeper.lines(noteText());
 }
 
-std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
-                                                            std::int64_t count) const
+namespace {
+
+// Lines \a first up to \a first + \a count of \a text as \a stamps index them, clamped to it.
+std::vector<NoteSnapshot::Line> linesOf(const TextSource &text, const StampBookkeeper &stamps,
+                                        std::int64_t first, std::int64_t count)
 {
-    const TextSource &text = noteText();
-    const ParagraphIndex &paragraphs = m_bookkeeper.paragraphs();
+    const ParagraphIndex &paragraphs = stamps.paragraphs();
     first = std::max<std::int64_t>(first, 0);
     const std::int64_t upper =
         std::min(paragraphs.count(), first + std::max<std::int64_t>(count, 0));
@@ -265,10 +268,73 @@ std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
         // Clamped as lines() clamps them, should the index ever run past the text.
         range.location = std::min(range.location, text.length());
         range.length = std::min(range.length, text.length() - range.location);
-        result.emplace_back(std::u16string(), m_bookkeeper.stamp(line));
+        result.emplace_back(std::u16string(), stamps.stamp(line));
         result.back().text = text.copy(range);
     }
     return result;
+}
+
+} // namespace
+
+std::vector<NoteSnapshot::Line> NoteEditorController::lines(std::int64_t first,
+                                                            std::int64_t count) const
+{
+    return linesOf(noteText(), m_bookkeeper, first, count);
+}
+
+std::vector<NoteSnapshot::Line> NoteEditorController::FrozenLines::lines(std::int64_t first,
+                                                                         std::int64_t count) const
+{
+    return m_text ? linesOf(*m_text, m_stamps, first, count) : std::vector<NoteSnapshot::Line>();
+}
+
+std::int64_t NoteEditorController::FrozenLines::length() const
+{
+    return m_text ? m_text->length() : 0;
+}
+
+void NoteEditorController::FrozenLines::forEach(
+    const std::function<bool(std::u16string_view, const std::optional<LineStamp> &)> &visit) const
+{
+    if (!m_text)
+        return;
+    // The index was built from this text, whose lines its line feeds separate: one walk
+    // through the text gives them all, with no search for each line's place.
+    const std::int64_t count = m_stamps.lineCount();
+    CommittedText::LineReader reader(*m_text);
+    std::u16string text;
+    std::int64_t visited = 0;
+    bool goOn = true;
+    m_stamps.table().forEach(0, count, [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+        if (!goOn)
+            return;
+        text.clear();
+        reader.next(text);
+        goOn = visit(text, stamp);
+        ++visited;
+    });
+    for (; goOn && visited < count; ++visited) {
+        text.clear();
+        reader.next(text);
+        goOn = visit(text, std::nullopt);
+    }
+}
+
+NoteEditorController::FrozenLines NoteEditorController::frozenLines() const
+{
+    FrozenLines frozen;
+    const TextSource &text = noteText();
+    // The committed text and a text being loaded are kept in shared pieces, so a copy of either
+    // is cheap; the document itself (only read when the two disagree) is copied whole.
+    if (&text == &m_tracker->committedText())
+        frozen.m_text = std::make_shared<const CommittedText>(
+            static_cast<const CommittedText &>(m_tracker->committedText()));
+    else if (m_isLoading && m_loadText && &text == m_loadText.get())
+        frozen.m_text = std::make_shared<const CommittedText>(*m_loadText);
+    else
+        frozen.m_text = std::make_shared<const CommittedText>(text);
+    frozen.m_stamps = m_bookkeeper;
+    return frozen;
 }
 
 void NoteEditorController::appendText(std::u16string_view text)

@@ -10,12 +10,19 @@ namespace {
 
 class QtTickHandle final : public TickScheduler::Handle {
 public:
-    QtTickHandle(std::chrono::milliseconds interval, std::function<void()> tick)
+    QtTickHandle(std::chrono::milliseconds interval, std::chrono::milliseconds first,
+                 std::function<void()> tick)
         : timer_(new QTimer)
     {
         timer_->setTimerType(Qt::PreciseTimer);
-        timer_->setInterval(interval);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [tick = std::move(tick)] { tick(); });
+        timer_->setInterval(first);
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         [timer = timer_.data(), interval, tick = std::move(tick)] {
+                             // From the second tick on, every interval.
+                             if (timer->intervalAsDuration() != interval)
+                                 timer->setInterval(interval);
+                             tick();
+                         });
         timer_->start();
     }
 
@@ -38,7 +45,14 @@ private:
 std::unique_ptr<TickScheduler::Handle>
 QtTickScheduler::scheduleRepeating(std::chrono::milliseconds interval, std::function<void()> tick)
 {
-    return std::make_unique<QtTickHandle>(interval, std::move(tick));
+    return std::make_unique<QtTickHandle>(interval, interval, std::move(tick));
+}
+
+std::unique_ptr<TickScheduler::Handle>
+QtTickScheduler::scheduleAligned(std::chrono::milliseconds interval,
+                                 std::chrono::milliseconds first, std::function<void()> tick)
+{
+    return std::make_unique<QtTickHandle>(interval, first, std::move(tick));
 }
 
 } // namespace tavrinol

@@ -37,6 +37,12 @@ public:
     void ensureCount(std::int64_t count, const std::optional<LineStamp> &filler);
     /// All entries in line order (built on demand, linear in the line count).
     std::vector<std::optional<LineStamp>> stamps() const { return m_entries.toVector(); }
+    /// Calls \a visit(line, entry) for the entries of lines \a first ..< \a upper (clamped), in
+    /// order, without looking each one up.
+    template <class Visit> void forEach(std::int64_t first, std::int64_t upper, Visit visit) const
+    {
+        m_entries.forEach(first, upper, visit);
+    }
 
     /// Same length and equal entries.
     friend bool operator==(const LineStampTable &, const LineStampTable &) = default;

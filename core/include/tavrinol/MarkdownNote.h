@@ -1,9 +1,11 @@
 // MarkdownNote: the note file, a Markdown text with a settings header and one line per note line.
 #pragma once
 
+#include "tavrinol/LineStamp.h"
 #include "tavrinol/NoteSnapshot.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,15 @@ struct MarkdownNote {
         void scan(const std::vector<NoteSnapshot::Line> &lines);
         void appendHeader(std::u16string &out, const NoteSnapshot &header);
         void appendLines(std::u16string &out, const std::vector<NoteSnapshot::Line> &lines);
+        /// scan() and appendLines() of one line at a time, for a caller that holds no line
+        /// records: every line scanned in order, then every line appended in order.
+        /// appendLine() returns true when reading the file surely gives back that line's text
+        /// and whether it is stamped (a line it drops, changes or cannot tell about gives false).
+        void scanLine(std::u16string_view text, bool stamped);
+        /// True once a line scanned needs an escape (the header then announces escapes).
+        bool needsEscapes() const;
+        bool appendLine(std::u16string &out, std::u16string_view text,
+                        const std::optional<LineStamp> &stamp);
         void finish(std::u16string &out);
 
     private:

@@ -26,6 +26,11 @@ public:
     /// destroyed. Never returns null.
     virtual std::unique_ptr<Handle> scheduleRepeating(std::chrono::milliseconds interval,
                                                       std::function<void()> tick) = 0;
+    /// As scheduleRepeating(), but the first call comes \a first from now. By default it comes
+    /// one interval from now, for a scheduler that cannot tell the two apart.
+    virtual std::unique_ptr<Handle> scheduleAligned(std::chrono::milliseconds interval,
+                                                    std::chrono::milliseconds first,
+                                                    std::function<void()> tick);
 };
 
 } // namespace tavrinol

@@ -37,6 +37,15 @@ public:
     /// How often `remaining` is refreshed while running or in overtime.
     static constexpr std::chrono::milliseconds tickInterval{100};
 
+    /// How finely the time left is shown: with a resolution above tickInterval, the engine ticks
+    /// only when the time left shown at that resolution changes (at the deadline plus or minus a
+    /// whole number of resolutions, a millisecond late so that the shown value has moved), so a
+    /// running timer whose seconds are shown wakes once a second. tickInterval, the default,
+    /// ticks every tickInterval. The phase changes at the tick that finds the time left at or
+    /// below zero either way, and the deadline is the same: only the refreshes are fewer.
+    void setTickResolution(std::chrono::milliseconds resolution);
+    std::chrono::milliseconds tickResolution() const { return resolution_; }
+
     /// The largest duration or held time in seconds (100,000 hours). Larger values, and infinity,
     /// are clamped to it (negative held times to its negation) so that every deadline stays
     /// representable as an Instant.
@@ -133,6 +142,7 @@ private:
     std::optional<Instant> deadline_;
     std::optional<double> heldRemaining_;
     std::unique_ptr<TickScheduler::Handle> ticker_;
+    std::chrono::milliseconds resolution_ = tickInterval;
     int notifying_ = 0;
     std::deque<std::function<void()>> deferred_;
 };

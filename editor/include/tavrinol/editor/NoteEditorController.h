@@ -158,6 +158,33 @@ public:
     /// The records of lines \a first up to \a first + \a count (clamped to the note): what
     /// lines() holds there, without building the rest, so a large note can be read in pieces.
     std::vector<NoteSnapshot::Line> lines(std::int64_t first, std::int64_t count) const;
+
+    /// The note's lines as they are at one moment, kept apart from the editor: taking them costs
+    /// a pointer per piece of the text and per chunk of the stamps and of the line index (all
+    /// shared until changed), later edits never reach them, and they may be read on any thread
+    /// while the note goes on changing, for as long as they are kept.
+    class FrozenLines {
+    public:
+        /// The number of lines.
+        std::int64_t count() const { return m_stamps.lineCount(); }
+        /// What lines(first, count) of the editor gave when these were taken.
+        std::vector<NoteSnapshot::Line> lines(std::int64_t first, std::int64_t count) const;
+        /// The number of units of their text, line breaks included.
+        std::int64_t length() const;
+        /// Calls \a visit(text, stamp) for every line in order until it returns false, the text
+        /// in a buffer reused from line to line (valid during the call only): one walk through
+        /// the text and the stamps, with no search and no allocation per line.
+        void forEach(const std::function<bool(std::u16string_view,
+                                              const std::optional<LineStamp> &)> &visit) const;
+
+    private:
+        friend class NoteEditorController;
+        std::shared_ptr<const CommittedText> m_text;
+        StampBookkeeper m_stamps;
+    };
+    /// The lines as they are now, to be read later on any thread. Outside an edit (not from a
+    /// listener of the document's changes).
+    FrozenLines frozenLines() const;
     /// Replaces text and stamps with \a lines (in the note's normal form, NormalText::lines, and
     /// joined by line feeds), puts the caret at the
     /// end and empties the undo history. Not an edit: nothing is stamped, onChange is not run.

@@ -12,6 +12,10 @@ public:
     /// Starts a Qt::PreciseTimer of \a interval that calls \a tick until the handle is destroyed.
     std::unique_ptr<Handle> scheduleRepeating(std::chrono::milliseconds interval,
                                               std::function<void()> tick) override;
+    /// The same, its first tick \a first from now.
+    std::unique_ptr<Handle> scheduleAligned(std::chrono::milliseconds interval,
+                                            std::chrono::milliseconds first,
+                                            std::function<void()> tick) override;
 };
 
 } // namespace tavrinol

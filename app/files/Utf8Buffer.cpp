@@ -1,0 +1,35 @@
+// Utf8Buffer: the bytes of a file built from UTF-16 text a few thousand units at a time.
+#include "Utf8Buffer.h"
+
+#include "Utf8Encoder.h"
+
+#include <algorithm>
+
+namespace tavrinol {
+
+Utf8Buffer::Utf8Buffer(qsizetype most) : bytes_(std::max<qsizetype>(most, 0), Qt::Uninitialized)
+{
+    units.reserve(flushUnits + 1024);
+}
+
+void Utf8Buffer::take()
+{
+    // Three bytes a unit at most: the exact size is counted only near the buffer's end.
+    const qsizetype room = bytes_.size() - used_;
+    if (room < qsizetype(3 * units.size())) {
+        const qsizetype needed = used_ + Utf8Encoder::bound(units);
+        if (needed > bytes_.size())
+            bytes_.resize(std::max(needed, bytes_.size() + bytes_.size() / 2));
+    }
+    used_ = Utf8Encoder::append(bytes_.data() + used_, units) - bytes_.constData();
+    units.clear();
+}
+
+QByteArray Utf8Buffer::finish()
+{
+    take();
+    bytes_.truncate(used_);
+    return std::move(bytes_);
+}
+
+} // namespace tavrinol

@@ -1,0 +1,41 @@
+// Utf8Buffer: the bytes of a file built from UTF-16 text a few thousand units at a time.
+#pragma once
+
+#include <QByteArray>
+
+#include <string>
+
+namespace tavrinol {
+
+/// Collects a file's text in a small UTF-16 buffer the caller appends to, and encodes it into
+/// one byte buffer (Utf8Encoder) whenever the caller asks, so that a large note is never held
+/// whole as UTF-16 beside its bytes and no line costs an allocation. The bytes are those
+/// QString::toUtf8() gives for the whole text, provided the text is taken at line ends (no
+/// surrogate pair is split).
+class Utf8Buffer {
+public:
+    /// A buffer that takes room for \a most bytes at once, so that it never has to grow (which
+    /// would hold two copies of the file at once) unless more come: the system gives memory only
+    /// to the pages written, so a generous estimate costs nothing.
+    explicit Utf8Buffer(qsizetype most);
+
+    /// The UTF-16 units waiting to be encoded; append to it.
+    std::u16string units;
+    /// Encodes the waiting units when there are at least a few thousand of them.
+    void takeWhenFull()
+    {
+        if (units.size() >= flushUnits)
+            take();
+    }
+    /// Encodes the waiting units now.
+    void take();
+    /// All the bytes, the waiting units taken first.
+    QByteArray finish();
+
+private:
+    static constexpr std::size_t flushUnits = 32 * 1024;
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+};
+
+} // namespace tavrinol
