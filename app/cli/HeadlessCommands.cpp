@@ -18,13 +18,11 @@
 #include <atomic>
 #include <optional>
 #include <string_view>
-#include <variant>
 
 namespace tavrinol {
 
 namespace {
 
-// The note's text, or the one-line message that says why there is none.
 // The decoded text (read in place, not copied), or the message saying why there is none.
 struct NoteText {
     std::optional<QString> text;
@@ -134,9 +132,9 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
 HeadlessCommands::Output HeadlessCommands::exportActions(const QString &path)
 {
     const NoteText text = readNoteText(path);
-    if (const auto *message = std::get_if<QString>(&text))
-        return failure(*message);
-    const NoteSnapshot snapshot = noteOf(path, std::get<std::u16string>(text));
+    if (!text.text)
+        return failure(text.message);
+    const NoteSnapshot snapshot = noteOf(path, text.view());
     return {0, utf8(NoteActions::markdown(snapshot.lines, snapshot.format)), QByteArray()};
 }
 
