@@ -6,8 +6,8 @@
 #include "FindInNotesDialog.h"
 #include "NoteFile.h"
 #include "NoteKeeper.h"
-#include "NoteSession.h"
 #include "NoteSaver.h"
+#include "NoteSession.h"
 #include "NoteWindow.h"
 #include "Preferences.h"
 #include "RecentNotes.h"
@@ -294,7 +294,7 @@ bool DocumentManager::save(NoteWindow *window)
 
 void DocumentManager::saveInBackground(NoteWindow *window)
 {
-    if (window->filePath().isEmpty() || !window->writesNoteFormat()) {
+    if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone()) {
         saveAs(window);
         return;
     }

@@ -158,6 +158,11 @@ private slots:
         prompts_.savePaths << std::optional<QString>();
         QVERIFY(!manager_->save(window));
         QCOMPARE(prompts_.proposedPaths, QStringList{path("gone.md")});
+        // Ctrl+S, which saves in the background, asks too rather than write the old name.
+        prompts_.savePaths << std::optional<QString>();
+        emit window->saveRequested();
+        QCOMPARE(prompts_.proposedPaths, (QStringList{path("gone.md"), path("gone.md")}));
+        QVERIFY(!QFile::exists(path("gone.md")));
         prompts_.saveChoices << DocumentPrompts::SaveChoice::cancel;
         QVERIFY(!window->close());
         QCOMPARE(prompts_.savePrompts, QStringList{"gone.md"});
