@@ -109,9 +109,12 @@ private Q_SLOTS:
         const QFontMetricsF metrics(gutter.stampFont());
         const QString sample = QStringLiteral("-00:00:00.00");
         QCOMPARE(gutter.updatePreferredWidth(sample), true);
-        // With room for the mark a time of day is drawn after.
+        // With room for the mark a time of day is drawn after, and for an action's sign.
+        QVERIFY(gutter.signRoom() >= metrics.horizontalAdvance(u' ') * 2);
         QCOMPARE(gutter.preferredWidth(),
-                 std::ceil(metrics.horizontalAdvance(StampMarker::clockMark() + sample)) + 16);
+                 std::ceil(gutter.signRoom() +
+                           metrics.horizontalAdvance(StampMarker::clockMark() + sample)) +
+                     16);
         QCOMPARE(gutter.updatePreferredWidth(sample), false);
         QFont tiny = gutter.stampFont();
         tiny.setPixelSize(2);
