@@ -88,8 +88,8 @@ std::size_t NoteActions::markLength(View text)
 LineMark NoteActions::markAt(const TextSource &text, TextRange line)
 {
     const std::int64_t from = std::clamp<std::int64_t>(line.location, 0, text.length());
-    const std::int64_t count = std::min({line.length, static_cast<std::int64_t>(markReach),
-                                         text.length() - from});
+    const std::int64_t count =
+        std::min({line.length, static_cast<std::int64_t>(markReach), text.length() - from});
     if (count <= 0)
         return LineMark::none;
     return markOf(text.copy({from, count}));

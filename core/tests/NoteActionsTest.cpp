@@ -117,13 +117,15 @@ TEST(NoteActions, MarkAtReadsTheLineStartOnly)
     for (std::size_t end = 0; end <= text.size(); ++end) {
         if (end < text.size() && text[end] != u'\n')
             continue;
-        found.push_back(NoteActions::markAt(source, {start, static_cast<std::int64_t>(end) - start}));
+        found.push_back(
+            NoteActions::markAt(source, {start, static_cast<std::int64_t>(end) - start}));
         start = static_cast<std::int64_t>(end) + 1;
     }
     EXPECT_EQ(found, (std::vector<LineMark>{LineMark::openAction, LineMark::none, LineMark::none,
                                             LineMark::decision, LineMark::doneAction,
                                             LineMark::openAction}));
-    EXPECT_EQ(NoteActions::markAt(source, {static_cast<std::int64_t>(text.size()) + 5, 3}), LineMark::none);
+    EXPECT_EQ(NoteActions::markAt(source, {static_cast<std::int64_t>(text.size()) + 5, 3}),
+              LineMark::none);
 }
 
 TEST(NoteActions, ListsOpenActionsFirstThenDoneThenDecisions)

@@ -115,8 +115,8 @@ constexpr std::array<LineMark, 3> signedMarks = {LineMark::openAction, LineMark:
 
 std::size_t signIndex(LineMark mark)
 {
-    return static_cast<std::size_t>(
-        std::find(signedMarks.begin(), signedMarks.end(), mark) - signedMarks.begin());
+    return static_cast<std::size_t>(std::find(signedMarks.begin(), signedMarks.end(), mark) -
+                                    signedMarks.begin());
 }
 
 } // namespace
@@ -213,7 +213,7 @@ QColor StampGutterView::signColor(LineMark mark) const
     // What is still to do stands out; what is done recedes. The shapes tell the kinds apart, the
     // strength only adds to it, so it holds on light and dark palettes and on paper.
     QColor color = palette().color(QPalette::Text);
-    color.setAlphaF(mark == LineMark::doneAction ? 0.45f : 0.85f);
+    color.setAlphaF(mark == LineMark::doneAction ? 0.55f : 0.85f);
     return color;
 }
 
@@ -370,7 +370,8 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         }
         // The sign only where it clears the stamp: a gutter squeezed narrower than it asked for
         // keeps the stamp whole, and the mark is still in the text.
-        if (mark != LineMark::none && horizontalPadding + signRoom() <= x + (text ? 0 : m_signGap)) {
+        if (mark != LineMark::none &&
+            horizontalPadding + signRoom() <= x + (text ? 0 : m_signGap)) {
             const QStaticText &sign = m_signs[signIndex(mark)];
             painter.setPen(signColor(mark));
             painter.drawStaticText(
@@ -382,7 +383,8 @@ void StampGutterView::paintEvent(QPaintEvent *event)
         if (stamp)
             painter.drawStaticText(QPointF(x, y), *text);
         else
-            drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text->text(), !m_showsSeparators);
+            drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text->text(),
+                            !m_showsSeparators);
         return true;
     });
 }

@@ -21,8 +21,11 @@ struct LineMarkSign {
     /// for none.
     static QString spoken(LineMark mark);
     /// Every sign there is, for measuring the room they take.
-    static QString all() { return shown(LineMark::openAction) + shown(LineMark::doneAction) +
-                                  shown(LineMark::decision); }
+    static QString all()
+    {
+        return shown(LineMark::openAction) + shown(LineMark::doneAction) +
+               shown(LineMark::decision);
+    }
 };
 
 } // namespace tavrinol
