@@ -164,7 +164,8 @@ private slots:
     }
 
     // View → Actions and Decisions lists open actions, then done ones, then decisions, with
-    // their stamps; a click goes to the line; the list follows the note; Copy List gives Markdown.
+    // their stamps; a click goes to the line; the list follows the note; Copy List gives Markdown,
+    // as Copy with Timestamps does while the list has the focus.
     void panelListsTheItems()
     {
         QAction *show = actionTitled(*window_, QStringLiteral("Actions and Decisions"));
@@ -200,10 +201,24 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QStringLiteral("notes"));
         QCOMPARE(list->topLevelItem(0)->child(1)->checkState(0), Qt::Checked);
 
+        const QString markdown =
+            QStringLiteral("## Actions\n\n- [ ] notes (00:55:00)\n- [x] call Ann (00:58:20)\n"
+                           "\n## Decisions\n\n- ship it (00:56:40)\n");
         panel->copyButton()->click();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("## Actions\n\n- [ ] notes (00:55:00)\n- [x] call Ann (00:58:20)\n"
-                                "\n## Decisions\n\n- ship it (00:56:40)\n"));
+        QCOMPARE(QApplication::clipboard()->text(), markdown);
+
+        // Copy with Timestamps gives the list while the list has the focus, else the note.
+        QApplication::clipboard()->clear();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+Shift+C"));
+        QCOMPARE(QApplication::clipboard()->text(), markdown);
+        editor().textView()->setFocus();
+        QTRY_VERIFY(editor().textView()->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+Shift+C"));
+        QVERIFY2(
+            QApplication::clipboard()->text().startsWith(QStringLiteral("[00:59:50] Agenda\n")),
+            qPrintable(QApplication::clipboard()->text()));
     }
 
     // Every key of the menus is distinct, and the new ones are none the platform binds to the
