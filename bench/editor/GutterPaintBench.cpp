@@ -45,9 +45,9 @@ double paintMicroseconds(StampGutterView &gutter)
         const auto start = WallClock::now();
         for (int i = 0; i < paints; ++i)
             gutter.render(&image);
-        best = std::min(best,
-                        std::chrono::duration<double, std::micro>(WallClock::now() - start).count() /
-                            paints);
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::micro>(WallClock::now() - start).count() / paints);
     }
     return best;
 }
