@@ -5,6 +5,8 @@
 #include "AppTesting.h"
 #include "NoteWindow.h"
 
+#include "tavrinol/editor/StampGutterView.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QMenuBar>
@@ -97,24 +99,30 @@ private slots:
         QTest::addColumn<int>("last");
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("sign"); // what the gutter says of line first afterwards
         const QStringList plain{"Agenda", "call Ann", "ship it", "", "notes"};
         QTest::newRow("action") << QKeySequence("Ctrl+Shift+I") << 1 << 1 << plain
-                                << QStringList{"Agenda", "- [ ] call Ann", "ship it", "", "notes"};
+                                << QStringList{"Agenda", "- [ ] call Ann", "ship it", "", "notes"}
+                                << "line 2, open action, 00:58:20 left";
         QTest::newRow("action back")
             << QKeySequence("Ctrl+Shift+I") << 1 << 1
-            << QStringList{"Agenda", "- [x] call Ann", "ship it", "", "notes"} << plain;
+            << QStringList{"Agenda", "- [x] call Ann", "ship it", "", "notes"} << plain
+            << "line 2, 00:58:20 left";
         QTest::newRow("actions over a selection, the blank line left")
             << QKeySequence("Ctrl+Shift+I") << 1 << 4 << plain
-            << QStringList{"Agenda", "- [ ] call Ann", "- [ ] ship it", "", "- [ ] notes"};
+            << QStringList{"Agenda", "- [ ] call Ann", "- [ ] ship it", "", "- [ ] notes"}
+            << "line 2, open action, 00:58:20 left";
         QTest::newRow("decision") << QKeySequence("Ctrl+Shift+K") << 2 << 2
                                   << QStringList{"Agenda", "call Ann", "- [ ] ship it", "", "notes"}
                                   << QStringList{"Agenda", "call Ann", "**Decision:** ship it", "",
-                                                 "notes"};
+                                                 "notes"}
+                                  << "line 3, decision, 00:56:40 left";
         QTest::newRow("done") << QKeySequence("Ctrl+Shift+X") << 0 << 2
                               << QStringList{"Agenda", "- [ ] call Ann", "- [x] ship it", "",
                                              "notes"}
                               << QStringList{"Agenda", "- [x] call Ann", "- [x] ship it", "",
-                                             "notes"};
+                                             "notes"}
+                              << "line 1, 00:59:50 left";
     }
 
     void keysMarkLines()
@@ -124,12 +132,14 @@ private slots:
         QFETCH(int, last);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
+        QFETCH(QString, sign);
         std::vector<Line> lines = editor().lines();
         for (std::size_t i = 0; i < lines.size(); ++i)
             lines[i].text = before[static_cast<qsizetype>(i)].toStdU16String();
         editor().load(lines);
         const auto stamps = editor().stamps();
         select(first, last, first != last);
+        const QStringList spokenBefore = editor().gutter()->spokenStamps();
         QUndoStack *undo = window_->undoStack();
         const int steps = undo->count();
 
@@ -137,9 +147,11 @@ private slots:
         QCOMPARE(texts(), after);
         QCOMPARE(editor().stamps(), stamps);
         QCOMPARE(undo->count(), steps + 1);
+        QCOMPARE(editor().gutter()->spokenStamps().value(first), sign);
         undo->undo();
         QCOMPARE(texts(), before);
         QCOMPARE(editor().stamps(), stamps);
+        QCOMPARE(editor().gutter()->spokenStamps(), spokenBefore);
     }
 
     void toggleDoneWithoutActionChangesNothing()
@@ -152,7 +164,8 @@ private slots:
     }
 
     // View → Actions and Decisions lists open actions, then done ones, then decisions, with
-    // their stamps; a click goes to the line; the list follows the note; Copy List gives Markdown.
+    // their stamps; a click goes to the line; the list follows the note; Copy List gives Markdown,
+    // as Copy with Timestamps does while the list has the focus.
     void panelListsTheItems()
     {
         QAction *show = actionTitled(*window_, QStringLiteral("Actions and Decisions"));
@@ -188,10 +201,24 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QStringLiteral("notes"));
         QCOMPARE(list->topLevelItem(0)->child(1)->checkState(0), Qt::Checked);
 
+        const QString markdown =
+            QStringLiteral("## Actions\n\n- [ ] notes (00:55:00)\n- [x] call Ann (00:58:20)\n"
+                           "\n## Decisions\n\n- ship it (00:56:40)\n");
         panel->copyButton()->click();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("## Actions\n\n- [ ] notes (00:55:00)\n- [x] call Ann (00:58:20)\n"
-                                "\n## Decisions\n\n- ship it (00:56:40)\n"));
+        QCOMPARE(QApplication::clipboard()->text(), markdown);
+
+        // Copy with Timestamps gives the list while the list has the focus, else the note.
+        QApplication::clipboard()->clear();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+Shift+C"));
+        QCOMPARE(QApplication::clipboard()->text(), markdown);
+        editor().textView()->setFocus();
+        QTRY_VERIFY(editor().textView()->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence("Ctrl+Shift+C"));
+        QVERIFY2(
+            QApplication::clipboard()->text().startsWith(QStringLiteral("[00:59:50] Agenda\n")),
+            qPrintable(QApplication::clipboard()->text()));
     }
 
     // Every key of the menus is distinct, and the new ones are none the platform binds to the

@@ -142,6 +142,24 @@ private slots:
                  (QStringList{"00:59:58 countdown", "@" + time + " time of day"}));
     }
 
+    // On paper, in black and white, an open action, a done one and a decision each have their
+    // sign beside the stamp (a sign of its own without one); the text keeps its Markdown marks.
+    void actionsAndDecisionsAreSignedOnPaper()
+    {
+        const auto window =
+            makeWindow({line(u"- [ ] call Ann", 3000), line(u"- [x] book the room", 2990),
+                        line(u"**Decision:** ship on Friday", 2980), line(u"plain", 2970),
+                        line(u"- [ ] no stamp", std::nullopt)});
+        const QString path = folder_.filePath(QStringLiteral("actions.pdf"));
+        QVERIFY(window->exportAsPdf(path));
+        QCOMPARE(pdfRows(path).mid(1),
+                 (QStringList{QStringLiteral("\u2610 00:50:00 - [ ] call Ann"),
+                              QStringLiteral("\u2611 00:49:50 - [x] book the room"),
+                              QStringLiteral("\u25c6 00:49:40 **Decision:** ship on Friday"),
+                              QStringLiteral("00:49:30 plain"),
+                              QStringLiteral("\u2610 - [ ] no stamp")}));
+    }
+
     // A long note goes on over pages, each with its header; no line is lost or doubled.
     void longNotesGoOnOverPages()
     {

@@ -91,10 +91,7 @@ ActionsPanel::ActionsPanel(NoteEditorController &editor, QWidget *parent)
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { open(item); });
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
-    connect(m_copy, &QPushButton::clicked, this, [this] {
-        QApplication::clipboard()->setText(
-            QString::fromStdU16String(NoteActions::markdown(m_editor.lines(), m_editor.format())));
-    });
+    connect(m_copy, &QPushButton::clicked, this, [this] { copyList(); });
 }
 
 void ActionsPanel::showEvent(QShowEvent *event)
@@ -109,7 +106,7 @@ void ActionsPanel::showEvent(QShowEvent *event)
     refresh();
 }
 
-std::vector<NoteActions::Item> ActionsPanel::markedItems() const
+std::vector<NoteSnapshot::Line> ActionsPanel::markedLines(std::vector<std::int64_t> *numbers) const
 {
     // Only the start of each line is read: a mark is at most 14 units, and its first 6 units
     // (which a string holds without allocating) tell whether there may be one. Only marked lines
@@ -117,7 +114,6 @@ std::vector<NoteActions::Item> ActionsPanel::markedItems() const
     const ParagraphIndex &paragraphs = m_editor.paragraphs();
     const TextSource &text = m_editor.text();
     std::vector<NoteSnapshot::Line> marked;
-    std::vector<std::int64_t> numbers;
     for (std::int64_t line = 0; line < paragraphs.count(); ++line) {
         const TextRange range = paragraphs.range(line);
         if (range.length < 5)
@@ -130,9 +126,16 @@ std::vector<NoteActions::Item> ActionsPanel::markedItems() const
         if (NoteActions::markOf(found.text) == LineMark::none)
             continue;
         marked.push_back(std::move(found));
-        numbers.push_back(line);
+        if (numbers)
+            numbers->push_back(line);
     }
-    std::vector<NoteActions::Item> items = NoteActions::items(marked);
+    return marked;
+}
+
+std::vector<NoteActions::Item> ActionsPanel::markedItems() const
+{
+    std::vector<std::int64_t> numbers;
+    std::vector<NoteActions::Item> items = NoteActions::items(markedLines(&numbers));
     for (NoteActions::Item &item : items)
         item.line = numbers[static_cast<std::size_t>(item.line)];
     return items;
@@ -173,6 +176,25 @@ void ActionsPanel::refresh()
         none->setFirstColumnSpanned(true);
         none->setForeground(0, palette().brush(QPalette::PlaceholderText));
     }
+}
+
+void ActionsPanel::copyList()
+{
+    const std::u16string list = NoteActions::markdown(markedLines(nullptr), m_editor.format());
+    if (list.empty()) {
+        QApplication::beep();
+        return;
+    }
+    QApplication::clipboard()->setText(QString::fromStdU16String(list));
+}
+
+bool ActionsPanel::copyListIfFocused()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!isVisible() || !focus || !isAncestorOf(focus))
+        return false;
+    copyList();
+    return true;
 }
 
 void ActionsPanel::open(QTreeWidgetItem *item)

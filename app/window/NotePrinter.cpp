@@ -1,7 +1,9 @@
 // NotePrinter: pagination and painting of the stamp column, the wrapped text and the header.
 #include "NotePrinter.h"
 
+#include "tavrinol/NoteActions.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/LineMarkSign.h"
 #include "tavrinol/editor/StampMarker.h"
 
 #include <QBuffer>
@@ -86,20 +88,34 @@ int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCo
     const QFontMetricsF stampMetrics(stampFont, &device);
     const QFontMetricsF headerMetrics(headerFont, &device);
 
-    // The stamp column is as wide as the widest stamp of this note.
+    // The stamp column is as wide as the widest stamp of this note; left of it, in a note with
+    // action items or decisions, a column for their signs.
     std::vector<QString> stamps;
+    std::vector<QString> signs;
     stamps.reserve(m_lines.size());
+    signs.reserve(m_lines.size());
     qreal stampWidth = 0;
+    bool anySign = false;
     for (const NoteSnapshot::Line &line : m_lines) {
         QString stamp;
         if (line.stamp && !m_format.isEmpty())
             stamp = StampMarker::shown(*line.stamp, m_format);
         stampWidth = std::max(stampWidth, stampMetrics.horizontalAdvance(stamp));
         stamps.push_back(stamp);
+        signs.push_back(LineMarkSign::shown(NoteActions::markOf(line.text)));
+        anySign = anySign || !signs.back().isEmpty();
     }
-    const qreal gap = stampWidth > 0 ? textMetrics.averageCharWidth() * 2 : 0;
-    const qreal textLeft = page.left() + stampWidth + gap;
-    const qreal textWidth = std::max<qreal>(page.width() - stampWidth - gap, page.width() / 3);
+    qreal signWidth = 0;
+    if (anySign) {
+        for (const QChar sign : LineMarkSign::all())
+            signWidth = std::max(signWidth, stampMetrics.horizontalAdvance(sign));
+        signWidth += stampMetrics.horizontalAdvance(QLatin1Char(' '));
+    }
+    const qreal stampLeft = page.left() + signWidth;
+    const qreal gap = stampWidth + signWidth > 0 ? textMetrics.averageCharWidth() * 2 : 0;
+    const qreal textLeft = stampLeft + stampWidth + gap;
+    const qreal textWidth =
+        std::max<qreal>(page.width() - signWidth - stampWidth - gap, page.width() / 3);
     const qreal bodyTop = page.top() + headerMetrics.lineSpacing() * 1.8;
 
     int pageNumber = 1;
@@ -161,14 +177,20 @@ int NotePrinter::layOut(QPagedPaintDevice &device, QPainter *painter, int pageCo
                 if (painter) {
                     painter->setPen(Qt::black);
                     row.draw(painter, QPointF(textLeft, y - row.y()));
+                    const qreal baseline = y + row.ascent();
                     if (firstRow && !stamps[i].isEmpty()) {
                         painter->setFont(stampFont);
                         painter->setPen(Qt::darkGray);
-                        const qreal baseline = y + row.ascent();
-                        painter->drawText(QPointF(page.left() + stampWidth -
+                        painter->drawText(QPointF(stampLeft + stampWidth -
                                                       stampMetrics.horizontalAdvance(stamps[i]),
                                                   baseline),
                                           stamps[i]);
+                    }
+                    // In black, as the text: on paper the shape alone tells the kinds apart.
+                    if (firstRow && !signs[i].isEmpty()) {
+                        painter->setFont(stampFont);
+                        painter->setPen(Qt::black);
+                        painter->drawText(QPointF(page.left(), baseline), signs[i]);
                     }
                 }
                 firstRow = false;

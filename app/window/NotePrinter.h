@@ -18,10 +18,11 @@ class QPainter;
 namespace tavrinol {
 
 /// Prints a note as its window shows it: each line's stamp in the note's detail (a time of day
-/// after an "@", StampMarker), right-aligned in a column left of the text, the text wrapped to the
-/// page, soft line breaks as line breaks; a header on every page with the note's name and "Page N
-/// of M", and a rule under it. A line's rows may continue on the next page; a stamp stays with its
-/// line's first row.
+/// after an "@", StampMarker), right-aligned in a column left of the text, and left of that the
+/// sign of each action item and decision (LineMarkSign) in a note that has any; the text wrapped to
+/// the page, soft line breaks as line breaks; a header on every page with the note's name and "Page
+/// N of M", and a rule under it. A line's rows may continue on the next page; a stamp stays with
+/// its line's first row.
 class NotePrinter {
 public:
     /// Prints \a lines with stamps in \a format and text in \a font, headed \a name.

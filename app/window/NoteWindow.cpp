@@ -266,7 +266,11 @@ void NoteWindow::buildMenus()
     edit->addSeparator();
     QAction *copyStamped = edit->addAction(tr("Copy &with Timestamps"));
     copyStamped->setShortcut(CommandShortcuts::copyWithTimestamps());
-    connect(copyStamped, &QAction::triggered, this, [this] { copyWithTimestamps(); });
+    connect(copyStamped, &QAction::triggered, this, [this] {
+        // With the list of actions and decisions focused, the list is what is copied.
+        if (auto *panel = findChild<ActionsPanel *>(); !panel || !panel->copyListIfFocused())
+            copyWithTimestamps();
+    });
     // The text's context menu offers the stamped copy and paste beside Copy and Paste.
     if (TimedTextView *view = editor.textView()) {
         view->extendContextMenu = [copyStamped, pasteStamped](QMenu *menu) {

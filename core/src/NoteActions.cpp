@@ -85,6 +85,16 @@ std::size_t NoteActions::markLength(View text)
     return std::min(full, text.size());
 }
 
+LineMark NoteActions::markAt(const TextSource &text, TextRange line)
+{
+    const std::int64_t from = std::clamp<std::int64_t>(line.location, 0, text.length());
+    const std::int64_t count =
+        std::min({line.length, static_cast<std::int64_t>(markReach), text.length() - from});
+    if (count <= 0)
+        return LineMark::none;
+    return markOf(text.copy({from, count}));
+}
+
 NoteActions::MarkEdit NoteActions::markAsAction(const std::vector<MarkedLine> &lines)
 {
     return toggled(lines, openMark, isAction);

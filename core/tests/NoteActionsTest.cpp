@@ -4,6 +4,7 @@
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/NoteActions.h"
+#include "tavrinol/StringTextSource.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,31 @@ const std::vector<Line> meeting = {
     Line(u"- [ ] send the minutes\u2028to everyone", countdown(2800)),
     Line(u"- [ ] call Ann", std::nullopt),
 };
+
+// A view reads only the start of each line it shows: read that far, a long line that begins like
+// a mark without its space ("- [ ]x…") must not pass for the empty item "- [ ]".
+TEST(NoteActions, MarkAtReadsTheLineStartOnly)
+{
+    const std::u16string longTail(40, u'y');
+    const std::u16string text = u"- [ ]\n- [ ]x" + longTail + u"\n**Decision:**" + longTail +
+                                u"\n**Decision:** " + longTail + u"\n- [X] " + longTail +
+                                u"\n- [ ] a";
+    const StringTextSource source(text);
+    std::vector<LineMark> found;
+    std::int64_t start = 0;
+    for (std::size_t end = 0; end <= text.size(); ++end) {
+        if (end < text.size() && text[end] != u'\n')
+            continue;
+        found.push_back(
+            NoteActions::markAt(source, {start, static_cast<std::int64_t>(end) - start}));
+        start = static_cast<std::int64_t>(end) + 1;
+    }
+    EXPECT_EQ(found, (std::vector<LineMark>{LineMark::openAction, LineMark::none, LineMark::none,
+                                            LineMark::decision, LineMark::doneAction,
+                                            LineMark::openAction}));
+    EXPECT_EQ(NoteActions::markAt(source, {static_cast<std::int64_t>(text.size()) + 5, 3}),
+              LineMark::none);
+}
 
 TEST(NoteActions, ListsOpenActionsFirstThenDoneThenDecisions)
 {

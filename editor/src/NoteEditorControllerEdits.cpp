@@ -7,6 +7,7 @@
 #include "StampedEditCommand.h"
 
 #include "tavrinol/FilePrecision.h"
+#include "tavrinol/NoteActions.h"
 #include "tavrinol/TimerEngine.h"
 #include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteClipboard.h"
@@ -177,6 +178,12 @@ bool NoteEditorController::recordEdit(const TextChange &edit)
         inLine ? m_bookkeeper.stamp(editedLine) : std::nullopt;
     const std::int64_t caretBefore = m_caretLine;
     const std::optional<std::int64_t> pendingBefore = inLine ? pendingStampLine() : std::nullopt;
+    // The gutter signs an action or a decision: typing its mark at a line's start changes it.
+    const auto markOfEditedLine = [&] {
+        return NoteActions::markAt(m_tracker->committedText(),
+                                   m_bookkeeper.paragraphs().range(editedLine));
+    };
+    const LineMark markBefore = inLine ? markOfEditedLine() : LineMark::none;
     if (edit.removed == edit.inserted) {
         // An identical replacement (or a format-only change): nothing to stamp or to undo.
         settleOpenStep();
@@ -229,7 +236,7 @@ bool NoteEditorController::recordEdit(const TextChange &edit)
         m_caretPublishedByEdit = m_textView->textCursor().selectionStart(); // a document position
     const bool quiet = inLine && caretPublished && m_caretLine == caretBefore &&
                        m_bookkeeper.stamp(editedLine) == stampBefore &&
-                       pendingStampLine() == pendingBefore;
+                       pendingStampLine() == pendingBefore && markOfEditedLine() == markBefore;
     if (m_onChange)
         m_onChange();
     return quiet;

@@ -1,7 +1,9 @@
 // StampGutterView: paints the stamps of the visible lines beside the text.
 #include "tavrinol/editor/StampGutterView.h"
 
+#include "tavrinol/ParagraphIndex.h"
 #include "tavrinol/StampFormatter.h"
+#include "tavrinol/editor/LineMarkSign.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampMarker.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -88,9 +90,7 @@ StampGutterView::StampGutterView(NoteEditorController *controller, QWidget *pare
     }();
     (void)accessibleInstalled;
     m_font.setWeight(QFont::Normal);
-    const QFontMetricsF metrics(m_font);
-    m_fontAscent = metrics.ascent();
-    m_fontHeight = metrics.height();
+    measureFont();
     setAutoFillBackground(false);
     // paintEvent fills all it is given, so Qt need not paint the container, the window and what
     // lies between beneath a row first (on every key, for the row that changed).
@@ -102,12 +102,38 @@ StampGutterView::~StampGutterView() = default;
 void StampGutterView::setStampFont(const QFont &font)
 {
     m_font = font;
-    const QFontMetricsF metrics(m_font);
-    m_fontAscent = metrics.ascent();
-    m_fontHeight = metrics.height();
+    measureFont();
     // The laid-out texts were shaped in the old font.
     m_texts.clear();
     update();
+}
+
+namespace {
+
+constexpr std::array<LineMark, 3> signedMarks = {LineMark::openAction, LineMark::doneAction,
+                                                 LineMark::decision};
+
+std::size_t signIndex(LineMark mark)
+{
+    return static_cast<std::size_t>(std::find(signedMarks.begin(), signedMarks.end(), mark) -
+                                    signedMarks.begin());
+}
+
+} // namespace
+
+void StampGutterView::measureFont()
+{
+    const QFontMetricsF metrics(m_font);
+    m_fontAscent = metrics.ascent();
+    m_fontHeight = metrics.height();
+    m_signWidth = 0;
+    for (std::size_t i = 0; i < signedMarks.size(); ++i) {
+        m_signs[i] = QStaticText(LineMarkSign::shown(signedMarks[i]));
+        m_signs[i].setTextFormat(Qt::PlainText);
+        m_signs[i].prepare(QTransform(), m_font);
+        m_signWidth = std::max(m_signWidth, m_signs[i].size().width());
+    }
+    m_signGap = metrics.horizontalAdvance(QLatin1Char(' '));
 }
 
 bool StampGutterView::updatePreferredWidth(const QString &sample)
@@ -117,8 +143,10 @@ bool StampGutterView::updatePreferredWidth(const QString &sample)
         m_preferredWidth = 0;
         return changed;
     }
-    // Room for the mark of a time of day too: any note may hold both kinds.
-    const qreal width = QFontMetricsF(m_font).horizontalAdvance(StampMarker::clockMark() + sample);
+    // Room for the mark of a time of day and for the sign of an action too: any note may hold
+    // every kind.
+    const qreal width =
+        signRoom() + QFontMetricsF(m_font).horizontalAdvance(StampMarker::clockMark() + sample);
     const qreal candidate = std::max(std::ceil(width) + 2 * horizontalPadding, smallestWidth);
     if (std::abs(candidate - m_preferredWidth) <= 0.5)
         return false;
@@ -178,6 +206,25 @@ QColor StampGutterView::stampColor(std::int64_t line, bool stamped) const
     else
         color.setAlphaF(0.55f);
     return color;
+}
+
+QColor StampGutterView::signColor(LineMark mark) const
+{
+    // What is still to do stands out; what is done recedes. The shapes tell the kinds apart, the
+    // strength only adds to it, so it holds on light and dark palettes and on paper.
+    QColor color = palette().color(QPalette::Text);
+    color.setAlphaF(mark == LineMark::doneAction ? 0.55f : 0.85f);
+    return color;
+}
+
+LineMark StampGutterView::lineMark(std::int64_t line) const
+{
+    if (!m_controller)
+        return LineMark::none;
+    const ParagraphIndex &paragraphs = m_controller->paragraphs();
+    if (line < 0 || line >= paragraphs.count())
+        return LineMark::none;
+    return NoteActions::markAt(m_controller->text(), paragraphs.range(line));
 }
 
 const QStaticText &StampGutterView::stampText(const std::optional<LineStamp> &stamp,
@@ -309,22 +356,35 @@ void StampGutterView::paintEvent(QPaintEvent *event)
             return true;
         const std::int64_t line = m_controller->lineOfBlock(block);
         const std::optional<LineStamp> stamp = m_controller->stamp(line);
-        if (!stamp && pending != line)
+        const LineMark mark = lineMark(line);
+        const QStaticText *text = stamp || pending == line ? &stampText(stamp, format) : nullptr;
+        if (text && text->text().isEmpty())
+            text = nullptr;
+        if (!text && mark == LineMark::none)
             return true;
-        const QStaticText &text = stampText(stamp, format);
-        if (text.text().isEmpty())
-            return true;
-        const qreal x = width() - horizontalPadding - text.size().width();
-        if (m_markedLine == line) {
+        const qreal x = text ? width() - horizontalPadding - text->size().width() : width() - 1;
+        if (text && m_markedLine == line) {
             QColor band = palette().color(QPalette::Highlight);
             band.setAlphaF(0.35f);
             painter.fillRect(QRectF(0, rowTop + viewportTop, width() - 1, rowHeight), band);
         }
+        // The sign only where it clears the stamp: a gutter squeezed narrower than it asked for
+        // keeps the stamp whole, and the mark is still in the text.
+        if (mark != LineMark::none &&
+            horizontalPadding + signRoom() <= x + (text ? 0 : m_signGap)) {
+            const QStaticText &sign = m_signs[signIndex(mark)];
+            painter.setPen(signColor(mark));
+            painter.drawStaticText(
+                QPointF(horizontalPadding + (m_signWidth - sign.size().width()) / 2, y), sign);
+        }
+        if (!text)
+            return true;
         painter.setPen(stampColor(line, stamp.has_value()));
         if (stamp)
-            painter.drawStaticText(QPointF(x, y), text);
+            painter.drawStaticText(QPointF(x, y), *text);
         else
-            drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text.text(), !m_showsSeparators);
+            drawPlaceholder(painter, QPointF(x, y + m_fontAscent), text->text(),
+                            !m_showsSeparators);
         return true;
     });
 }
@@ -340,11 +400,15 @@ QStringList StampGutterView::spokenStamps() const
         if (!block.isVisible() || NoteEditorController::continuesLine(block))
             return true;
         const std::int64_t line = m_controller->lineOfBlock(block);
+        QStringList words;
+        if (const QString sign = LineMarkSign::spoken(lineMark(line)); !sign.isEmpty())
+            words << sign;
         if (const std::optional<LineStamp> stamp = m_controller->stamp(line)) {
-            const QString words = StampMarker::spoken(*stamp, format);
-            if (!words.isEmpty())
-                spoken << tr("line %1, %2").arg(line + 1).arg(words);
+            if (const QString time = StampMarker::spoken(*stamp, format); !time.isEmpty())
+                words << time;
         }
+        if (!words.isEmpty())
+            spoken << tr("line %1, %2").arg(line + 1).arg(words.join(QStringLiteral(", ")));
         return true;
     });
     return spoken;

@@ -786,10 +786,11 @@ private Q_SLOTS:
         ManualTimer timer(duration);
         editor->setTimer(timer.engine);
         editor->setFormat(format);
-        // With room for the mark a time of day is drawn after.
+        // With room for the mark a time of day is drawn after, and for an action's sign.
         const QString sample =
             StampMarker::clockMark() + q(StampFormatter::widestSample(duration, sampleFormat));
         const qreal advance =
+            editor->gutter()->signRoom() +
             QFontMetricsF(editor->gutter()->stampFont()).horizontalAdvance(sample);
         QCOMPARE(editor->gutter()->preferredWidth(), std::max(std::ceil(advance) + 16, 24.0));
         QCOMPARE(editor->gutter()->width(), int(editor->gutter()->preferredWidth()));

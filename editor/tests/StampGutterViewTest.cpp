@@ -1,6 +1,7 @@
 // Tests of the stamp gutter and the container: width, blinking, layout and what is painted where.
 #include "tavrinol/editor/StampGutterView.h"
 #include "NoteLines.h"
+#include "tavrinol/editor/ColourContrast.h"
 #include "tavrinol/editor/NoteEditorContainerView.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampMarker.h"
@@ -79,6 +80,40 @@ int lowestInkRow(const QImage &image, int left, int right, QColor background)
     return -1;
 }
 
+// The gutter's pixels in \a row, left of its rule, columns left ..< right (all when right < 0).
+QImage gutterRow(const QImage &image, const StampGutterView &gutter, const Row &row, int left = 0,
+                 int right = -1)
+{
+    if (right < 0)
+        right = gutter.width() - 1;
+    return image.copy(left, row.top, right - left, row.bottom - row.top + 1)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The strongest contrast of a pixel of \a image against \a background.
+double strongestContrast(const QImage &image, const QColor &background)
+{
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), background));
+    return strongest;
+}
+
+// What the gutter on screen shows now equals what painting all of it gives.
+bool gutterOnScreenIsWhole(const NoteEditorController &controller)
+{
+    StampGutterView &gutter = *controller.gutter();
+    QWidget *window = controller.editorView()->window();
+    const QRect area(gutter.mapTo(window, QPoint(0, 0)), gutter.size());
+    const QImage onScreen = window->screen()
+                                ->grabWindow(window->winId())
+                                .toImage()
+                                .copy(area)
+                                .convertToFormat(QImage::Format_RGB32);
+    return onScreen == gutter.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Counts the paint events the widgets it watches receive.
 class PaintCounter : public QObject {
 public:
@@ -109,9 +144,12 @@ private Q_SLOTS:
         const QFontMetricsF metrics(gutter.stampFont());
         const QString sample = QStringLiteral("-00:00:00.00");
         QCOMPARE(gutter.updatePreferredWidth(sample), true);
-        // With room for the mark a time of day is drawn after.
+        // With room for the mark a time of day is drawn after, and for an action's sign.
+        QVERIFY(gutter.signRoom() >= metrics.horizontalAdvance(u' ') * 2);
         QCOMPARE(gutter.preferredWidth(),
-                 std::ceil(metrics.horizontalAdvance(StampMarker::clockMark() + sample)) + 16);
+                 std::ceil(gutter.signRoom() +
+                           metrics.horizontalAdvance(StampMarker::clockMark() + sample)) +
+                     16);
         QCOMPARE(gutter.updatePreferredWidth(sample), false);
         QFont tiny = gutter.stampFont();
         tiny.setPixelSize(2);
@@ -251,6 +289,146 @@ private Q_SLOTS:
                                 .arg(countdownLeft)
                                 .arg(clockLeft)
                                 .arg(mark)));
+    }
+
+    void actionsAndDecisionsHaveTheirSigns_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    // Each kind has a sign of its own left of the stamp, stamped or not, drawn in the palette's
+    // colours so that it reads on a dark palette too; the stamps beside the signs are untouched
+    // and a screen reader hears the kind.
+    void actionsAndDecisionsHaveTheirSigns()
+    {
+        QFETCH(bool, dark);
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        if (dark) {
+            QPalette palette = container->palette();
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
+            palette.setColor(QPalette::Window, QColor(0x2a, 0x2e, 0x32));
+            palette.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+            palette.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+            container->setPalette(palette);
+        }
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        controller.load(
+            {countdownLine(u"- [ ] call Ann", 3000), countdownLine(u"- [x] book the room", 3000),
+             countdownLine(u"**Decision:** ship on Friday", 3000), countdownLine(u"plain", 3000),
+             countdownLine(u"- [ ] unstamped", std::nullopt),
+             countdownLine(u"- [ ]x is no action", std::nullopt)});
+        controller.setFormat(StampFormat::clock);
+        QApplication::processEvents();
+
+        QAccessibleInterface *accessible =
+            QAccessible::queryAccessibleInterface(controller.gutter());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Value),
+                 QStringLiteral("line 1, open action, 00:50:00 left; line 2, done action, "
+                                "00:50:00 left; line 3, decision, 00:50:00 left; line 4, 00:50:00 "
+                                "left; line 5, open action"));
+
+        const StampGutterView &gutter = *controller.gutter();
+        const QImage image = container->grab().toImage();
+        const std::vector<Row> rows = visibleRows(controller);
+        QCOMPARE(rows.size(), std::size_t(6));
+        const QColor background = gutter.palette().color(QPalette::Base);
+        // The plain line shows the stamp alone: where its ink begins, the signs must have ended.
+        const QImage plain = gutterRow(image, gutter, rows[3]);
+        int stampLeft = -1;
+        for (int x = 0; x < plain.width() && stampLeft < 0; ++x)
+            for (int y = 0; y < plain.height(); ++y)
+                if (plain.pixelColor(x, y) != background) {
+                    stampLeft = x;
+                    break;
+                }
+        QVERIFY(stampLeft > 0);
+        std::vector<QImage> signs;
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(rows[i].bottom - rows[i].top, rows[3].bottom - rows[3].top);
+            QCOMPARE(gutterRow(image, gutter, rows[i], stampLeft),
+                     gutterRow(image, gutter, rows[3], stampLeft));
+            signs.push_back(gutterRow(image, gutter, rows[i], 0, stampLeft));
+            const double contrast = strongestContrast(signs.back(), background);
+            QVERIFY2(contrast >= 2.5,
+                     qPrintable(QStringLiteral("line %1: contrast %2").arg(i + 1).arg(contrast)));
+        }
+        QVERIFY(signs[0] != signs[1]);
+        QVERIFY(signs[0] != signs[2]);
+        QVERIFY(signs[1] != signs[2]);
+        // Without a stamp, the same sign in the same place; no sign for what only looks like a
+        // mark.
+        QCOMPARE(gutterRow(image, gutter, rows[4], 0, stampLeft), signs[0]);
+        QCOMPARE(strongestContrast(gutterRow(image, gutter, rows[4], stampLeft), background), 1.0);
+        QVERIFY(!hasInk(image, gutter, rows[5].top, rows[5].bottom + 1));
+    }
+
+    // The sign follows the mark through typing, a replacement inside the line, a replacement of
+    // the mark as Mark as Decision makes it, undo and redo: on screen (the gutter repaints only
+    // rows that changed) and for a screen reader.
+    void signsFollowTheMarks()
+    {
+        NoteEditorController controller;
+        QWidget *container = controller.editorView();
+        container->resize(480, 320);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container));
+        controller.load({countdownLine(u"Agenda", 3590), countdownLine(u"call Ann", 3000),
+                         countdownLine(u"notes", 2900)});
+        controller.setFormat(StampFormat::clock);
+        TimedTextView *view = controller.textView();
+        view->setFocus();
+        QTextCursor cursor(controller.document()->findBlockByNumber(1));
+        view->setTextCursor(cursor);
+        QApplication::processEvents();
+        const std::int64_t start = controller.paragraphs().range(1).location;
+        const auto spokenLine = [&] {
+            for (const QString &spoken : controller.gutter()->spokenStamps())
+                if (spoken.startsWith(QStringLiteral("line 2, ")))
+                    return spoken.mid(8);
+            return QString();
+        };
+
+        QUndoStack *undo = controller.undoStack();
+        const std::vector<std::tuple<const char *, std::function<void()>, QString>> steps = {
+            {"type a mark at the line's start",
+             [&] { QTest::keyClicks(view, QStringLiteral("- [ ] ")); },
+             QStringLiteral("open action, 00:50:00 left")},
+            {"tick it",
+             [&] {
+                 QVERIFY(controller.replace({start + 3, 1}, u"x"));
+             },
+             QStringLiteral("done action, 00:50:00 left")},
+            {"mark it as a decision",
+             [&] {
+                 QCOMPARE(
+                     controller.replaceAll({{start, 6}}, u"**Decision:** ", QStringLiteral("mark")),
+                     1);
+             },
+             QStringLiteral("decision, 00:50:00 left")},
+            {"undo", [&] { undo->undo(); }, QStringLiteral("done action, 00:50:00 left")},
+            {"undo again", [&] { undo->undo(); }, QStringLiteral("open action, 00:50:00 left")},
+            {"redo", [&] { undo->redo(); }, QStringLiteral("done action, 00:50:00 left")},
+            {"break the mark",
+             [&] {
+                 QTextCursor at(controller.document()->findBlockByNumber(1));
+                 at.setPosition(at.position() + 5);
+                 view->setTextCursor(at);
+                 QTest::keyClick(view, Qt::Key_Backspace);
+             },
+             QStringLiteral("00:50:00 left")},
+        };
+        for (const auto &[name, step, expected] : steps) {
+            step();
+            QApplication::processEvents();
+            QCOMPARE(spokenLine(), expected);
+            QVERIFY2(gutterOnScreenIsWhole(controller), name);
+        }
     }
 
     void gutterOnScreenMatchesAFullRepaintAfterEdits()

@@ -4,6 +4,7 @@
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/TextRange.h"
+#include "tavrinol/TextSource.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,12 @@ struct NoteActions {
     static LineMark markOf(std::u16string_view text);
     /// The length of that mark in \a text (0 for none).
     static std::size_t markLength(std::u16string_view text);
+    /// How many units of a line's start decide its mark: the longest mark and one more, so that
+    /// a line read only that far is not taken for a mark without its final space.
+    static constexpr std::size_t markReach = decisionMark.size() + 1;
+    /// The mark of the line \a line of \a text, read from its first markReach units only: what
+    /// a view of a long note asks for each line it shows.
+    static LineMark markAt(const TextSource &text, TextRange line);
 
     /// One edit that changes marks: replace \a range of the note text with \a replacement.
     struct MarkEdit {

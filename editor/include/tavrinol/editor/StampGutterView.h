@@ -8,7 +8,10 @@
 #include <QWidget>
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/NoteActions.h"
 #include "tavrinol/StampFormat.h"
+
+#include <array>
 
 #include <optional>
 
@@ -23,8 +26,11 @@ class NoteEditorController;
 /// placeholder whose ':' and
 /// '.' blink. Reads only what the controller offers (text view, format, caret line, stamps,
 /// pending line) and walks only the visible blocks. A time-of-day stamp is drawn after an "@"
-/// (StampMarker), so that it is not taken for a time left. Colours come from the palette: the caret
-/// line's stamp strongest, other stamps weaker, the placeholder weakest.
+/// (StampMarker), so that it is not taken for a time left. An action item or a decision has its
+/// sign (LineMarkSign) at the gutter's left edge, stamped or not, read from the first few units of
+/// the line only. Colours come from the palette: the caret line's stamp strongest, other stamps
+/// weaker, the placeholder weakest; an open action and a decision as strong as the caret's stamp,
+/// a done action faint.
 class StampGutterView : public QWidget {
     Q_OBJECT
 public:
@@ -44,10 +50,13 @@ public:
     /// Draws the stamps in \a font from now on and repaints; the caller resizes the gutter.
     void setStampFont(const QFont &font);
 
-    /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of the width of the
-    /// sample after StampMarker::clockMark() + 16 (rounded up) and 24. A change of 0.5 or less is
-    /// ignored. Returns whether the width changed.
+    /// Sizes the gutter for \a sample: 0 for an empty sample, else the larger of signRoom() plus
+    /// the width of the sample after StampMarker::clockMark() + 16 (rounded up) and 24. A change
+    /// of 0.5 or less is ignored. Returns whether the width changed.
     bool updatePreferredWidth(const QString &sample);
+    /// The room left of the stamps for the sign of an action or a decision: the widest sign and
+    /// a space, in the stamp font.
+    qreal signRoom() const { return m_signWidth + m_signGap; }
 
     /// Starts (true) or stops (false) the 0.5 s blink of the pending line's separators. Starting
     /// while blinking keeps the rhythm; stopping shows the separators again and repaints.
@@ -60,8 +69,9 @@ public:
     /// only this gutter shows (the caret's emphasis), so the text view does not repaint it.
     void updateLine(std::int64_t line);
 
-    /// The stamps of the lines in view, top down, in words for a screen reader, each with its
-    /// line number: "line 3, time of day 09:31:43.4". The gutter's accessible description.
+    /// The stamps and signs of the lines in view, top down, in words for a screen reader, each
+    /// with its line number: "line 3, time of day 09:31:43.4", "line 4, open action, 00:12:00
+    /// left", "line 5, decision". The gutter's accessible value.
     QStringList spokenStamps() const;
 
     /// Marks line \a line (the line being played from a recording) with a band in the palette's
@@ -88,6 +98,9 @@ protected:
 
 private:
     QColor stampColor(std::int64_t line, bool stamped) const;
+    QColor signColor(LineMark mark) const;
+    LineMark lineMark(std::int64_t line) const;
+    void measureFont();
     void drawPlaceholder(QPainter &painter, QPointF origin, const QString &text,
                          bool hideSeparators) const;
 
@@ -98,6 +111,10 @@ private:
     // on every paint cost more than the rest of painting a row.
     qreal m_fontAscent = 0;
     qreal m_fontHeight = 0;
+    // The widest sign and the gap after it, and each sign laid out, in m_font.
+    qreal m_signWidth = 0;
+    qreal m_signGap = 0;
+    std::array<QStaticText, 3> m_signs;
     QTimer *m_blinkTimer = nullptr;
     // Laid-out stamp texts by stamp value, for the format they were made in: formatting and
     // shaping every visible stamp on each keystroke would dominate the cost of typing.
