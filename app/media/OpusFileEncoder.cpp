@@ -244,8 +244,9 @@ int OpusFileEncoder::writePage(void *self, const unsigned char *data, std::int32
             encoder->failed_ = true;
             // A full disk or a file-size limit takes part of a page: without the part, the file
             // ends with its last whole page, as a player and a later append expect.
-            if (length < pageLength)
-                (void)::ftruncate(encoder->fd_, encoder->pagesEnd_);
+            if (length < pageLength && ::ftruncate(encoder->fd_, encoder->pagesEnd_) != 0) {
+                // Left as it is then: a player skips the part and an append cuts it off.
+            }
             return 1;
         }
         data += written;
