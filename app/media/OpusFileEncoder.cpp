@@ -117,6 +117,7 @@ std::unique_ptr<OpusFileEncoder> OpusFileEncoder::append(const QString &path, QS
         ::lseek(encoder->fd_, 0, SEEK_END) < 0)
         return cannot(errno ? errno : EIO);
     encoder->beganAt_ = length->completeBytes;
+    encoder->pagesEnd_ = length->completeBytes;
     encoder->continuation_ =
         Continuation{length->serial, length->lastSequence + 1, length->decodedSamples, 0};
     if (!encoder->begin(path, length->serial, error))
@@ -233,6 +234,7 @@ int OpusFileEncoder::writePage(void *self, const unsigned char *data, std::int32
         setPageChecksum(continued.data(), continued.size());
         data = continued.data();
     }
+    const std::int32_t pageLength = length;
     while (length > 0) {
         const ssize_t written = ::write(encoder->fd_, data, static_cast<std::size_t>(length));
         if (written < 0 && errno == EINTR)
@@ -240,11 +242,17 @@ int OpusFileEncoder::writePage(void *self, const unsigned char *data, std::int32
         if (written <= 0) {
             encoder->writeErrno_ = written < 0 ? errno : ENOSPC;
             encoder->failed_ = true;
+            // A full disk or a file-size limit takes part of a page: without the part, the file
+            // ends with its last whole page, as a player and a later append expect.
+            if (length < pageLength && ::ftruncate(encoder->fd_, encoder->pagesEnd_) != 0) {
+                // Left as it is then: a player skips the part and an append cuts it off.
+            }
             return 1;
         }
         data += written;
         length -= static_cast<std::int32_t>(written);
     }
+    encoder->pagesEnd_ += pageLength;
     return 0;
 }
 

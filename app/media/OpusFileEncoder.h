@@ -55,6 +55,8 @@ private:
     std::int64_t samples_ = 0;
     // Samples given to this stream (not those the file held before).
     std::int64_t streamSamples_ = 0;
+    // Where the last page written whole ends: a page the disk took only part of is cut back to it.
+    std::int64_t pagesEnd_ = 0;
     // Where an appended stream begins in the file; -1 for a new file.
     std::int64_t beganAt_ = -1;
     // How an appended stream's pages are renumbered to continue the file's stream.

@@ -52,21 +52,48 @@ bool HeldKeys::holds(const QKeyEvent &key) const
     return !text.isEmpty() && (text.at(0).isPrint() || text == QLatin1String("\n"));
 }
 
+bool HeldKeys::isHolding() const
+{
+    return !m_replaying && m_view && m_holding && m_holding();
+}
+
 bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
 {
     // Compared as objects, and only for keys: the view's own events while it is destroyed come
     // from what is no text view any more.
     const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::InputMethod) || watched != m_watched ||
-        m_replaying || !m_holding || !m_holding())
+        !isHolding())
         return QObject::eventFilter(watched, event);
+    // Paste typed at the view itself (no menu took the key first): the view's paste hands the
+    // clipboard's text to hold() now, as it is at this moment.
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        m_view->paste();
+        return true;
+    }
     const bool hold = type == QEvent::KeyPress
                           ? holds(*static_cast<QKeyEvent *>(event))
                           : !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty();
-    if (!hold || !m_view)
+    if (!hold)
         return QObject::eventFilter(watched, event);
     Held held;
     held.event.reset(event->clone());
+    keep(std::move(held));
+    return true;
+}
+
+bool HeldKeys::hold(std::function<void()> edit)
+{
+    if (!isHolding() || !edit)
+        return false;
+    Held held;
+    held.edit = std::move(edit);
+    keep(std::move(held));
+    return true;
+}
+
+void HeldKeys::keep(Held held)
+{
     const QTextCursor caret = m_view->textCursor();
     if (m_held.empty() || caret.position() != m_lastPosition || caret.anchor() != m_lastAnchor) {
         held.caret = caret;
@@ -81,7 +108,6 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     m_held.push_back(std::move(held));
     if (m_onHeld)
         m_onHeld();
-    return true;
 }
 
 void HeldKeys::replay(const WithStamp &withStamp)
@@ -101,7 +127,10 @@ void HeldKeys::replay(const WithStamp &withStamp)
                 caret.clearSelection();
             m_view->setTextCursor(caret);
         }
-        withStamp(held.stamp, [&] { QCoreApplication::sendEvent(m_view, held.event.get()); });
+        if (held.edit)
+            withStamp(held.stamp, held.edit);
+        else
+            withStamp(held.stamp, [&] { QCoreApplication::sendEvent(m_view, held.event.get()); });
     }
     m_replaying = false;
     m_held.clear();

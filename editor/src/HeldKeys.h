@@ -21,9 +21,10 @@ namespace tavrinol {
 
 /// Watches one text view. While \a holding says so, every key that edits the text (and the keys
 /// that move the caret between such keys) is taken from the view instead of being dropped by its
-/// read-only state, together with where the caret was and the stamp of that moment. replay()
-/// sends them to the view in the order they came, each under its own stamp, so the note gets
-/// them as if they had been typed once it was in, and Undo takes them as typed. GUI thread only.
+/// read-only state, together with where the caret was and the stamp of that moment; so is every
+/// edit handed to hold() (a paste, with what the clipboard held then). replay() sends them to
+/// the view in the order they came, each under its own stamp, so the note gets them as if they
+/// had been typed once it was in, and Undo takes them as typed. GUI thread only.
 class HeldKeys final : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,9 @@ public:
 
     /// Runs \a held whenever a key is held.
     void setOnHeld(std::function<void()> held) { m_onHeld = std::move(held); }
+    /// Holds \a edit, to be run on the view at the caret of this moment, when keys are held now;
+    /// false (and nothing held) otherwise.
+    bool hold(std::function<void()> edit);
     /// True when no key waits.
     bool isEmpty() const { return m_held.empty(); }
     /// Sends every waiting key to the view, in order, each through \a withStamp; the view takes
@@ -51,7 +55,9 @@ protected:
 
 private:
     struct Held {
+        // A key to send again, or an edit to run.
         std::unique_ptr<QEvent> event;
+        std::function<void()> edit;
         // Where the caret was, when the user put it somewhere else than the keys before left
         // it: a cursor on the document, so it moves with the text the keys before insert.
         std::optional<QTextCursor> caret;
@@ -59,6 +65,9 @@ private:
         std::optional<LineStamp> stamp;
     };
     bool holds(const QKeyEvent &key) const;
+    bool isHolding() const;
+    // Keeps \a held with the caret and the stamp of this moment.
+    void keep(Held held);
 
     QPointer<QPlainTextEdit> m_view;
     const QObject *m_watched; // the view, compared with what events are for

@@ -79,6 +79,17 @@ void NoteEditorController::buildWidgets()
         *textView, [this] { return (m_isLoading && !m_loadWasReadOnly) || m_keysWaiting; },
         [this] { return stampForEdit(); }, this);
     m_heldKeys->setOnHeld([this] { Q_EMIT keysHeld(); });
+    // A paste meanwhile is held with them, with the text the clipboard holds now.
+    textView->pasteHolder = [this](const QString &text) {
+        return m_heldKeys->hold([this, text] {
+            if (!m_textView)
+                return;
+            QTextCursor cursor = m_textView->textCursor();
+            cursor.insertText(text);
+            m_textView->setTextCursor(cursor);
+            m_textView->ensureCursorVisible();
+        });
+    };
     m_gutter = gutter;
     m_container = new NoteEditorContainerView(gutter, textView);
     applyStampFont();

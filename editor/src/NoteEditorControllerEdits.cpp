@@ -2,6 +2,7 @@
 #include "tavrinol/editor/NoteEditorController.h"
 
 #include "DocumentEditTracker.h"
+#include "HeldKeys.h"
 #include "LinePieces.h"
 #include "LineWrapGuard.h"
 #include "StampedEditCommand.h"
@@ -283,20 +284,28 @@ void NoteEditorController::cut()
 
 void NoteEditorController::pasteWithStamps()
 {
-    if (!m_textView || m_textView->isReadOnly())
+    if (!m_textView)
         return;
-    const std::optional<NoteClipboard::Content> content =
+    std::optional<NoteClipboard::Content> content =
         NoteClipboard::read(QGuiApplication::clipboard()->mimeData());
     if (!content) {
-        m_textView->paste();
+        m_textView->paste(); // held like one, while the note loads
         return;
     }
-    QTextCursor cursor = m_textView->textCursor();
-    m_pasteStamps = content->stamps;
-    cursor.insertText(CoreText::toQString(content->text));
-    m_pasteStamps.reset();
-    m_textView->setTextCursor(cursor);
-    m_textView->ensureCursorVisible();
+    const auto paste = [this, content = std::move(*content)] {
+        if (!m_textView)
+            return;
+        QTextCursor cursor = m_textView->textCursor();
+        m_pasteStamps = content.stamps;
+        cursor.insertText(CoreText::toQString(content.text));
+        m_pasteStamps.reset();
+        m_textView->setTextCursor(cursor);
+        m_textView->ensureCursorVisible();
+    };
+    // While the note loads, with what the clipboard holds now, after the keys typed before it.
+    if (m_heldKeys->hold(paste) || m_textView->isReadOnly())
+        return;
+    paste();
 }
 
 QMimeData *NoteEditorController::selectionMimeData() const

@@ -270,12 +270,13 @@ bool TimedTextView::canInsertFromMimeData(const QMimeData *source) const
 
 void TimedTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (isReadOnly())
-        return;
     const std::optional<std::u16string> text = NoteClipboard::pastedText(source);
     if (!text)
         return;
-    textCursor().insertText(QString::fromStdU16String(*text));
+    const QString pasted = QString::fromStdU16String(*text);
+    if ((pasteHolder && pasteHolder(pasted)) || isReadOnly())
+        return;
+    textCursor().insertText(pasted);
     ensureCursorVisible();
 }
 

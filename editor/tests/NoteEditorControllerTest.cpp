@@ -79,10 +79,9 @@ private Q_SLOTS:
     void editsWaitUntilALoadInPiecesIsDone_data()
     {
         QTest::addColumn<QString>("attempt");
-        // Typing is not refused but held until the note is in (NoteEditorLoadTest).
+        // Typing and pasting are not refused but held until the note is in (NoteEditorLoadTest).
         QTest::newRow("a dropped file's text") << "append";
         QTest::newRow("shifting stamps") << "shift";
-        QTest::newRow("paste") << "paste";
         QTest::newRow("cut") << "cut";
         QTest::newRow("replace") << "replace";
         QTest::newRow("replace all") << "replace all";
@@ -108,7 +107,6 @@ private Q_SLOTS:
             countdownLine(u"last", 3400)};
         const QStringList expected = {"first line@3600", "second", "third line@3500", "",
                                       "last@3400"};
-        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
 
         editor->load(note);
         QVERIFY(editor->isLoading());
@@ -118,8 +116,6 @@ private Q_SLOTS:
             editor->appendText(u"dropped");
         } else if (attempt == QLatin1String("shift")) {
             QCOMPARE(editor->shiftStamps(10), 0);
-        } else if (attempt == QLatin1String("paste")) {
-            editor->pasteWithStamps();
         } else if (attempt == QLatin1String("replace")) {
             QVERIFY(!editor->replace({0, 5}, u"other"));
         } else if (attempt == QLatin1String("replace all")) {

@@ -3,10 +3,12 @@
 #include "ManualTimer.h"
 #include "NoteLines.h"
 
+#include "tavrinol/editor/NoteClipboard.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/TimedTextView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -163,15 +165,29 @@ private Q_SLOTS:
         // Where the user put the caret: the end of line 1, or, while the file is read and the
         // view holds nothing yet, its start.
         const int caret = percent < 0 ? 0 : 6;
-        // Two words on a new line, a caret move, a letter and Backspace, then more typing.
-        const auto type = [](QWidget *view) {
+        // Two words on a new line, a caret move, a letter and Backspace, then more typing; three
+        // pastes of what the clipboard holds at that moment, by Ctrl+V at the view, as the
+        // window's Paste does (over a selection) and with its stamps.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const auto type = [clipboard](NoteEditorController &editor) {
+            TimedTextView *view = editor.textView();
             QTest::keyClicks(view, "ab");
             QTest::keyClick(view, Qt::Key_Return);
+            clipboard->setText(QStringLiteral("P1\nq"));
+            QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
             QTest::keyClicks(view, "cd");
             QTest::keyClick(view, Qt::Key_Left);
             QTest::keyClicks(view, "x");
             QTest::keyClick(view, Qt::Key_Backspace);
             QTest::keyClicks(view, "e");
+            QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+            clipboard->setText(QStringLiteral("P2"));
+            view->paste();
+            QTest::keyClicks(view, "f");
+            QTest::keyClick(view, Qt::Key_Return);
+            clipboard->setMimeData(NoteClipboard::mimeData(
+                {u"g\nh", {LineStamp(100.0, std::nullopt, std::nullopt), std::nullopt}}));
+            editor.pasteWithStamps();
         };
 
         // What typing those keys into the whole note at that moment gives.
@@ -184,7 +200,7 @@ private Q_SLOTS:
         QTextCursor at(reference.document());
         at.setPosition(caret);
         reference.textView()->setTextCursor(at);
-        type(reference.textView());
+        type(reference);
 
         testing::ManualTimer timer;
         NoteEditorController editor;
@@ -209,7 +225,9 @@ private Q_SLOTS:
             editor.textView()->setTextCursor(where);
         }
         QVERIFY(editor.textView()->isReadOnly());
-        type(editor.textView());
+        type(editor);
+        // Nor may a later clipboard be pasted.
+        clipboard->setText(QStringLiteral("later"));
         // Later moments must not stamp them.
         timer.advance(30);
         if (percent < 0)

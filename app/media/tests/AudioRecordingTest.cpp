@@ -12,8 +12,10 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,7 +25,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -96,6 +103,79 @@ private:
     std::vector<std::pair<std::size_t, double>> arrivals_;
 };
 
+// While it lives, no file of the process may grow past \a bytes: a write past it fails with EFBIG
+// (SIGXFSZ is ignored, as the program does).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+// A tmpfs of \a bytes mounted at \a folder while it lives, when this process may mount one.
+class SmallTmpfs {
+public:
+    SmallTmpfs(const QString &folder, qint64 bytes)
+        : folder_(QFile::encodeName(folder)),
+          mounted_(::mount("tmpfs", folder_.constData(), "tmpfs", 0,
+                           ("size=" + QByteArray::number(bytes)).constData()) == 0)
+    {}
+    ~SmallTmpfs()
+    {
+        if (mounted_)
+            ::umount(folder_.constData());
+    }
+    SmallTmpfs(const SmallTmpfs &) = delete;
+    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_;
+};
+
+// Samples the file at \a path decodes to, as a player reads it; nothing when decoding failed.
+std::optional<std::int64_t> decodedSamples(const QString &path)
+{
+    QAudioDecoder decoder;
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    decoder.setAudioFormat(format);
+    decoder.setSource(QUrl::fromLocalFile(path));
+    std::int64_t samples = 0;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &decoder,
+                     [&] { samples += decoder.read().sampleCount(); });
+    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
+    QSignalSpy errors(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error));
+    decoder.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (finished.isEmpty() && errors.isEmpty() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    if (!errors.isEmpty() || finished.isEmpty())
+        return std::nullopt;
+    return samples;
+}
+
 } // namespace
 
 class AudioRecordingTest : public QObject {
@@ -118,6 +198,8 @@ private slots:
     void inputThatGoesAwayPausesTheRecording();
     void playsFromTheAskedPosition();
     void killedRecordingStillPlays();
+    void fileThatCannotGrowEndsTheRecording_data();
+    void fileThatCannotGrowEndsTheRecording();
     void missingServerIsReported();
 
 private:
@@ -574,6 +656,65 @@ void AudioRecordingTest::killedRecordingStillPlays()
     player.playFrom(*length - 1.0);
     QTRY_VERIFY_WITH_TIMEOUT(player.position() > *length - 0.8, 10000);
     QVERIFY(failures.isEmpty());
+}
+
+void AudioRecordingTest::fileThatCannotGrowEndsTheRecording_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << true << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("file-size limit") << false << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+void AudioRecordingTest::fileThatCannotGrowEndsTheRecording()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, reason);
+    // Room for about two seconds of sound (some 4 KB a second) after the file's header.
+    constexpr qint64 room = 8192;
+    const QString folder = dir_.filePath(fullDisk ? "full" : "limited");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/cut.opus";
+    double lastRecorded = 0;
+    {
+        const SmallTmpfs disk(folder, fullDisk ? room : 0);
+        if (fullDisk && !disk.mounted())
+            QSKIP("this process may not mount a tmpfs");
+        std::optional<FileSizeLimit> limit;
+        if (!fullDisk)
+            limit.emplace(room);
+        AudioRecorder recorder;
+        QSignalSpy failures(&recorder, &AudioRecorder::failed);
+        QObject::connect(&recorder, &AudioRecorder::recordedChanged, &recorder,
+                         [&](double seconds) { lastRecorded = seconds; });
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 15000);
+        limit.reset();
+        // Told once, with the reason, and the recording is over.
+        QCOMPARE(failures.size(), 1);
+        const QString message = failures.front().front().toString();
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY(!recorder.isRecording());
+        QCOMPARE(recorder.errorString(), message);
+        QVERIFY(recorder.stop());
+
+        // What was recorded until then is in the file, which ends with a whole page: nothing
+        // cut short that a player would stumble over or a later append would have to mend.
+        const std::optional<OggOpusLength> length = OggOpusLength::of(path);
+        QVERIFY(length);
+        QCOMPARE(QFileInfo(path).size(), length->completeBytes);
+        qInfo("%s: %.3f s kept of %.3f s recorded", QTest::currentDataTag(), length->seconds,
+              lastRecorded);
+        QVERIFY2(length->seconds >= 1.0 && length->seconds >= lastRecorded - 0.25,
+                 qPrintable(QString("%1 s kept of %2 s").arg(length->seconds).arg(lastRecorded)));
+        // It plays: a decoder reads it to its end without an error.
+        const std::optional<std::int64_t> decoded = decodedSamples(path);
+        QVERIFY2(decoded, "the file does not decode");
+        QVERIFY2(std::abs(static_cast<double>(*decoded) / 48000.0 - length->seconds) < 0.1,
+                 qPrintable(QString("decodes to %1 s of %2 s")
+                                .arg(static_cast<double>(*decoded) / 48000.0)
+                                .arg(length->seconds)));
+    }
 }
 
 void AudioRecordingTest::missingServerIsReported()

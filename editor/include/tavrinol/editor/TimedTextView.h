@@ -50,6 +50,9 @@ public:
     /// Cuts the selection (Ctrl+X, Shift+Delete and the context menu's Cut); when empty, Qt's
     /// own cut runs.
     std::function<void()> cutHandler;
+    /// Asked first with every paste's text: true when it took the paste to apply later (the note
+    /// is still loading), so the view inserts nothing now. May be empty.
+    std::function<bool(const QString &text)> pasteHolder;
     /// Called at the start of every paint of the viewport, before the text is drawn, with the
     /// rectangle being painted: what it paints on the viewport lies behind the text. May be
     /// empty.
