@@ -197,12 +197,40 @@ std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
     // Room for the most the lines can take (three bytes a unit, the longest stamp a line); only
     // lines continued by soft breaks can take more (each continuation is indented).
     Utf8Buffer file(Utf8Encoder::bound(header) + qsizetype(3 * source.lines.length()) +
-                    qsizetype(source.lines.count()) * mostStampBytes);
+                    qsizetype(source.lines.count()) * mostStampBytes +
+                    qsizetype(MarkdownNote::PieceWriter::directRoom(0)));
     file.units = std::move(header);
     file.take();
     exact = true;
     bool complete = true;
-    source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
+    using LineText = NoteEditorController::FrozenLines::LineText;
+    std::u16string wide;
+    source.lines.forEachLine([&](const LineText &text, const std::optional<LineStamp> &stamp) {
+        if (text.isLatin1) {
+            // Most lines are their stamp and their text, written straight into the bytes.
+            bool lineExact = true;
+            char *const at =
+                file.room(qsizetype(MarkdownNote::PieceWriter::directRoom(text.latin1.size())));
+            if (char *const end = writer.appendLatin1Line(at, text.latin1, stamp, lineExact)) {
+                file.wrote(end);
+                exact = lineExact && exact;
+                return true;
+            }
+            wide.resize(text.latin1.size());
+            std::transform(text.latin1.begin(), text.latin1.end(), wide.begin(),
+                           [](char byte) { return char16_t(static_cast<unsigned char>(byte)); });
+        }
+        const std::u16string_view line = text.isLatin1 ? std::u16string_view(wide) : text.text;
+        if (!text.isLatin1) {
+            bool lineExact = true;
+            char *const at =
+                file.room(qsizetype(MarkdownNote::PieceWriter::directRoom(line.size())));
+            if (char *const end = writer.appendUtf16Line(at, line, stamp, lineExact)) {
+                file.wrote(end);
+                exact = lineExact && exact;
+                return true;
+            }
+        }
         if (!scanned) {
             writer.scanLine(line, stamp.has_value());
             if (writer.needsEscapes()) {

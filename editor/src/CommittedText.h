@@ -47,6 +47,11 @@ public:
         explicit LineReader(const CommittedText &text) : m_text(text) {}
         /// Appends the next line to \a out; false (nothing appended) past the last line.
         bool next(std::u16string &out);
+        /// next() without the copy where it can: when the next line lies in one narrow piece
+        /// and holds no unit above U+00FF, sets \a latin1 to its units there, a byte each
+        /// (valid while the text is), and returns true; otherwise returns false and leaves the
+        /// reader where it was, for next(). Past the last line it gives false too.
+        bool nextLatin1(std::string_view &latin1);
 
     private:
         const CommittedText &m_text;

@@ -320,6 +320,38 @@ void NoteEditorController::FrozenLines::forEach(
     }
 }
 
+void NoteEditorController::FrozenLines::forEachLine(
+    const std::function<bool(const LineText &, const std::optional<LineStamp> &)> &visit) const
+{
+    if (!m_text)
+        return;
+    const std::int64_t count = m_stamps.lineCount();
+    CommittedText::LineReader reader(*m_text);
+    std::u16string text;
+    LineText line;
+    const auto read = [&] {
+        line.isLatin1 = reader.nextLatin1(line.latin1);
+        if (!line.isLatin1) {
+            text.clear();
+            reader.next(text);
+            line.text = text;
+        }
+    };
+    std::int64_t visited = 0;
+    bool goOn = true;
+    m_stamps.table().forEach(0, count, [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+        if (!goOn)
+            return;
+        read();
+        goOn = visit(line, stamp);
+        ++visited;
+    });
+    for (; goOn && visited < count; ++visited) {
+        read();
+        goOn = visit(line, std::nullopt);
+    }
+}
+
 NoteEditorController::FrozenLines NoteEditorController::frozenLines() const
 {
     FrozenLines frozen;
