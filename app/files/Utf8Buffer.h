@@ -46,6 +46,7 @@ public:
 
 private:
     void grow(qsizetype more);
+    void adviseHugePages();
 
     static constexpr std::size_t flushUnits = 32 * 1024;
     QByteArray bytes_;
