@@ -359,10 +359,17 @@ public:
         if constexpr (sizeof(Unit) == 2) {
             // A soft break makes continuation lines, and a surrogate's encoding depends on its
             // pair: such lines take the usual way.
-            for (const Unit c : text)
-                if (c == softLineBreak || (c >= 0xD800 && c <= 0xDFFF))
+            // The rest is what readsBackUnchanged() looks for, in the same pass.
+            exact = true;
+            for (const Unit c : text) {
+                if (c < 0x2000) {
+                    exact = exact && c != u'\r' && c != u'\n';
+                } else if (c == softLineBreak || (c >= 0xD800 && c <= 0xDFFF)) {
                     return nullptr;
-            exact = readsBackUnchanged(text);
+                } else if (c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
+                    exact = false;
+                }
+            }
         } else {
             // A carriage return inside the line is kept, but reads back as a line's end.
             exact = std::memchr(text.data(), '\r', text.size()) == nullptr;
