@@ -46,7 +46,6 @@ public:
 
 private:
     void grow(qsizetype more);
-    void adviseHugePages();
 
     static constexpr std::size_t flushUnits = 32 * 1024;
     QByteArray bytes_;
