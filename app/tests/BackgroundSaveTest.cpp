@@ -409,6 +409,28 @@ private slots:
                                                 : std::nullopt);
         }
         QTest::newRow("random") << many << false;
+
+        // Notes long enough to be built in slices on several threads: the slices joined, an
+        // escape needed only near the end, and a first slice that does not begin the text.
+        const auto longNote = [&](std::size_t blank) {
+            std::vector<Line> lines(blank, Line(u"", std::nullopt));
+            for (int i = 0; i < 32000; ++i) {
+                std::u16string text = u"line " + QString::number(i).toStdU16String();
+                text += i % 3 == 0 ? u" naïve café Größe" : i % 3 == 1 ? u" → arrow" : u"";
+                text += i % 7 == 0 ? u"\u2028and more" : u"";
+                text.append(std::size_t(i % 40), u'x');
+                lines.emplace_back(text, i % 2 == 0   ? std::optional<LineStamp>(countdown)
+                                         : i % 5 == 1 ? std::optional<LineStamp>(clock)
+                                                      : std::nullopt);
+            }
+            return lines;
+        };
+        QTest::newRow("long, in slices") << longNote(0) << true;
+        std::vector<Line> lateEscape = longNote(0);
+        lateEscape[lateEscape.size() - 10].text = u"[00:10:00.000] typed";
+        lateEscape[lateEscape.size() - 10].stamp.reset();
+        QTest::newRow("long, an escape near its end") << lateEscape << true;
+        QTest::newRow("long, blank at first") << longNote(200000) << false;
     }
     void bytesAreTheWholeNoteWritersBytes()
     {

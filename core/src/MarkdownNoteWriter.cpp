@@ -340,6 +340,7 @@ public:
 
     // Whether a line has been written that the reader takes as the note's first.
     bool started() const { return m_started; }
+    void setStarted() { m_started = true; }
 
     // append() of a line that needs nothing but its stamp and its text, written as UTF-8 at
     // \a out (room for PieceWriter::directRoom()); null when the line may need more (see
@@ -547,6 +548,20 @@ char *MarkdownNote::PieceWriter::appendLatin1Line(char *out, std::string_view la
         m_state->sawLines = true;
     }
     return end;
+}
+
+void MarkdownNote::PieceWriter::continueLines()
+{
+    m_state->scanner.setStarted();
+    m_state->body.emplace(false);
+    m_state->body->setStarted();
+    m_state->wroteLines = true;
+    m_state->sawLines = true;
+}
+
+bool MarkdownNote::PieceWriter::hasBegunText() const
+{
+    return m_state->body && m_state->body->started();
 }
 
 char *MarkdownNote::PieceWriter::appendUtf16Line(char *out, std::u16string_view text,

@@ -360,6 +360,21 @@ bool CommittedText::LineReader::next(std::u16string &out)
     return true;
 }
 
+CommittedText::LineReader::LineReader(const CommittedText &text, std::int64_t position)
+    : m_text(text)
+{
+    if (text.m_pieces.empty())
+        return;
+    position = std::clamp<std::int64_t>(position, 0, text.length());
+    m_piece = text.pieceAt(position);
+    m_offset = position - text.pieceStart(m_piece);
+    const std::vector<WideUnit> &units = text.m_pieces[m_piece]->wideUnits;
+    m_wideUnit = static_cast<std::size_t>(
+        std::lower_bound(units.begin(), units.end(), m_offset,
+                         [](const WideUnit &unit, std::int64_t at) { return unit.at < at; }) -
+        units.begin());
+}
+
 bool CommittedText::LineReader::nextLatin1(std::string_view &latin1)
 {
     const std::vector<std::shared_ptr<Piece>> &pieces = m_text.m_pieces;

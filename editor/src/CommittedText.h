@@ -45,6 +45,8 @@ public:
     class LineReader {
     public:
         explicit LineReader(const CommittedText &text) : m_text(text) {}
+        /// A reader whose first line starts at \a position (a line's start, clamped to the text).
+        LineReader(const CommittedText &text, std::int64_t position);
         /// Appends the next line to \a out; false (nothing appended) past the last line.
         bool next(std::u16string &out);
         /// next() without the copy where it can: when the next line lies in one narrow piece

@@ -323,10 +323,20 @@ void NoteEditorController::FrozenLines::forEach(
 void NoteEditorController::FrozenLines::forEachLine(
     const std::function<bool(const LineText &, const std::optional<LineStamp> &)> &visit) const
 {
+    forEachLine(0, count(), visit);
+}
+
+void NoteEditorController::FrozenLines::forEachLine(
+    std::int64_t first, std::int64_t count,
+    const std::function<bool(const LineText &, const std::optional<LineStamp> &)> &visit) const
+{
     if (!m_text)
         return;
-    const std::int64_t count = m_stamps.lineCount();
-    CommittedText::LineReader reader(*m_text);
+    first = std::clamp<std::int64_t>(first, 0, this->count());
+    count = std::clamp<std::int64_t>(count, 0, this->count() - first);
+    if (count == 0)
+        return;
+    CommittedText::LineReader reader(*m_text, m_stamps.paragraphs().range(first).location);
     std::u16string text;
     LineText line;
     const auto read = [&] {
@@ -339,13 +349,14 @@ void NoteEditorController::FrozenLines::forEachLine(
     };
     std::int64_t visited = 0;
     bool goOn = true;
-    m_stamps.table().forEach(0, count, [&](std::int64_t, const std::optional<LineStamp> &stamp) {
-        if (!goOn)
-            return;
-        read();
-        goOn = visit(line, stamp);
-        ++visited;
-    });
+    m_stamps.table().forEach(first, first + count,
+                             [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+                                 if (!goOn)
+                                     return;
+                                 read();
+                                 goOn = visit(line, stamp);
+                                 ++visited;
+                             });
     for (; goOn && visited < count; ++visited) {
         read();
         goOn = visit(line, std::nullopt);

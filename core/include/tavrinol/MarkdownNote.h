@@ -63,6 +63,12 @@ struct MarkdownNote {
         /// break or a surrogate.
         char *appendUtf16Line(char *out, std::u16string_view text,
                               const std::optional<LineStamp> &stamp, bool &exact);
+        /// For a writer of the lines after others that some other writer writes: instead of
+        /// appendHeader(), starts as if lines had been written that began the note's text,
+        /// without escapes (a line that needs one makes needsEscapes() true).
+        void continueLines();
+        /// True once a line has been written that the reader takes as the note's first.
+        bool hasBegunText() const;
         /// The room the two above need for a line of \a units units.
         static constexpr std::size_t directRoom(std::size_t units) { return 3 * units + 128; }
 

@@ -187,6 +187,11 @@ public:
         /// forEach() with the line's units in place where they can be: valid during the call.
         void forEachLine(const std::function<bool(const LineText &,
                                                   const std::optional<LineStamp> &)> &visit) const;
+        /// forEachLine() of lines \a first up to \a first + \a count only (clamped to the
+        /// lines); several threads may read different lines at once.
+        void forEachLine(std::int64_t first, std::int64_t count,
+                         const std::function<bool(const LineText &,
+                                                  const std::optional<LineStamp> &)> &visit) const;
 
     private:
         friend class NoteEditorController;
