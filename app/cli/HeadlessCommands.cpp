@@ -79,18 +79,9 @@ QByteArray noteFileBytes(const NoteSnapshot &snapshot)
     qsizetype most = Utf8Encoder::bound(header);
     for (const NoteSnapshot::Line &line : snapshot.lines)
         most += qsizetype(3 * line.text.size()) + 64;
-    most += qsizetype(MarkdownNote::PieceWriter::directRoom(0));
     Utf8Buffer file(most);
     file.units = std::move(header);
     for (const NoteSnapshot::Line &line : snapshot.lines) {
-        // Most lines are their stamp and their text, written straight into the bytes.
-        bool exact = true;
-        char *const at =
-            file.room(qsizetype(MarkdownNote::PieceWriter::directRoom(line.text.size())));
-        if (char *const end = writer.appendUtf16Line(at, line.text, line.stamp, exact)) {
-            file.wrote(end);
-            continue;
-        }
         writer.appendLine(file.units, line.text, line.stamp);
         file.takeWhenFull();
     }
