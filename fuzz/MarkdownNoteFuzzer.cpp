@@ -9,8 +9,10 @@
 
 #include "tavrinol/MarkdownNote.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -94,6 +96,37 @@ std::vector<std::u16string> keptTexts(const std::vector<NoteSnapshot::Line> &lin
     return out;
 }
 
+// \a text in UTF-8, a surrogate without its pair as "?".
+std::string utf8(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            else
+                c = u'?';
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -134,6 +167,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (std::size_t i = 0; i < first.lines.size(); ++i)
             check(second.lines[i].text == first.lines[i].text &&
                   second.lines[i].stamp.has_value() == first.lines[i].stamp.has_value());
+    }
+
+    // Written as a save writes it, most lines straight into UTF-8 (with the scan in the same
+    // pass), the bytes are the same as the file's text in UTF-8.
+    {
+        MarkdownNote::PieceWriter direct;
+        std::u16string header;
+        direct.appendHeader(header, first);
+        std::string bytes = utf8(header);
+        bool escaped = false;
+        bool directReadsBack = true;
+        for (const NoteSnapshot::Line &line : first.lines) {
+            const bool narrow = std::all_of(line.text.begin(), line.text.end(),
+                                            [](char16_t c) { return c <= 0xFF; });
+            std::string latin1(line.text.size(), '\0');
+            std::transform(line.text.begin(), line.text.end(), latin1.begin(),
+                           [](char16_t c) { return static_cast<char>(c); });
+            const std::size_t at = bytes.size();
+            bytes.resize(at + MarkdownNote::PieceWriter::directRoom(line.text.size()));
+            bool exact = true;
+            char *end =
+                narrow ? direct.appendLatin1Line(bytes.data() + at, latin1, line.stamp, exact)
+                       : direct.appendUtf16Line(bytes.data() + at, line.text, line.stamp, exact);
+            if (end) {
+                bytes.resize(static_cast<std::size_t>(end - bytes.data()));
+                directReadsBack = exact && directReadsBack;
+                continue;
+            }
+            bytes.resize(at);
+            direct.scanLine(line.text, line.stamp.has_value());
+            if (direct.needsEscapes()) {
+                escaped = true;
+                break;
+            }
+            std::u16string out;
+            directReadsBack = direct.appendLine(out, line.text, line.stamp) && directReadsBack;
+            bytes += utf8(out);
+        }
+        if (!escaped) {
+            std::u16string out;
+            direct.finish(out);
+            directReadsBack = directReadsBack && out.empty();
+            bytes += utf8(out);
+            check(bytes == utf8(saved));
+            check(directReadsBack == readsBack);
+        }
     }
 
     const std::u16string savedAgain = MarkdownNote::text(second);

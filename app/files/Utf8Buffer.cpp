@@ -17,12 +17,17 @@ void Utf8Buffer::take()
     // Three bytes a unit at most: the exact size is counted only near the buffer's end.
     const qsizetype room = bytes_.size() - used_;
     if (room < qsizetype(3 * units.size())) {
-        const qsizetype needed = used_ + Utf8Encoder::bound(units);
-        if (needed > bytes_.size())
-            bytes_.resize(std::max(needed, bytes_.size() + bytes_.size() / 2));
+        const qsizetype needed = Utf8Encoder::bound(units);
+        if (needed > room)
+            grow(needed);
     }
     used_ = Utf8Encoder::append(bytes_.data() + used_, units) - bytes_.constData();
     units.clear();
+}
+
+void Utf8Buffer::grow(qsizetype more)
+{
+    bytes_.resize(std::max(used_ + more, bytes_.size() + bytes_.size() / 2));
 }
 
 QByteArray Utf8Buffer::finish()

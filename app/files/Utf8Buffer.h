@@ -29,10 +29,24 @@ public:
     }
     /// Encodes the waiting units now.
     void take();
+    /// Room for \a most bytes at the end, the waiting units taken first, for a caller that
+    /// writes bytes of its own there; then wrote() says where they end.
+    char *room(qsizetype most)
+    {
+        if (!units.empty())
+            take();
+        if (bytes_.size() - used_ < most)
+            grow(most);
+        return bytes_.data() + used_;
+    }
+    /// The bytes written at room() end at \a end.
+    void wrote(const char *end) { used_ = end - bytes_.constData(); }
     /// All the bytes, the waiting units taken first.
     QByteArray finish();
 
 private:
+    void grow(qsizetype more);
+
     static constexpr std::size_t flushUnits = 32 * 1024;
     QByteArray bytes_;
     qsizetype used_ = 0;

@@ -373,13 +373,30 @@ private slots:
             << std::vector<Line>{Line(u"text", waiting)} << false;
         QTest::newRow("blank lines only")
             << std::vector<Line>{Line(u"", std::nullopt), Line(u"", std::nullopt)} << false;
+        // Lines past the first, written straight from the text's pieces, and those beside
+        // them that take the usual way: a task mark before the stamp, a dash that is none.
+        QTest::newRow("written straight")
+            << std::vector<Line>{Line(u"first", std::nullopt),
+                                 Line(u"naïve café, Größe", countdown),
+                                 Line(u"- [ ] task", std::nullopt),
+                                 Line(u"- [x", std::nullopt),
+                                 Line(u"", countdown),
+                                 Line(u"plain text longer than a few words", clock),
+                                 Line(u"→ arrow", std::nullopt),
+                                 Line(u"Größe → ünï", countdown)}
+            << true;
+        QTest::newRow("carriage returns inside, a stamp after a task mark")
+            << std::vector<Line>{Line(u"first", std::nullopt), Line(u"a\rb", countdown),
+                                 Line(u"→\rb", std::nullopt), Line(u"- [ ] task", countdown)}
+            << false;
         QTest::newRow("lone surrogate")
             << std::vector<Line>{Line(u"a\xD800z", std::nullopt)} << false;
 
         // Many pieces of the text, with lines across their ends and wide units in them.
         std::mt19937 random(28);
-        const std::u16string parts[] = {u"word ", u"—",      u"ü",     u"😀",  u"  ", u"[",
-                                        u"]",     u"\u2028", u"1:2:3", u"\\", u" ",  u"\u0101"};
+        const std::u16string parts[] = {u"word ", u"—",      u"ü",     u"😀",  u"  ",    u"[",
+                                        u"]",     u"\u2028", u"1:2:3", u"\\", u" ",     u"\u0101",
+                                        u"\r",    u"- [ ] ", u"é",     u"-",  u"\u2029"};
         std::vector<Line> many;
         for (int i = 0; i < 3000; ++i) {
             std::u16string text;
@@ -392,6 +409,28 @@ private slots:
                                                 : std::nullopt);
         }
         QTest::newRow("random") << many << false;
+
+        // Notes long enough to be built in slices on several threads: the slices joined, an
+        // escape needed only near the end, and a first slice that does not begin the text.
+        const auto longNote = [&](std::size_t blank) {
+            std::vector<Line> lines(blank, Line(u"", std::nullopt));
+            for (int i = 0; i < 32000; ++i) {
+                std::u16string text = u"line " + QString::number(i).toStdU16String();
+                text += i % 3 == 0 ? u" naïve café Größe" : i % 3 == 1 ? u" → arrow" : u"";
+                text += i % 7 == 0 ? u"\u2028and more" : u"";
+                text.append(std::size_t(i % 40), u'x');
+                lines.emplace_back(text, i % 2 == 0   ? std::optional<LineStamp>(countdown)
+                                         : i % 5 == 1 ? std::optional<LineStamp>(clock)
+                                                      : std::nullopt);
+            }
+            return lines;
+        };
+        QTest::newRow("long, in slices") << longNote(0) << true;
+        std::vector<Line> lateEscape = longNote(0);
+        lateEscape[lateEscape.size() - 10].text = u"[00:10:00.000] typed";
+        lateEscape[lateEscape.size() - 10].stamp.reset();
+        QTest::newRow("long, an escape near its end") << lateEscape << true;
+        QTest::newRow("long, blank at first") << longNote(200000) << false;
     }
     void bytesAreTheWholeNoteWritersBytes()
     {

@@ -60,7 +60,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace tavrinol {
 
@@ -336,8 +338,93 @@ public:
         return exact;
     }
 
+    // Whether a line has been written that the reader takes as the note's first.
+    bool started() const { return m_started; }
+    void setStarted() { m_started = true; }
+
+    // append() of a line that needs nothing but its stamp and its text, written as UTF-8 at
+    // \a out (room for PieceWriter::directRoom()); null when the line may need more (see
+    // PieceWriter::appendLatin1Line), before anything is written. Only once the text has begun.
+    template <typename Unit>
+    char *appendDirect(char *out, std::basic_string_view<Unit> text,
+                       const std::optional<LineStamp> &stamp, bool &exact)
+    {
+        if (!m_started)
+            return nullptr;
+        if (!text.empty() && (text[0] == ' ' || text[0] == '[' || (m_escapes && text[0] == '\\') ||
+                              text.back() == ' ' || text.back() == '\r'))
+            return nullptr;
+        if (text.size() >= noteLine::taskMarkLength && text[0] == '-' && text[1] == ' ' &&
+            text[2] == '[')
+            return nullptr; // perhaps a task mark, which a stamp goes after
+        if constexpr (sizeof(Unit) == 2) {
+            // A soft break makes continuation lines, and a surrogate's encoding depends on its
+            // pair: such lines take the usual way.
+            // The rest is what readsBackUnchanged() looks for, in the same pass.
+            exact = true;
+            for (const Unit c : text) {
+                if (c < 0x2000) {
+                    exact = exact && c != u'\r' && c != u'\n';
+                } else if (c == softLineBreak || (c >= 0xD800 && c <= 0xDFFF)) {
+                    return nullptr;
+                } else if (c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
+                    exact = false;
+                }
+            }
+        } else {
+            // A carriage return inside the line is kept, but reads back as a line's end.
+            exact = std::memchr(text.data(), '\r', text.size()) == nullptr;
+        }
+        if (stamp) {
+            m_stampText.clear();
+            exact = appendStamp(m_stampText, *stamp, m_dates) && exact;
+            // Digits and signs only, but for a date's year and a number's exact form, which
+            // are ASCII too; anything else takes the usual way.
+            if (m_stampText.size() > 100 || std::any_of(m_stampText.begin(), m_stampText.end(),
+                                                        [](char16_t c) { return c >= 0x80; }))
+                return nullptr;
+            *out++ = '[';
+            for (const char16_t c : m_stampText)
+                *out++ = static_cast<char>(c);
+            *out++ = ']';
+            if (!text.empty())
+                *out++ = ' ';
+        }
+        using Code = std::conditional_t<sizeof(Unit) == 1, unsigned char, char16_t>;
+        const auto *at = reinterpret_cast<const Code *>(text.data());
+        const Code *const end = at + text.size();
+        // ASCII is copied eight bytes (or four units) at a time.
+        constexpr std::uint64_t high =
+            sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+        constexpr std::ptrdiff_t step = 8 / sizeof(Unit);
+        while (at < end) {
+            std::uint64_t word = 0;
+            if (end - at >= step && (std::memcpy(&word, at, 8), (word & high) == 0)) {
+                for (std::ptrdiff_t i = 0; i < step; ++i)
+                    out[i] = static_cast<char>(at[i]);
+                out += step;
+                at += step;
+                continue;
+            }
+            const char32_t unit = *at++;
+            if (unit < 0x80) {
+                *out++ = static_cast<char>(unit);
+            } else if (unit < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (unit >> 6));
+                *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+            } else {
+                *out++ = static_cast<char>(0xE0 | (unit >> 12));
+                *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+            }
+        }
+        *out++ = '\n';
+        return out;
+    }
+
 private:
     LocalDateTime m_dates;
+    std::u16string m_stampText;
     bool m_escapes;
     // Whether a line has been written that the reader takes as the note's first.
     bool m_started = false;
@@ -445,6 +532,49 @@ bool MarkdownNote::PieceWriter::appendLine(std::u16string &out, std::u16string_v
     m_state->wroteLines = m_state->wroteLines || out.size() != start;
     m_state->sawLines = true;
     return exact;
+}
+
+char *MarkdownNote::PieceWriter::appendLatin1Line(char *out, std::string_view latin1,
+                                                  const std::optional<LineStamp> &stamp,
+                                                  bool &exact)
+{
+    // Past the note's first line, a line that begins with none of the units looked at here
+    // changes nothing in the scan either.
+    if (!m_state->escapes && !m_state->scanner.started())
+        return nullptr;
+    char *const end = m_state->body->appendDirect(out, latin1, stamp, exact);
+    if (end) {
+        m_state->wroteLines = true;
+        m_state->sawLines = true;
+    }
+    return end;
+}
+
+void MarkdownNote::PieceWriter::continueLines()
+{
+    m_state->scanner.setStarted();
+    m_state->body.emplace(false);
+    m_state->body->setStarted();
+    m_state->wroteLines = true;
+    m_state->sawLines = true;
+}
+
+bool MarkdownNote::PieceWriter::hasBegunText() const
+{
+    return m_state->body && m_state->body->started();
+}
+
+char *MarkdownNote::PieceWriter::appendUtf16Line(char *out, std::u16string_view text,
+                                                 const std::optional<LineStamp> &stamp, bool &exact)
+{
+    if (!m_state->escapes && !m_state->scanner.started())
+        return nullptr;
+    char *const end = m_state->body->appendDirect(out, text, stamp, exact);
+    if (end) {
+        m_state->wroteLines = true;
+        m_state->sawLines = true;
+    }
+    return end;
 }
 
 void MarkdownNote::PieceWriter::finish(std::u16string &out)

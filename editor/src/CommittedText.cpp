@@ -360,6 +360,49 @@ bool CommittedText::LineReader::next(std::u16string &out)
     return true;
 }
 
+CommittedText::LineReader::LineReader(const CommittedText &text, std::int64_t position)
+    : m_text(text)
+{
+    if (text.m_pieces.empty())
+        return;
+    position = std::clamp<std::int64_t>(position, 0, text.length());
+    m_piece = text.pieceAt(position);
+    m_offset = position - text.pieceStart(m_piece);
+    const std::vector<WideUnit> &units = text.m_pieces[m_piece]->wideUnits;
+    m_wideUnit = static_cast<std::size_t>(
+        std::lower_bound(units.begin(), units.end(), m_offset,
+                         [](const WideUnit &unit, std::int64_t at) { return unit.at < at; }) -
+        units.begin());
+}
+
+bool CommittedText::LineReader::nextLatin1(std::string_view &latin1)
+{
+    const std::vector<std::shared_ptr<Piece>> &pieces = m_text.m_pieces;
+    if (m_done || m_piece >= pieces.size())
+        return false;
+    const Piece &piece = *pieces[m_piece];
+    if (piece.isWide)
+        return false;
+    const std::int64_t size = piece.size();
+    const char *start = piece.narrow.data();
+    const auto *at = m_offset < size
+                         ? static_cast<const char *>(std::memchr(
+                               start + m_offset, '\n', static_cast<std::size_t>(size - m_offset)))
+                         : nullptr;
+    const std::int64_t feed = at ? at - start : size;
+    // A line that runs on into the next piece, or one holding a unit kept aside, is copied.
+    const bool last = m_piece + 1 == pieces.size();
+    if ((!at && !last) ||
+        (m_wideUnit < piece.wideUnits.size() && piece.wideUnits[m_wideUnit].at < feed))
+        return false;
+    latin1 = std::string_view(start + m_offset, static_cast<std::size_t>(feed - m_offset));
+    if (at)
+        m_offset = feed + 1;
+    else
+        m_done = true;
+    return true;
+}
+
 std::size_t CommittedText::bytesHeld() const
 {
     std::size_t bytes = m_pieces.capacity() * sizeof(std::shared_ptr<Piece>) +

@@ -45,8 +45,15 @@ public:
     class LineReader {
     public:
         explicit LineReader(const CommittedText &text) : m_text(text) {}
+        /// A reader whose first line starts at \a position (a line's start, clamped to the text).
+        LineReader(const CommittedText &text, std::int64_t position);
         /// Appends the next line to \a out; false (nothing appended) past the last line.
         bool next(std::u16string &out);
+        /// next() without the copy where it can: when the next line lies in one narrow piece
+        /// and holds no unit above U+00FF, sets \a latin1 to its units there, a byte each
+        /// (valid while the text is), and returns true; otherwise returns false and leaves the
+        /// reader where it was, for next(). Past the last line it gives false too.
+        bool nextLatin1(std::string_view &latin1);
 
     private:
         const CommittedText &m_text;

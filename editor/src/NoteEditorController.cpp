@@ -331,6 +331,49 @@ void NoteEditorController::FrozenLines::forEach(
     }
 }
 
+void NoteEditorController::FrozenLines::forEachLine(
+    const std::function<bool(const LineText &, const std::optional<LineStamp> &)> &visit) const
+{
+    forEachLine(0, count(), visit);
+}
+
+void NoteEditorController::FrozenLines::forEachLine(
+    std::int64_t first, std::int64_t count,
+    const std::function<bool(const LineText &, const std::optional<LineStamp> &)> &visit) const
+{
+    if (!m_text)
+        return;
+    first = std::clamp<std::int64_t>(first, 0, this->count());
+    count = std::clamp<std::int64_t>(count, 0, this->count() - first);
+    if (count == 0)
+        return;
+    CommittedText::LineReader reader(*m_text, m_stamps.paragraphs().range(first).location);
+    std::u16string text;
+    LineText line;
+    const auto read = [&] {
+        line.isLatin1 = reader.nextLatin1(line.latin1);
+        if (!line.isLatin1) {
+            text.clear();
+            reader.next(text);
+            line.text = text;
+        }
+    };
+    std::int64_t visited = 0;
+    bool goOn = true;
+    m_stamps.table().forEach(first, first + count,
+                             [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+                                 if (!goOn)
+                                     return;
+                                 read();
+                                 goOn = visit(line, stamp);
+                                 ++visited;
+                             });
+    for (; goOn && visited < count; ++visited) {
+        read();
+        goOn = visit(line, std::nullopt);
+    }
+}
+
 NoteEditorController::FrozenLines NoteEditorController::frozenLines() const
 {
     FrozenLines frozen;

@@ -50,6 +50,27 @@ struct MarkdownNote {
         bool appendLine(std::u16string &out, std::u16string_view text,
                         const std::optional<LineStamp> &stamp);
         void finish(std::u16string &out);
+        /// scanLine() and appendLine() at once for a line whose units are \a latin1 (a byte a
+        /// unit, U+0000 to U+00FF), written straight as UTF-8 at \a out, which has room for
+        /// directRoom(latin1.size()) bytes; gives the end of the bytes written and sets
+        /// \a exact to what appendLine() would return. Gives null, having done nothing, for a
+        /// line that takes more than copying its text after its stamp (one whose first units
+        /// could read as something else, with spaces at its end, before the note's first
+        /// line): call scanLine() and appendLine() for it as usual.
+        char *appendLatin1Line(char *out, std::string_view latin1,
+                               const std::optional<LineStamp> &stamp, bool &exact);
+        /// appendLatin1Line() for a line of UTF-16 \a text; null also for one with a soft
+        /// break or a surrogate.
+        char *appendUtf16Line(char *out, std::u16string_view text,
+                              const std::optional<LineStamp> &stamp, bool &exact);
+        /// For a writer of the lines after others that some other writer writes: instead of
+        /// appendHeader(), starts as if lines had been written that began the note's text,
+        /// without escapes (a line that needs one makes needsEscapes() true).
+        void continueLines();
+        /// True once a line has been written that the reader takes as the note's first.
+        bool hasBegunText() const;
+        /// The room the two above need for a line of \a units units.
+        static constexpr std::size_t directRoom(std::size_t units) { return 3 * units + 128; }
 
     private:
         struct State;

@@ -176,6 +176,22 @@ public:
         /// the text and the stamps, with no search and no allocation per line.
         void forEach(const std::function<bool(std::u16string_view,
                                               const std::optional<LineStamp> &)> &visit) const;
+        /// A line as forEachLine() hands it over: \a latin1 is set (a byte a unit, straight
+        /// from the text's compact pieces, no copy) for a line with no unit above U+00FF that
+        /// lies in one piece, which is most lines; \a text holds any other line.
+        struct LineText {
+            bool isLatin1 = false;
+            std::string_view latin1;
+            std::u16string_view text;
+        };
+        /// forEach() with the line's units in place where they can be: valid during the call.
+        void forEachLine(const std::function<bool(const LineText &,
+                                                  const std::optional<LineStamp> &)> &visit) const;
+        /// forEachLine() of lines \a first up to \a first + \a count only (clamped to the
+        /// lines); several threads may read different lines at once.
+        void forEachLine(std::int64_t first, std::int64_t count,
+                         const std::function<bool(const LineText &,
+                                                  const std::optional<LineStamp> &)> &visit) const;
 
     private:
         friend class NoteEditorController;
