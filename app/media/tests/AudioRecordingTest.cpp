@@ -185,6 +185,7 @@ private slots:
     void recordsFromTheServersDefaultInput();
     void inputThatGoesAwayPausesTheRecording();
     void playsFromTheAskedPosition();
+    void playFromPauseMovesOn();
     void killedRecordingStillPlays();
     void missingServerIsReported();
 
@@ -585,6 +586,48 @@ void AudioRecordingTest::playsFromTheAskedPosition()
     QTRY_VERIFY_WITH_TIMEOUT(player.position() < 1.5 && player.position() >= 0.5, 5000);
     player.togglePlaying();
     QTRY_VERIFY(!player.isPlaying());
+}
+
+void AudioRecordingTest::playFromPauseMovesOn()
+{
+    // Play from Here on a paused player, again and again, in a file the recorder wrote: the
+    // pipeline could stand still for good a tenth to half a second after the asked position
+    // while it said it played (in three processes of seven; once it happened, most later plays
+    // from pause stood still too).
+    const QString path = dir_.filePath("pauses.opus");
+    {
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QVERIFY(recordUntil(recorder, 9.0));
+        QVERIFY(recorder.stop());
+    }
+    RecordingPlayer player;
+    player.setFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isReady(), 10000);
+    struct Round {
+        double from;
+        int playedMs;
+        int pausedMs;
+        double again;
+    };
+    const Round rounds[] = {{4.0, 300, 0, 1.0},   {2.0, 700, 50, 6.0},  {7.0, 400, 150, 3.5},
+                            {1.5, 800, 300, 5.0}, {5.0, 350, 20, 2.5},  {3.0, 600, 100, 7.5},
+                            {6.5, 450, 250, 0.5}, {0.5, 500, 400, 4.5}, {2.5, 750, 10, 8.0},
+                            {8.0, 550, 200, 1.5}};
+    for (const Round &round : rounds) {
+        player.playFrom(round.from);
+        QTest::qWait(round.playedMs);
+        player.togglePlaying();
+        QTRY_VERIFY(!player.isPlaying());
+        QTest::qWait(round.pausedMs);
+        player.playFrom(round.again);
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.position() > round.again + 0.5,
+                                  qPrintable(QString("from %1 after a pause: stands at %2 s")
+                                                 .arg(round.again)
+                                                 .arg(player.position())),
+                                  3000);
+    }
+    player.stop();
 }
 
 void AudioRecordingTest::killedRecordingStillPlays()
