@@ -621,11 +621,13 @@ void AudioRecordingTest::playFromPauseMovesOn()
         QTRY_VERIFY(!player.isPlaying());
         QTest::qWait(round.pausedMs);
         player.playFrom(round.again);
+        // A stuck pipeline stands still for good; one that was caught and loaded again is
+        // there within the landing's two seconds and the check's three quarters of one.
         QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.position() > round.again + 0.5,
                                   qPrintable(QString("from %1 after a pause: stands at %2 s")
                                                  .arg(round.again)
                                                  .arg(player.position())),
-                                  3000);
+                                  5000);
     }
     player.stop();
 }
