@@ -15,6 +15,11 @@ namespace tavrinol {
 
 namespace {
 
+// A playing pipeline's position is checked this often; standing still this many checks in a
+// row, the pipeline is taken as stuck.
+constexpr int stallCheckMs = 250;
+constexpr int stallChecks = 3;
+
 // A reported position this close to the asked one means the seek has landed.
 constexpr qint64 landingTolerance = 300;
 
@@ -73,6 +78,18 @@ QMediaPlayer &RecordingPlayer::player()
         if (landing_)
             landed();
     });
+    stallTimer_ = new QTimer(this);
+    stallTimer_->setInterval(stallCheckMs);
+    connect(stallTimer_, &QTimer::timeout, this, &RecordingPlayer::checkStall);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                stillChecks_ = 0;
+                lastPosition_ = -1;
+                if (state == QMediaPlayer::PlayingState)
+                    stallTimer_->start();
+                else
+                    stallTimer_->stop();
+            });
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
                 if (error == QMediaPlayer::NoError)
@@ -172,6 +189,36 @@ void RecordingPlayer::landed()
     landing_.reset();
     landingTimer_->stop();
     output_->setMuted(false);
+}
+
+void RecordingPlayer::checkStall()
+{
+    // A pipeline sometimes stands still for good a moment after a Play from Here, while it
+    // says it plays (seen in about three runs of ten, always a tenth to half a second after
+    // the asked position; seeking again or pausing and playing do not move it). Loaded again,
+    // it goes on from where it stands, silent until it is there.
+    if (!player_ || preparing_ || landing_ || pendingSeek_ ||
+        player_->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    const qint64 now = player_->position();
+    if (now != lastPosition_ || now >= player_->duration() - 200) {
+        lastPosition_ = now;
+        stillChecks_ = 0;
+        return;
+    }
+    if (++stillChecks_ < stallChecks)
+        return;
+    stillChecks_ = 0;
+    lastPosition_ = -1;
+    // The position stays where it stands meanwhile.
+    landing_ = now;
+    output_->setMuted(true);
+    landingTimer_->start();
+    player_->stop();
+    player_->setSource(QUrl());
+    player_->setSource(QUrl::fromLocalFile(file_));
+    pendingSeek_ = now;
+    player_->play();
 }
 
 void RecordingPlayer::seek(double seconds)

@@ -16,7 +16,8 @@ namespace tavrinol {
 /// backend ignores setPosition() before play(), so the seek waits until the file is seekable;
 /// a file is prepared (played silently until it can seek, then paused) as soon as it is set,
 /// because a pipeline's first play comes out seconds late; and playFrom() keeps the output
-/// silent and the reported position still until the backend reports the new position.
+/// silent and the reported position still until the backend reports the new position. A
+/// pipeline whose position stands still while it plays is loaded again and goes on from there.
 /// Positions are in seconds. The media player is made when a file is first set, so a note that
 /// is never played never talks to the sound server. Main thread only.
 class RecordingPlayer final : public QObject {
@@ -59,6 +60,7 @@ private:
     QMediaPlayer &player();
     void applyPendingSeek();
     void landed();
+    void checkStall();
 
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *output_ = nullptr;
@@ -68,6 +70,10 @@ private:
     // The position asked for, until the backend reports it (muted meanwhile).
     std::optional<qint64> landing_;
     QTimer *landingTimer_ = nullptr;
+    // Checks that a playing backend's position moves on (see checkStall()).
+    QTimer *stallTimer_ = nullptr;
+    qint64 lastPosition_ = -1;
+    int stillChecks_ = 0;
     // Loaded and playing silently until it can seek, so the first play starts at once.
     bool preparing_ = false;
 };

@@ -22,10 +22,14 @@
 #include <QTest>
 #include <QUrl>
 
+#include <dlfcn.h>
+#include <pulse/stream.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -48,6 +52,70 @@ bool recordUntil(AudioRecorder &recorder, double seconds)
            recorder.isRecording())
         QTest::qWait(10);
     return recorder.recordedSeconds() >= seconds;
+}
+
+// Sound the server holds for a record stream that nobody reads, in bytes; 0 leaves the server's
+// own (4 MiB, 43.7 s of the recording's format, measured). A busy thread that reads its input
+// loses what exceeds this, so a small queue shows in seconds what a long freeze shows anyway.
+std::atomic<std::uint32_t> recordQueueBytes{0};
+
+// The tone is muted or unmuted; returns the instant it happened (between asking and the answer).
+Instant switchTone(bool mute)
+{
+    const Instant before = std::chrono::system_clock::now();
+    if (!testing::PulseAudioServer::control({"set-sink-mute", "tone", mute ? "1" : "0"}))
+        return Instant{};
+    const Instant after = std::chrono::system_clock::now();
+    return before + (after - before) / 2;
+}
+
+// Where the tone stops and starts in the Ogg Opus file at \a path, in seconds of the file: the
+// edges of every quiet stretch of 0.2 s or more (a new input may begin with a few milliseconds
+// of nothing). Empty when the file cannot be decoded.
+std::vector<double> toneSwitchesIn(const QString &path)
+{
+    QAudioDecoder decoder;
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    decoder.setAudioFormat(format);
+    decoder.setSource(QUrl::fromLocalFile(path));
+    std::vector<std::int16_t> samples;
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &decoder, [&] {
+        const QAudioBuffer buffer = decoder.read();
+        const auto *data = buffer.constData<std::int16_t>();
+        samples.insert(samples.end(), data, data + buffer.sampleCount());
+    });
+    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
+    decoder.start();
+    if (!finished.wait(10000))
+        return {};
+    // In 2 ms steps: loud or not.
+    const auto loudAt = [&](std::size_t step) {
+        int peak = 0;
+        for (std::size_t i = step * 96; i < std::min(samples.size(), step * 96 + 96); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        return peak > 1000;
+    };
+    std::vector<double> heard;
+    std::size_t quietFrom = 0;
+    bool quiet = false;
+    const std::size_t steps = samples.size() / 96;
+    for (std::size_t step = 0; step <= steps; ++step) {
+        const bool loud = step == steps || loudAt(step);
+        if (!loud && !quiet) {
+            quiet = true;
+            quietFrom = step;
+        } else if (loud && quiet) {
+            quiet = false;
+            if (step - quietFrom >= 100 && quietFrom > 0 && step < steps) {
+                heard.push_back(static_cast<double>(quietFrom) * 0.002);
+                heard.push_back(static_cast<double>(step) * 0.002);
+            }
+        }
+    }
+    return heard;
 }
 
 // What the "ears" input (the speaker's monitor) hears: every sample, and when each buffer came.
@@ -197,6 +265,7 @@ private slots:
     void recordsFromTheServersDefaultInput();
     void inputThatGoesAwayPausesTheRecording();
     void playsFromTheAskedPosition();
+    void playFromPauseMovesOn();
     void killedRecordingStillPlays();
     void fileThatCannotGrowEndsTheRecording_data();
     void fileThatCannotGrowEndsTheRecording();
@@ -327,16 +396,10 @@ void AudioRecordingTest::pausedTimeIsLeftOut()
 
 void AudioRecordingTest::stampsLieWhereTheirSoundIs()
 {
-    using testing::PulseAudioServer;
     // The tone is muted and unmuted at logged instants; where it stops and starts in the file
     // is where those instants must map.
     std::vector<Instant> switches;
-    const auto toggleTone = [&](bool mute) {
-        const Instant before = std::chrono::system_clock::now();
-        QVERIFY(PulseAudioServer::control({"set-sink-mute", "tone", mute ? "1" : "0"}));
-        const Instant after = std::chrono::system_clock::now();
-        switches.push_back(before + (after - before) / 2);
-    };
+    const auto toggleTone = [&](bool mute) { switches.push_back(switchTone(mute)); };
     const QString path = dir_.filePath("switched.opus");
     AudioRecorder recorder;
     QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
@@ -356,48 +419,7 @@ void AudioRecordingTest::stampsLieWhereTheirSoundIs()
     QVERIFY(recorder.stop());
     const RecordingTimeline timeline{u"switched.opus", recorder.segments()};
 
-    // The file's sound, decoded, in 2 ms steps: loud or not.
-    QAudioDecoder decoder;
-    QAudioFormat format;
-    format.setSampleRate(48000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    decoder.setAudioFormat(format);
-    decoder.setSource(QUrl::fromLocalFile(path));
-    std::vector<std::int16_t> samples;
-    connect(&decoder, &QAudioDecoder::bufferReady, this, [&] {
-        const QAudioBuffer buffer = decoder.read();
-        const auto *data = buffer.constData<std::int16_t>();
-        samples.insert(samples.end(), data, data + buffer.sampleCount());
-    });
-    QSignalSpy finished(&decoder, &QAudioDecoder::finished);
-    decoder.start();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 10000);
-    const auto loudAt = [&](std::size_t step) {
-        int peak = 0;
-        for (std::size_t i = step * 96; i < std::min(samples.size(), step * 96 + 96); ++i)
-            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-        return peak > 1000;
-    };
-    // The switches heard, in seconds of the file: where each quiet stretch of 0.2 s or more
-    // begins and ends (a new input may begin with a few milliseconds of nothing).
-    std::vector<double> heard;
-    std::size_t quietFrom = 0;
-    bool quiet = false;
-    const std::size_t steps = samples.size() / 96;
-    for (std::size_t step = 0; step <= steps; ++step) {
-        const bool loud = step == steps || loudAt(step);
-        if (!loud && !quiet) {
-            quiet = true;
-            quietFrom = step;
-        } else if (loud && quiet) {
-            quiet = false;
-            if (step - quietFrom >= 100 && quietFrom > 0 && step < steps) {
-                heard.push_back(static_cast<double>(quietFrom) * 0.002);
-                heard.push_back(static_cast<double>(step) * 0.002);
-            }
-        }
-    }
+    const std::vector<double> heard = toneSwitchesIn(path);
     QCOMPARE(heard.size(), switches.size());
     QString figures;
     for (std::size_t i = 0; i < switches.size(); ++i) {
@@ -551,22 +573,49 @@ void AudioRecordingTest::inputThatGoesAwayPausesTheRecording()
 
 void AudioRecordingTest::busyWindowLosesNoSound()
 {
+    // The server keeps one second for the recorder's input while nobody reads it; the window's
+    // thread then does nothing but switch the tone for four seconds. An input read by the
+    // window's thread would lose three seconds of sound here (measured: 3.02 s), and with the
+    // server's own 43.7 s the same after a freeze of 47 s.
     const QString path = dir_.filePath("busy.opus");
+    recordQueueBytes = 48000 * 2;
     AudioRecorder recorder;
-    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    const bool started = recorder.start(path);
+    recordQueueBytes = 0;
+    QVERIFY2(started, qPrintable(recorder.errorString()));
     QVERIFY(recordUntil(recorder, 1.0));
-    // The window's thread does nothing for three seconds; the input is read meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    QVERIFY(recordUntil(recorder, 4.5));
+    const Instant first = recorder.segments().front().start;
+    std::vector<Instant> switches;
+    const auto freeze = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    freeze(1000);
+    switches.push_back(switchTone(true));
+    freeze(1000);
+    switches.push_back(switchTone(false));
+    freeze(2000);
+    // Back in the event loop: once more, to see that the file goes on where it should.
+    QTest::qWait(500);
+    switches.push_back(switchTone(true));
+    QTest::qWait(400);
+    switches.push_back(switchTone(false));
+    QTest::qWait(400);
     const Instant end = std::chrono::system_clock::now();
     QVERIFY(recorder.stop());
+
+    // Every moment of the wall clock is in the file, in the one segment it began with.
+    const double wall = std::chrono::duration<double>(end - first).count();
+    const double length = *oggOpusLength(path);
+    qInfo("busy window: %.3f s on the wall clock, %.3f s in the file", wall, length);
+    QVERIFY2(std::abs(wall - length) <= 0.1,
+             qPrintable(QString("the file holds %1 s of %2 s").arg(length).arg(wall)));
     QCOMPARE(recorder.segments().size(), 1u);
     const RecordingTimeline timeline{u"busy.opus", recorder.segments()};
-    const double length = *oggOpusLength(path);
-    QVERIFY2(
-        std::abs(*timeline.position(end) - length) <= 0.1,
-        qPrintable(
-            QString("end maps to %1 s, file holds %2 s").arg(*timeline.position(end)).arg(length)));
+    const std::vector<double> heard = toneSwitchesIn(path);
+    QCOMPARE(heard.size(), switches.size());
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        const double error = heard[i] - *timeline.position(switches[i]);
+        QVERIFY2(std::abs(error) <= 0.02,
+                 qPrintable(QString("switch %1: %2 ms").arg(i).arg(error * 1000)));
+    }
 }
 
 void AudioRecordingTest::existingFileIsNeverReplaced()
@@ -619,6 +668,50 @@ void AudioRecordingTest::playsFromTheAskedPosition()
     QTRY_VERIFY_WITH_TIMEOUT(player.position() < 1.5 && player.position() >= 0.5, 5000);
     player.togglePlaying();
     QTRY_VERIFY(!player.isPlaying());
+}
+
+void AudioRecordingTest::playFromPauseMovesOn()
+{
+    // Play from Here on a paused player, again and again, in a file the recorder wrote: the
+    // pipeline could stand still for good a tenth to half a second after the asked position
+    // while it said it played (in three processes of seven; once it happened, most later plays
+    // from pause stood still too).
+    const QString path = dir_.filePath("pauses.opus");
+    {
+        AudioRecorder recorder;
+        QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+        QVERIFY(recordUntil(recorder, 9.0));
+        QVERIFY(recorder.stop());
+    }
+    RecordingPlayer player;
+    player.setFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(player.isReady(), 10000);
+    struct Round {
+        double from;
+        int playedMs;
+        int pausedMs;
+        double again;
+    };
+    const Round rounds[] = {{4.0, 300, 0, 1.0},   {2.0, 700, 50, 6.0},  {7.0, 400, 150, 3.5},
+                            {1.5, 800, 300, 5.0}, {5.0, 350, 20, 2.5},  {3.0, 600, 100, 7.5},
+                            {6.5, 450, 250, 0.5}, {0.5, 500, 400, 4.5}, {2.5, 750, 10, 8.0},
+                            {8.0, 550, 200, 1.5}};
+    for (const Round &round : rounds) {
+        player.playFrom(round.from);
+        QTest::qWait(round.playedMs);
+        player.togglePlaying();
+        QTRY_VERIFY(!player.isPlaying());
+        QTest::qWait(round.pausedMs);
+        player.playFrom(round.again);
+        // A stuck pipeline stands still for good; one that was caught and loaded again is
+        // there within the landing's two seconds and the check's three quarters of one.
+        QTRY_VERIFY2_WITH_TIMEOUT(player.isPlaying() && player.position() > round.again + 0.5,
+                                  qPrintable(QString("from %1 after a pause: stands at %2 s")
+                                                 .arg(round.again)
+                                                 .arg(player.position())),
+                                  5000);
+    }
+    player.stop();
 }
 
 void AudioRecordingTest::killedRecordingStillPlays()
@@ -730,6 +823,25 @@ void AudioRecordingTest::missingServerIsReported()
     QCOMPARE(QString::fromUtf8(driver.readAllStandardOutput()).trimmed(),
              AudioRecorder::noInputMessage());
     QVERIFY(!QFile::exists(path));
+}
+
+// Every record stream of this process asks the server for recordQueueBytes when that is set.
+// Qt offers no way to set it; the call is the one Qt's PulseAudio backend makes.
+extern "C" int pa_stream_connect_record(pa_stream *stream, const char *device,
+                                        const pa_buffer_attr *attributes, pa_stream_flags_t flags)
+{
+    using Connect = int (*)(pa_stream *, const char *, const pa_buffer_attr *, pa_stream_flags_t);
+    static const auto real =
+        reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "pa_stream_connect_record"));
+    pa_buffer_attr asked{};
+    if (attributes)
+        asked = *attributes;
+    else
+        asked.maxlength = asked.tlength = asked.prebuf = asked.minreq = asked.fragsize =
+            static_cast<std::uint32_t>(-1);
+    if (const std::uint32_t bytes = recordQueueBytes; bytes > 0)
+        asked.maxlength = bytes;
+    return real(stream, device, &asked, flags);
 }
 
 int main(int argc, char **argv)
