@@ -4,6 +4,7 @@
 // the whole-note writer gives.
 #include "AppTesting.h"
 #include "DocumentManager.h"
+#include "FileLimits.h"
 #include "NoteSaver.h"
 #include "NoteWindow.h"
 #include "RecoveryStore.h"
@@ -61,53 +62,6 @@ private:
     std::promise<void> promise_;
     std::shared_future<void> open_ = promise_.get_future().share();
     std::atomic<bool> reached_{false};
-};
-
-// While it lives, no file of the process may grow past \a bytes (a write past it fails with EFBIG;
-// SIGXFSZ is ignored, as the program does).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("cannot limit the file size");
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
-
-// A small tmpfs mounted at \a folder while it lives, when the system lets this process mount one.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString &folder, qint64 bytes)
-        : folder_(QFile::encodeName(folder)),
-          mounted_(::mount("tmpfs", folder_.constData(), "tmpfs", 0,
-                           ("size=" + QByteArray::number(bytes)).constData()) == 0)
-    {}
-    ~SmallTmpfs()
-    {
-        if (mounted_)
-            ::umount(folder_.constData());
-    }
-    SmallTmpfs(const SmallTmpfs &) = delete;
-    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_;
 };
 
 // A note of \a count lines, several thousand units of text, some lines stamped.
@@ -316,7 +270,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         // The small note fits; the grown one does not.
         constexpr qint64 room = 64 * 1024;
-        const SmallTmpfs disk(folder, fullDisk ? room : 0);
+        const testing::SmallTmpfs disk(folder, fullDisk ? room : 0);
         if (fullDisk && !disk.mounted())
             QSKIP("this process may not mount a tmpfs");
         const QString file = folder + QStringLiteral("/note.md");
@@ -325,7 +279,7 @@ private slots:
         QVERIFY(window);
         editorOf(window).appendText(QString(int(room), QLatin1Char('x')).toStdU16String());
         {
-            std::optional<FileSizeLimit> limit;
+            std::optional<testing::FileSizeLimit> limit;
             if (!fullDisk)
                 limit.emplace(room);
             emit window->saveRequested();

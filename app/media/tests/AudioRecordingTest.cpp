@@ -3,6 +3,7 @@
 // recording still plays.
 #include "AudioRecorder.h"
 #include "FileLength.h"
+#include "FileLimits.h"
 #include "OpusFileEncoder.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
@@ -169,54 +170,6 @@ private:
     QElapsedTimer clock_;
     std::vector<std::int16_t> samples_;
     std::vector<std::pair<std::size_t, double>> arrivals_;
-};
-
-// While it lives, no file of the process may grow past \a bytes: a write past it fails with EFBIG
-// (SIGXFSZ is ignored, as the program does).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
-        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool active_ = false;
-};
-
-// A tmpfs of \a bytes mounted at \a folder while it lives, when this process may mount one.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const QString &folder, qint64 bytes)
-        : folder_(QFile::encodeName(folder)),
-          mounted_(::mount("tmpfs", folder_.constData(), "tmpfs", 0,
-                           ("size=" + QByteArray::number(bytes)).constData()) == 0)
-    {}
-    ~SmallTmpfs()
-    {
-        if (mounted_)
-            ::umount(folder_.constData());
-    }
-    SmallTmpfs(const SmallTmpfs &) = delete;
-    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_;
 };
 
 // Samples the file at \a path decodes to, as a player reads it; nothing when decoding failed.
@@ -770,10 +723,10 @@ void AudioRecordingTest::fileThatCannotGrowEndsTheRecording()
     const QString path = folder + "/cut.opus";
     double lastRecorded = 0;
     {
-        const SmallTmpfs disk(folder, fullDisk ? room : 0);
+        const testing::SmallTmpfs disk(folder, fullDisk ? room : 0);
         if (fullDisk && !disk.mounted())
             QSKIP("this process may not mount a tmpfs");
-        std::optional<FileSizeLimit> limit;
+        std::optional<testing::FileSizeLimit> limit;
         if (!fullDisk)
             limit.emplace(room);
         AudioRecorder recorder;
