@@ -18,9 +18,9 @@ if not os.path.exists(program):
     sys.exit(f"missing {program}")
 for tool in (ffprobe, ffmpeg):
     if not os.path.exists(tool):
-        # scripts/install-deps installs ffmpeg; only a machine set up by hand lacks it.
-        print(f"skipped: no {tool}; install the packages in scripts/packages.txt")
-        sys.exit(77)
+        # scripts/install-deps installs ffmpeg: a machine without it was not set up, which is a
+        # failure, not a reason to leave the readers out.
+        sys.exit(f"missing {tool}; install the packages in scripts/packages.txt")
 
 NOTE = """---
 timer: 00:30:00
