@@ -68,23 +68,12 @@ void CommittedText::Piece::appendTo(std::u16string &out, std::int64_t from,
 {
     if (count <= 0)
         return;
-    const auto start = static_cast<std::size_t>(from);
-    const auto units = static_cast<std::size_t>(count);
-    if (isWide) {
-        out.append(wide, start, units);
-        return;
-    }
-    const std::size_t at = out.size();
-    out.resize(at + units);
-    std::transform(narrow.begin() + from, narrow.begin() + from + count,
-                   out.begin() + static_cast<std::ptrdiff_t>(at), [](char byte) {
-                       return static_cast<char16_t>(static_cast<unsigned char>(byte));
-                   });
-    auto unit =
-        std::lower_bound(wideUnits.begin(), wideUnits.end(), start,
-                         [](const WideUnit &u, std::size_t offset) { return u.at < offset; });
-    for (; unit != wideUnits.end() && unit->at < start + units; ++unit)
-        out[at + unit->at - start] = unit->unit;
+    // The first wide unit at or after the start, then as a walk in order would have it.
+    std::size_t wideUnit = static_cast<std::size_t>(
+        std::lower_bound(wideUnits.begin(), wideUnits.end(), static_cast<std::size_t>(from),
+                         [](const WideUnit &u, std::size_t offset) { return u.at < offset; }) -
+        wideUnits.begin());
+    appendInOrder(out, from, count, wideUnit);
 }
 
 void CommittedText::Piece::appendInOrder(std::u16string &out, std::int64_t from, std::int64_t count,
