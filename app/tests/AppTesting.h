@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,6 +223,28 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The note a file of \a bytes holds.
+inline NoteSnapshot parseNote(const QByteArray &bytes)
+{
+    return MarkdownNote::snapshot(QString::fromUtf8(bytes).toStdU16String());
+}
+
+/// Sets \a driver up to run with \a home as its home, state and runtime folder, on the offscreen
+/// platform, its errors forwarded to the test's.
+inline void prepareDriver(QProcess &driver, const QTemporaryDir &home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_STATE_HOME", home.filePath("state"));
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 /// The editor of the note shown in \a window.

@@ -20,18 +20,11 @@
 #include <sys/types.h>
 
 using namespace tavrinol;
+using tavrinol::testing::parseNote;
+using tavrinol::testing::prepareDriver;
 using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
 using tavrinol::testing::writeFile;
-
-namespace {
-
-NoteSnapshot parse(const QByteArray &bytes)
-{
-    return MarkdownNote::snapshot(QString::fromUtf8(bytes).toStdU16String());
-}
-
-} // namespace
 
 class CrashRecoveryTest : public QObject {
     Q_OBJECT
@@ -39,20 +32,7 @@ class CrashRecoveryTest : public QObject {
     QTemporaryDir home_;
 
     /// A driver with a home, state and runtime folder of its own, on the offscreen platform.
-    void prepare(QProcess &driver) const
-    {
-        QDir(home_.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home_.filePath("runtime"), QFileDevice::ReadOwner |
-                                                             QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home_.path());
-        environment.insert("XDG_STATE_HOME", home_.filePath("state"));
-        environment.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        driver.setProcessEnvironment(environment);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
+    void prepare(QProcess &driver) const { prepareDriver(driver, home_); }
 
     /// Files of the driver cannot grow past 64 KiB, and SIGXFSZ keeps its default action, which
     /// kills the process, unless the program ignores it itself.
@@ -83,7 +63,7 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
 
-        const NoteSnapshot typed = parse(readFile(home_.filePath("expected.md")));
+        const NoteSnapshot typed = parseNote(readFile(home_.filePath("expected.md")));
         QCOMPARE(typed.lines.size(), size_t(4));
         QVERIFY(typed.lines.back().stamp.has_value());
 

@@ -18,6 +18,8 @@
 #include <cstdio>
 
 using namespace tavrinol;
+using tavrinol::testing::parseNote;
+using tavrinol::testing::prepareDriver;
 using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
 using tavrinol::testing::writeFile;
@@ -55,11 +57,6 @@ void touch(Touch what, const QString &note)
         return;
     }
     }
-}
-
-NoteSnapshot parse(const QByteArray &bytes)
-{
-    return MarkdownNote::snapshot(QString::fromUtf8(bytes).toStdU16String());
 }
 
 } // namespace
@@ -109,17 +106,7 @@ private slots:
         writeFile(note, "# the note as saved\nits first line\n");
 
         QProcess driver;
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        driver.setProcessEnvironment(environment);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        prepareDriver(driver, home);
         driver.start(NOTE_KILL_DRIVER, {note, home.filePath("expected.md")});
         QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
         QStringList told;
@@ -145,7 +132,7 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         touch(afterCrash, note);
 
-        const NoteSnapshot typed = parse(readFile(home.filePath("expected.md")));
+        const NoteSnapshot typed = parseNote(readFile(home.filePath("expected.md")));
         QCOMPARE(typed.lines.size(), size_t(4));
         ScriptedPrompts prompts;
         prompts.recoveryChoices << DocumentPrompts::RecoveryChoice::recover;

@@ -17,18 +17,11 @@
 #include <QTemporaryDir>
 
 using namespace tavrinol;
+using tavrinol::testing::parseNote;
+using tavrinol::testing::prepareDriver;
 using tavrinol::testing::readFile;
 using tavrinol::testing::ScriptedPrompts;
 using tavrinol::testing::writeFile;
-
-namespace {
-
-NoteSnapshot parse(const QByteArray &bytes)
-{
-    return MarkdownNote::snapshot(QString::fromUtf8(bytes).toStdU16String());
-}
-
-} // namespace
 
 class StampChangeCrashTest : public QObject {
     Q_OBJECT
@@ -56,17 +49,7 @@ private slots:
         writeFile(note, bytes);
 
         QProcess driver;
-        QDir(home.path()).mkpath("runtime");
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
-                                                            QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_STATE_HOME", home.filePath("state"));
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        driver.setProcessEnvironment(environment);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        prepareDriver(driver, home);
         const QString expected = home.filePath("expected.md");
         driver.start(NOTE_KILL_DRIVER, {note, expected, change});
         QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
@@ -83,8 +66,8 @@ private slots:
         driver.kill();
         QTRY_COMPARE(finished.size(), 1);
 
-        const NoteSnapshot before = parse(readFile(expected + ".before"));
-        const NoteSnapshot after = parse(readFile(expected));
+        const NoteSnapshot before = parseNote(readFile(expected + ".before"));
+        const NoteSnapshot after = parseNote(readFile(expected));
         QVERIFY(before.lines != after.lines);
         ScriptedPrompts prompts;
         prompts.recoveryChoices << DocumentPrompts::RecoveryChoice::recover;
