@@ -25,6 +25,14 @@ namespace tavrinol {
 
 namespace {
 
+// Whether saving \a window must ask where: a note without a file, one read as plain text, or
+// one whose file another program moved or deleted (writing the old name would not put the note
+// where the user now keeps it).
+bool asksWhereToSave(const NoteWindow &window)
+{
+    return window.filePath().isEmpty() || !window.writesNoteFormat() || window.isFileGone();
+}
+
 bool isNoteFile(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
@@ -285,16 +293,14 @@ void DocumentManager::openWithDialog(NoteWindow *window)
 
 bool DocumentManager::save(NoteWindow *window)
 {
-    // A file that another program moved or deleted: writing the old name would not put the
-    // note where the user now keeps it, so saving asks where.
-    if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone())
+    if (asksWhereToSave(*window))
         return saveAs(window);
     return writeTo(window, window->filePath(), SaveWait::untilWritten);
 }
 
 void DocumentManager::saveInBackground(NoteWindow *window)
 {
-    if (window->filePath().isEmpty() || !window->writesNoteFormat() || window->isFileGone()) {
+    if (asksWhereToSave(*window)) {
         saveAs(window);
         return;
     }
