@@ -456,6 +456,11 @@ void NoteWindow::playLine(std::int64_t line)
         statusBar_->showNotice(problem);
 }
 
+void NoteWindow::showNotice(const QString &message)
+{
+    statusBar_->showNotice(message);
+}
+
 GoToLineDialog *NoteWindow::goToLineDialog()
 {
     if (!goToLineDialog_)

@@ -2,6 +2,7 @@
 // View, Timer and Help menus.
 #pragma once
 
+#include "NoticeTarget.h"
 #include "TimedExportChoice.h"
 
 #include <QMainWindow>
@@ -38,7 +39,7 @@ class ZoomController;
 /// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
 /// File menu into requests that DocumentManager carries out. It knows the file it shows, but
 /// neither reads nor writes it.
-class NoteWindow final : public QMainWindow {
+class NoteWindow final : public QMainWindow, public NoticeTarget {
     Q_OBJECT
 public:
     /// Content width from which the reset button shows.
@@ -107,6 +108,8 @@ public:
     void placeRecording(const QString &path);
     /// Plays the recording from line \a line, or says in the status bar why it cannot.
     void playLine(std::int64_t line);
+    /// Shows \a message in the status bar, where it takes no key from the note.
+    void showNotice(const QString &message) override;
 
     /// The recording, its controls, the player bar and the playback, for tests.
     NoteRecording *recording() const { return recording_; }
