@@ -25,8 +25,8 @@ AttachedMediaSource::AttachedMediaSource(const QString &path, QObject *parent)
 
 AttachedMediaSource::AttachedMediaSource(RecordingPlayer &player, const QString &file,
                                          QObject *parent)
-    : PlayerMediaSource(player, nameOf(file), QString(), keyOf(file), parent),
-      ownPlayer_(&player), file_(file), timeout_(new QTimer(this))
+    : PlayerMediaSource(player, nameOf(file), QString(), keyOf(file), parent), ownPlayer_(&player),
+      file_(file), timeout_(new QTimer(this))
 {
     ownPlayer_->setParent(this);
     ownPlayer_->setFailureMessage(tr("The media file “%1” cannot be played: %2"));

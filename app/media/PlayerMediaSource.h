@@ -9,8 +9,6 @@
 
 namespace tavrinol {
 
-
-
 /// A MediaSource over a RecordingPlayer: the position is the player's last report moved on by
 /// the rate and the time since, so it runs smoothly between the player's reports (about ten a
 /// second). The player may be owned elsewhere and go first; the source is then no longer

@@ -51,7 +51,7 @@ MediaAttacher::MediaAttacher(NoteWindow &window, MediaFollower &follower)
 
 void MediaAttacher::letGo()
 {
-    attached_.clear();
+    attached_ = nullptr;
     file_.clear();
     window_.document().session().setMediaFile(std::nullopt);
 }
@@ -59,9 +59,9 @@ void MediaAttacher::letGo()
 void MediaAttacher::chooseAndAttach()
 {
     const QString note = window_.filePath();
-    const QString folder =
-        note.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
-                       : QFileInfo(note).absolutePath();
+    const QString folder = note.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
+                               : QFileInfo(note).absolutePath();
     auto *dialog = new QFileDialog(&window_, tr("Attach Media File"), folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -82,6 +82,8 @@ void MediaAttacher::attach(const QString &path, Reason reason)
     const QString absolute = source->file();
     connect(source, &AttachedMediaSource::loadFailed, this,
             [this, source, absolute](const QString &message) {
+                if (pending_ == source)
+                    pending_.clear();
                 source->deleteLater();
                 emit follower_.notice(message);
                 emit attachFailed(absolute, message);
@@ -133,8 +135,8 @@ QString MediaAttacher::keyFor(const QString &mediaPath, const QString &notePath)
     if (notePath.isEmpty())
         return media;
     const QString relative = QFileInfo(notePath).absoluteDir().relativeFilePath(media);
-    const bool below = !relative.startsWith(QLatin1String("../")) && relative != QLatin1String("..") &&
-                       QFileInfo(relative).isRelative();
+    const bool below = !relative.startsWith(QLatin1String("../")) &&
+                       relative != QLatin1String("..") && QFileInfo(relative).isRelative();
     return below ? relative : media;
 }
 

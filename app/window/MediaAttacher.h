@@ -12,7 +12,6 @@ class QUrl;
 
 namespace tavrinol {
 
-
 class MediaFollower;
 class MediaMenu;
 class NoteWindow;
@@ -82,8 +81,9 @@ private:
     QAction *attach_;
     VideoPanel *panel_ = nullptr;
     QPointer<AttachedMediaSource> pending_;
-    // The attached source the note follows, and the absolute path its key names.
-    QPointer<AttachedMediaSource> attached_;
+    // The attached source the note follows (compared only: the follower may have deleted it
+    // by the time it says so), and the absolute path its key names.
+    const MediaSource *attached_ = nullptr;
     QString file_;
 };
 

@@ -12,7 +12,6 @@ class QVideoWidget;
 
 namespace tavrinol {
 
-
 class MediaFollower;
 
 /// A dock beside the text that shows the pictures of the media file the note follows. It shows
