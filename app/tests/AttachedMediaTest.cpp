@@ -63,10 +63,13 @@ bool ffmpeg(const QStringList &arguments)
 // good GStreamer plug-ins alone.
 bool makeVideo(const QString &path)
 {
-    return ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=60", "-f", "lavfi",
-                   "-i", "sine=frequency=440:sample_rate=48000:duration=60", "-c:v", "libvpx",
-                   "-deadline", "realtime", "-cpu-used", "8", "-threads", "1", "-b:v", "100k",
-                   "-c:a", "libopus", "-shortest", path});
+    return ffmpeg(
+        {"-f",        "lavfi",  "-i",        "testsrc2=size=160x90:rate=10:duration=60",
+         "-f",        "lavfi",  "-i",        "sine=frequency=440:sample_rate=48000:duration=60",
+         "-c:v",      "libvpx", "-deadline", "realtime",
+         "-cpu-used", "8",      "-threads",  "1",
+         "-b:v",      "100k",   "-c:a",      "libopus",
+         "-shortest", path});
 }
 
 bool makeTone(const QString &path)
@@ -93,6 +96,7 @@ private slots:
     void fileThatCannotBeReopenedKeepsItsKey_data();
     void fileThatCannotBeReopenedKeepsItsKey();
     void fileAttachedWhileTheNoteLoads();
+    void recordingIsFollowedWithTheSameKeys();
 
 private:
     NoteWindow *open(const QString &path)
@@ -106,10 +110,7 @@ private:
     {
         return window->document().session().editor();
     }
-    static MediaFollower &follower(NoteWindow *window)
-    {
-        return window->mediaMenu()->follower();
-    }
+    static MediaFollower &follower(NoteWindow *window) { return window->mediaMenu()->follower(); }
     static AttachedMediaSource *attached(NoteWindow *window)
     {
         return qobject_cast<AttachedMediaSource *>(follower(window).source());
@@ -238,10 +239,10 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     const double paused = playerPosition(window);
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(source->isPlaying());
-    QTRY_VERIFY2(std::abs(playerPosition(window) - (paused - MediaFollower::defaultRewind)) < 0.5,
-                 qPrintable(QString("paused at %1 s, resumed at %2 s")
-                                .arg(paused)
-                                .arg(playerPosition(window))));
+    QTRY_VERIFY2(
+        std::abs(playerPosition(window) - (paused - MediaFollower::defaultRewind)) < 0.5,
+        qPrintable(
+            QString("paused at %1 s, resumed at %2 s").arg(paused).arg(playerPosition(window))));
     const double beforeForward = playerPosition(window);
     QTest::keyClick(view, Qt::Key_F9);
     QTRY_VERIFY(playerPosition(window) > beforeForward + 4);
@@ -284,8 +285,10 @@ void AttachedMediaTest::unplayableFileLeavesTheNoteAsItWas_data()
     QTest::addColumn<QString>("message");
     const QString cannotPlay = QStringLiteral("The media file “notes.mp4” cannot be played: ");
     QTest::newRow("not media, chosen") << "notes.mp4" << QString() << cannotPlay;
-    QTest::newRow("not media, dropped on the window") << "notes.mp4" << "window" << cannotPlay;
-    QTest::newRow("not media, dropped on the text") << "notes.mp4" << "text" << cannotPlay;
+    QTest::newRow("not media, dropped on the window") << "notes.mp4"
+                                                      << "window" << cannotPlay;
+    QTest::newRow("not media, dropped on the text") << "notes.mp4"
+                                                    << "text" << cannotPlay;
     QTest::newRow("missing") << "gone.webm" << QString() << "The media file “%1” cannot be found.";
 }
 
@@ -313,9 +316,8 @@ void AttachedMediaTest::unplayableFileLeavesTheNoteAsItWas()
     QSignalSpy failed(window->mediaAttacher(), &MediaAttacher::attachFailed);
     if (!droppedOn.isEmpty()) {
         // Qt delivers a drop only to the widget that accepted the drag's entry.
-        QWidget *target = droppedOn == QLatin1String("text")
-                              ? editor(window).textView()->viewport()
-                              : static_cast<QWidget *>(window);
+        QWidget *target = droppedOn == QLatin1String("text") ? editor(window).textView()->viewport()
+                                                             : static_cast<QWidget *>(window);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         const QPoint inside(10, 10);
@@ -395,8 +397,9 @@ void AttachedMediaTest::fileThatCannotBeReopenedKeepsItsKey()
 {
     QFETCH(QString, key);
     QFETCH(QString, message);
-    const QByteArray header = "---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: media\nmedia-file: " +
-                              key.toUtf8() + "\n---\n\n";
+    const QByteArray header =
+        "---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: media\nmedia-file: " + key.toUtf8() +
+        "\n---\n\n";
     writeFile(note("kept.md"), header + "[media 00:00:04.000] said early\n");
     NoteWindow *window = open(note("kept.md"));
     QVERIFY(window);
@@ -444,6 +447,59 @@ void AttachedMediaTest::fileAttachedWhileTheNoteLoads()
                               video_.toUtf8() + "\n---\n\nline 0 "),
              bytes.left(200).constData());
     QVERIFY(bytes.endsWith("] attached while it loaded\n"));
+}
+
+void AttachedMediaTest::recordingIsFollowedWithTheSameKeys()
+{
+    QFile::remove(note("meeting.ogg"));
+    QVERIFY(QFile::copy(tone_, note("meeting.ogg")));
+    writeFile(note("meeting.md"), "---\ntimer: 01:00:00\nrecording: meeting.ogg\n"
+                                  "recording-segment: 2026-12-22T09:30:00.000Z 00:00:00.000\n"
+                                  "---\n\n[00:59:50.000] said at the start\n");
+    NoteWindow *window = open(note("meeting.md"));
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    TimedTextView *view = editor(window).textView();
+    view->setFocus();
+    QAction *followRecording = nullptr;
+    for (QAction *action : window->mediaMenu()->actions())
+        if (action->text() == QLatin1String("Follow &Recording"))
+            followRecording = action;
+    QVERIFY(followRecording);
+    emit window->mediaMenu()->aboutToShow();
+    QVERIFY(followRecording->isEnabled());
+    followRecording->trigger();
+    MediaSource *source = follower(window).source();
+    QVERIFY(source && source->isAvailable());
+    QCOMPARE(source->trackTitle(), QStringLiteral("meeting.ogg"));
+    QCOMPARE(editor(window).stampMode(), StampMode::media);
+    QVERIFY(followRecording->isChecked());
+
+    // The transcription keys drive the recording's player.
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->isReady(), 20000);
+    QTest::keyClick(view, Qt::Key_F8);
+    QTRY_VERIFY(window->player()->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->position() > 1.0, 10000);
+    QTest::keyClick(view, Qt::Key_F9);
+    QTRY_VERIFY(window->player()->position() > 6.0);
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    view->setTextCursor(end);
+    QTest::keyClick(view, Qt::Key_Return);
+    const double before = window->player()->position();
+    QTest::keyClick(view, Qt::Key_A);
+    const double after = window->player()->position();
+    const auto stamp = mediaStamp(window, 1);
+    QVERIFY2(stamp && *stamp >= before - tolerance && *stamp <= after + tolerance,
+             qPrintable(QString("stamped at %1 s, the recording at %2..%3 s")
+                            .arg(stamp.value_or(-1))
+                            .arg(before)
+                            .arg(after)));
+    QTest::keyClick(view, Qt::Key_F8);
+    QTRY_VERIFY(!window->player()->isPlaying());
+    // The recording is no attached file: the note names none.
+    QVERIFY(!window->document().fileBytes().contains("media-file:"));
+    followRecording->trigger();
+    QCOMPARE(follower(window).source(), nullptr);
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 #include "MediaAttacher.h"
 
 #include "AttachedMediaSource.h"
+#include "FollowRecordingAction.h"
 #include "MediaFileReopener.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
@@ -26,12 +27,14 @@ namespace tavrinol {
 MediaAttacher *MediaAttacher::install(NoteWindow &window, MediaMenu &menu)
 {
     auto *attacher = new MediaAttacher(window, menu.follower());
-    // First in the menu, before following a player; Show Video after Stop Following.
+    // First in the menu, then following the recording, before following a player; Show Video
+    // after Stop Following.
     const QList<QAction *> items = menu.actions();
     menu.insertAction(items.value(0), attacher->attach_);
     const qsizetype stop = items.indexOf(menu.stopFollowingAction());
     attacher->panel_ = new VideoPanel(menu.follower(), window);
     menu.insertAction(items.value(stop + 1), attacher->panel_->showVideoAction());
+    menu.insertAction(items.value(0), new FollowRecordingAction(window, menu.follower(), menu));
     new MediaFileReopener(*attacher, window);
     return attacher;
 }

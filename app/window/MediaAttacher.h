@@ -33,8 +33,9 @@ public:
         reopened,
     };
 
-    /// Adds "Attach Media File…", "Show Video" and the video panel to \a window, whose Media
-    /// menu is \a menu, and attaches the note's media file again whenever the note is opened.
+    /// Adds "Attach Media File…", "Follow Recording", "Show Video" and the video panel to
+    /// \a window, whose Media menu is \a menu, and attaches the note's media file again whenever
+    /// the note is opened.
     static MediaAttacher *install(NoteWindow &window, MediaMenu &menu);
 
     MediaAttacher(NoteWindow &window, MediaFollower &follower);
