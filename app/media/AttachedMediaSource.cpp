@@ -40,10 +40,17 @@ AttachedMediaSource::AttachedMediaSource(RecordingPlayer &player, const QString 
         emit loaded();
     });
     connect(ownPlayer_, &RecordingPlayer::failed, this, [this](const QString &message) {
+        // MP4 (H.264, AAC) and other usual formats need the libav plug-ins, which Debian
+        // packages apart from the rest of GStreamer.
+        const QString said =
+            message.contains(QLatin1String("missing a plug-in"))
+                ? tr("%1 Installing the package gstreamer1.0-libav lets it play most formats.")
+                      .arg(message)
+                : message;
         if (loaded_)
-            emit commandFailed(message);
+            emit commandFailed(said);
         else
-            fail(message);
+            fail(said);
     });
     timeout_->setSingleShot(true);
     timeout_->setInterval(loadTimeoutMs);

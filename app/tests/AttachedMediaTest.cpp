@@ -5,6 +5,7 @@
 #include "AppTesting.h"
 #include "AttachedMediaSource.h"
 #include "CommandShortcuts.h"
+#include "CopyStampsButton.h"
 #include "DocumentManager.h"
 #include "MediaAttacher.h"
 #include "MediaFollower.h"
@@ -213,6 +214,10 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     QTRY_VERIFY(frames.count() > 5);
     const auto *label = window->findChild<MediaStatusLabel *>();
     QVERIFY(label && label->text().startsWith(QStringLiteral("lecture.webm · 00:00:0")));
+    // Laid out at the end of the toolbar, not drawn over its first item.
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->geometry().left() >= window->copyButton()->geometry().right(),
+             qPrintable(QString("label at x %1").arg(label->geometry().left())));
 
     // Lines typed now carry the position the player is at.
     for (int line = 0; line < 3; ++line) {

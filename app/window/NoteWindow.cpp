@@ -350,7 +350,7 @@ void NoteWindow::buildMenus()
     connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
     connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
-    toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
+    MediaStatusLabel::addTo(*toolBar_, *media);
     menuBar()->addMenu(mediaMenu_);
     mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
 
