@@ -41,7 +41,7 @@ MediaAttacher *MediaAttacher::install(NoteWindow &window, MediaMenu &menu)
 
 MediaAttacher::MediaAttacher(NoteWindow &window, MediaFollower &follower)
     : QObject(&window), window_(window), follower_(follower),
-      attach_(new QAction(tr("&Attach Media File…"), this))
+      attach_(new QAction(tr("A&ttach Media File…"), this))
 {
     attach_->setToolTip(tr("Stamp new lines with the position of an audio or video file"));
     connect(attach_, &QAction::triggered, this, [this] { chooseAndAttach(); });

@@ -19,9 +19,17 @@ VideoPanel::VideoPanel(MediaFollower &follower, QMainWindow &window)
 {
     setObjectName(QStringLiteral("videoPanel"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    for (QAbstractButton *button : findChildren<QAbstractButton *>())
-        if (button->objectName() == QLatin1String("qt_dockwidget_closebutton"))
+    // Its title buttons named in the program's words (Qt's own are not translated with it).
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (button->objectName() == QLatin1String("qt_dockwidget_closebutton")) {
             button->setAccessibleName(tr("Close"));
+            button->setAccessibleDescription(tr("Hides the video"));
+            button->setToolTip(tr("Hide the video"));
+        } else if (button->objectName() == QLatin1String("qt_dockwidget_floatbutton")) {
+            button->setAccessibleName(tr("Float"));
+            button->setAccessibleDescription(tr("Undocks and re-attaches the video"));
+        }
+    }
     video_->setAccessibleName(tr("Video"));
     video_->setMinimumSize(160, 90);
     setWidget(video_);
