@@ -207,7 +207,7 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     QVERIFY(panel->isVisible());
 
     // F8 plays; the position runs on, and the frames reach the panel.
-    QSignalSpy frames(panel->videoWidget()->videoSink(), &QVideoSink::videoFrameChanged);
+    QSignalSpy frames(panel->videoWidget().videoSink(), &QVideoSink::videoFrameChanged);
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(source->isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(source->position().value_or(0) > 1.0, 10000);

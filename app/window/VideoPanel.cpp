@@ -14,7 +14,7 @@
 namespace tavrinol {
 
 VideoPanel::VideoPanel(MediaFollower &follower, QMainWindow &window)
-    : QDockWidget(tr("Video"), &window), follower_(follower), video_(new QVideoWidget(this)),
+    : QDockWidget(tr("Video"), &window), follower_(follower),
       showVideo_(new QAction(tr("Show &Video"), this))
 {
     setObjectName(QStringLiteral("videoPanel"));
@@ -30,9 +30,7 @@ VideoPanel::VideoPanel(MediaFollower &follower, QMainWindow &window)
             button->setAccessibleDescription(tr("Undocks and re-attaches the video"));
         }
     }
-    video_->setAccessibleName(tr("Video"));
-    video_->setMinimumSize(160, 90);
-    setWidget(video_);
+    setVisible(false);
     window.addDockWidget(Qt::RightDockWidgetArea, this);
     // A 16:9 picture beside a text of the usual width.
     window.resizeDocks({this}, {360}, Qt::Horizontal);
@@ -43,6 +41,18 @@ VideoPanel::VideoPanel(MediaFollower &follower, QMainWindow &window)
     connect(showVideo_, &QAction::toggled, this, [this] { showState(); });
     connect(&follower_, &MediaFollower::sourceChanged, this, [this] { follow(); });
     follow();
+}
+
+QVideoWidget &VideoPanel::videoWidget()
+{
+    // Made on first use: a note that never shows a video has no video window.
+    if (!video_) {
+        video_ = new QVideoWidget(this);
+        video_->setAccessibleName(tr("Video"));
+        video_->setMinimumSize(160, 90);
+        setWidget(video_);
+    }
+    return *video_;
 }
 
 bool VideoPanel::hasVideo() const
@@ -56,7 +66,6 @@ void VideoPanel::follow()
         disconnect(source_, nullptr, this, nullptr);
     source_ = qobject_cast<AttachedMediaSource *>(follower_.source());
     if (source_) {
-        source_->setVideoOutput(video_);
         connect(source_, &AttachedMediaSource::hasVideoChanged, this, [this] { showState(); });
         setWindowTitle(source_->name());
     }
@@ -65,6 +74,11 @@ void VideoPanel::follow()
 
 void VideoPanel::showState()
 {
+    // Pictures go to the panel once the file is known to have them.
+    if (hasVideo() && source_ != shown_) {
+        shown_ = source_;
+        source_->setVideoOutput(&videoWidget());
+    }
     showVideo_->setEnabled(hasVideo());
     setVisible(hasVideo() && showVideo_->isChecked());
 }

@@ -27,8 +27,8 @@ public:
 
     /// Media → Show Video: checkable; enabled while there is a video to show.
     QAction *showVideoAction() const { return showVideo_; }
-    /// The widget the pictures are drawn in.
-    QVideoWidget *videoWidget() const { return video_; }
+    /// The widget the pictures are drawn in, made when first asked for (a file is attached).
+    QVideoWidget &videoWidget();
     /// True while the followed source is a file with pictures.
     bool hasVideo() const;
 
@@ -40,9 +40,11 @@ private:
     void showState();
 
     MediaFollower &follower_;
-    QVideoWidget *video_;
+    QVideoWidget *video_ = nullptr;
     QAction *showVideo_;
     QPointer<AttachedMediaSource> source_;
+    // The source whose pictures the panel shows.
+    QPointer<AttachedMediaSource> shown_;
 };
 
 } // namespace tavrinol
