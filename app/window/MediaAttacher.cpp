@@ -109,12 +109,12 @@ void MediaAttacher::attach(const QString &path, Reason reason)
     });
 }
 
-bool MediaAttacher::takeDrop(const QUrl &url)
+void MediaAttacher::dropFile(const QUrl &url)
 {
-    if (!url.isLocalFile() || !isMediaFile(url.toLocalFile()))
-        return false;
-    attach(url.toLocalFile());
-    return true;
+    if (url.isLocalFile() && isMediaFile(url.toLocalFile()))
+        attach(url.toLocalFile());
+    else
+        window_.document().importDroppedFile(url);
 }
 
 void MediaAttacher::placeFor(const QString &notePath)

@@ -49,9 +49,9 @@ public:
     void chooseAndAttach();
     /// Loads \a path and, once it plays, follows it; replaces a file still loading.
     void attach(const QString &path, Reason reason = Reason::chosen);
-    /// Attaches a dropped local media file and returns true; false for anything else, which
-    /// the window takes in as before.
-    bool takeDrop(const QUrl &url);
+    /// Takes in a file dropped on the window: a local media file is attached, anything else
+    /// goes to the note (TimedNoteDocument::importDroppedFile()).
+    void dropFile(const QUrl &url);
     /// Called before the note is written to \a notePath: the media-file key is made relative
     /// to the new folder (or absolute), so the note still finds the file from there.
     void placeFor(const QString &notePath);

@@ -84,10 +84,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
     editor.setOnFileDrop([this](const QUrl &url) {
-        QTimer::singleShot(0, this, [this, url] {
-            if (!mediaAttacher_->takeDrop(url))
-                document_->importDroppedFile(url);
-        });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     });
     buildRecording();
     buildContent();
@@ -721,15 +718,12 @@ void NoteWindow::dropEvent(QDropEvent *event)
         return;
     const QMimeData *data = event->mimeData();
     // Only the first item counts; the work is done after the drop so no dialog or new window
-    // opens inside the drag. A local file is imported; any other item (a web link, text) adds
-    // its text, as dropped text does.
+    // opens inside the drag. A local file is attached or imported; any other item (a web link,
+    // text) adds its text, as dropped text does.
     const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
     if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
         const QUrl url = urls.constFirst();
-        QTimer::singleShot(0, this, [this, url] {
-            if (!mediaAttacher_->takeDrop(url)) // a media file is attached instead
-                document_->importDroppedFile(url);
-        });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     } else {
         // Text dragged from another note keeps its soft breaks through our own type.
         const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);
