@@ -387,6 +387,13 @@ void AttachedMediaTest::mediaFileKeyRoundTripsThroughReopening()
     QCOMPARE(editor(window).stampMode(), StampMode::media);
     QVERIFY(!window->isWindowModified());
     QCOMPARE(window->document().fileBytes(), saved);
+
+    // Saved as a note in a folder of its own, it names the file absolute, so it still finds it.
+    QDir(notes_.path()).mkpath(QStringLiteral("archive"));
+    prompts_.savePaths << note("archive/talk.md");
+    QVERIFY(manager_->saveAs(window));
+    const QByteArray moved = readFile(note("archive/talk.md"));
+    QVERIFY2(moved.contains("\nmedia-file: " + path.toUtf8() + "\n"), moved.constData());
 }
 
 void AttachedMediaTest::fileThatCannotBeReopenedKeepsItsKey_data()
