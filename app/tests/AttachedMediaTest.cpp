@@ -45,6 +45,10 @@ using tavrinol::testing::writeFile;
 
 namespace {
 
+/// How long a wait for the player may take: GStreamer runs late under the load of the whole
+/// suite, sanitized too.
+constexpr int patience = 15000;
+
 /// How far a stamp may lie from the player's own position at the key, on a loaded machine
 /// (the suite runs beside other tests, sanitized too). A stamp of a position that does not run
 /// on between the player's reports is off by more.
@@ -136,7 +140,8 @@ private:
         window->mediaAttacher()->attach(path);
         QElapsedTimer waited;
         waited.start();
-        while (!(attached(window) && attached(window)->file() == path) && waited.elapsed() < 20000)
+        while (!(attached(window) && attached(window)->file() == path) &&
+               waited.elapsed() < patience)
             QTest::qWait(20);
         return attached(window) && attached(window)->file() == path;
     }
@@ -195,10 +200,11 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     QCOMPARE(source->trackKey(), QUrl::fromLocalFile(video_).toString());
     QCOMPARE(editor(window).stampMode(), StampMode::media);
     QVERIFY(source->canSeek());
-    QTRY_VERIFY(source->length() && std::abs(*source->length() - 60.0) < 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(source->length() && std::abs(*source->length() - 60.0) < 1.0,
+                             patience);
     // The pictures show beside the text, and the menu hides and shows them again.
     VideoPanel *panel = window->mediaAttacher()->videoPanel();
-    QTRY_VERIFY(panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), patience);
     QAction *showVideo = panel->showVideoAction();
     QVERIFY(showVideo->isEnabled() && showVideo->isChecked());
     showVideo->trigger();
@@ -209,9 +215,9 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     // F8 plays; the position runs on, and the frames reach the panel.
     QSignalSpy frames(panel->videoWidget().videoSink(), &QVideoSink::videoFrameChanged);
     QTest::keyClick(view, Qt::Key_F8);
-    QTRY_VERIFY(source->isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(source->position().value_or(0) > 1.0, 10000);
-    QTRY_VERIFY(frames.count() > 5);
+    QTRY_VERIFY_WITH_TIMEOUT(source->isPlaying(), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(source->position().value_or(0) > 1.0, patience);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, patience);
     const auto *label = window->findChild<MediaStatusLabel *>();
     QVERIFY(label && label->text().startsWith(QStringLiteral("lecture.webm · 00:00:0")));
     // Laid out at the end of the toolbar, not drawn over its first item.
@@ -240,32 +246,34 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
 
     // F8 pauses and resumes (a little back); F9 and F7 step.
     QTest::keyClick(view, Qt::Key_F8);
-    QTRY_VERIFY(!source->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!source->isPlaying(), patience);
     const double paused = playerPosition(window);
     QTest::keyClick(view, Qt::Key_F8);
-    QTRY_VERIFY(source->isPlaying());
-    QTRY_VERIFY2(
+    QTRY_VERIFY_WITH_TIMEOUT(source->isPlaying(), patience);
+    QTRY_VERIFY2_WITH_TIMEOUT(
         std::abs(playerPosition(window) - (paused - MediaFollower::defaultRewind)) < 0.5,
         qPrintable(
-            QString("paused at %1 s, resumed at %2 s").arg(paused).arg(playerPosition(window))));
+            QString("paused at %1 s, resumed at %2 s").arg(paused).arg(playerPosition(window))),
+        patience);
     const double beforeForward = playerPosition(window);
     QTest::keyClick(view, Qt::Key_F9);
-    QTRY_VERIFY(playerPosition(window) > beforeForward + 4);
+    QTRY_VERIFY_WITH_TIMEOUT(playerPosition(window) > beforeForward + 4, patience);
     const double beforeBack = playerPosition(window);
     QTest::keyClick(view, Qt::Key_F7);
-    QTRY_VERIFY(playerPosition(window) < beforeBack - 4);
+    QTRY_VERIFY_WITH_TIMEOUT(playerPosition(window) < beforeBack - 4, patience);
     QTest::keyClick(view, Qt::Key_F9, Qt::ShiftModifier);
-    QTRY_COMPARE(source->rate(), 1.25);
+    QTRY_COMPARE_WITH_TIMEOUT(source->rate(), 1.25, patience);
 
     // A line seeks the file there, less the lead, and plays.
     const double target = std::max(0.0, *mediaStamp(window, 1) - PlaybackSettings::lead());
     source->pause();
     source->seek(40.0);
-    QTRY_VERIFY(!source->isPlaying() && playerPosition(window) > 39.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!source->isPlaying() && playerPosition(window) > 39.0, patience);
     view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(1)));
     QTest::keySequence(view, CommandShortcuts::playFromHere());
-    QTRY_VERIFY2(std::abs(playerPosition(window) - target) < 0.5 && source->isPlaying(),
-                 qPrintable(QString("at %1 s, not %2 s").arg(playerPosition(window)).arg(target)));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::abs(playerPosition(window) - target) < 0.5 && source->isPlaying(),
+        qPrintable(QString("at %1 s, not %2 s").arg(playerPosition(window)).arg(target)), patience);
     // None of the keys touched the text.
     QCOMPARE(view->document()->toRawText(), text);
 
@@ -335,7 +343,7 @@ void AttachedMediaTest::unplayableFileLeavesTheNoteAsItWas()
     } else {
         window->mediaAttacher()->attach(path);
     }
-    QVERIFY(failed.wait(20000));
+    QVERIFY(failed.wait(patience));
     QVERIFY2(notice(window).startsWith(message), qPrintable(notice(window)));
     // The tone is still followed and the note unchanged: text, mode and key.
     QCOMPARE(attached(window), before);
@@ -382,7 +390,7 @@ void AttachedMediaTest::mediaFileKeyRoundTripsThroughReopening()
     // Reopened, the note follows the file again, in the mode it was saved in.
     window = open(note("talk.md"));
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(attached(window), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(attached(window), patience);
     QCOMPARE(attached(window)->trackKey(), QUrl::fromLocalFile(path).toString());
     QCOMPARE(editor(window).stampMode(), StampMode::media);
     QVERIFY(!window->isWindowModified());
@@ -416,7 +424,7 @@ void AttachedMediaTest::fileThatCannotBeReopenedKeepsItsKey()
     NoteWindow *window = open(note("kept.md"));
     QVERIFY(window);
     QTRY_VERIFY2_WITH_TIMEOUT(notice(window).startsWith(message), qPrintable(notice(window)),
-                              20000);
+                              patience);
     QVERIFY(!follower(window).source());
     // Edited and saved, the note still names the file, so nothing is lost.
     QTextCursor end(editor(window).textView()->document());
@@ -440,13 +448,14 @@ void AttachedMediaTest::fileAttachedWhileTheNoteLoads()
     NoteWindow *window = open(note("long.md"));
     QVERIFY(window && window->document().isReading());
     window->mediaAttacher()->attach(video_);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !window->document().isReading() && !editor(window).isLoading() && attached(window), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->document().isReading() && !editor(window).isLoading() &&
+                                 attached(window),
+                             2 * patience);
     QCOMPARE(editor(window).stampMode(), StampMode::media);
     QCOMPARE(editor(window).lineCount(), 150000);
     // A line typed at the end takes the file's position.
     attached(window)->seek(12.0);
-    QTRY_VERIFY(std::abs(playerPosition(window) - 12.0) < 0.5);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(playerPosition(window) - 12.0) < 0.5, patience);
     QTextCursor end(editor(window).textView()->document());
     end.movePosition(QTextCursor::End);
     editor(window).textView()->setTextCursor(end);
@@ -487,12 +496,12 @@ void AttachedMediaTest::recordingIsFollowedWithTheSameKeys()
     QVERIFY(followRecording->isChecked());
 
     // The transcription keys drive the recording's player.
-    QTRY_VERIFY_WITH_TIMEOUT(window->player()->isReady(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->isReady(), patience);
     QTest::keyClick(view, Qt::Key_F8);
-    QTRY_VERIFY(window->player()->isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(window->player()->position() > 1.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->isPlaying(), patience);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->position() > 1.0, patience);
     QTest::keyClick(view, Qt::Key_F9);
-    QTRY_VERIFY(window->player()->position() > 6.0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->player()->position() > 6.0, patience);
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
     view->setTextCursor(end);
@@ -507,7 +516,7 @@ void AttachedMediaTest::recordingIsFollowedWithTheSameKeys()
                             .arg(before)
                             .arg(after)));
     QTest::keyClick(view, Qt::Key_F8);
-    QTRY_VERIFY(!window->player()->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->player()->isPlaying(), patience);
     // The recording is no attached file: the note names none.
     QVERIFY(!window->document().fileBytes().contains("media-file:"));
     followRecording->trigger();
