@@ -83,6 +83,7 @@ void NoteSession::apply(const NoteSnapshot &header, NoteEditorController::Prepar
     timer_->restore(header.duration, header.heldRemaining);
     editor_->loadPrepared(std::move(lines));
     recording_ = header.recording;
+    mediaFile_ = header.mediaFile;
     isApplyingFile_ = false;
 }
 
@@ -98,6 +99,14 @@ void NoteSession::setRecording(std::optional<RecordingTimeline> recording)
     if (recording == recording_)
         return;
     recording_ = std::move(recording);
+    notifyChanged();
+}
+
+void NoteSession::setMediaFile(std::optional<std::u16string> path)
+{
+    if (path == mediaFile_)
+        return;
+    mediaFile_ = std::move(path);
     notifyChanged();
 }
 

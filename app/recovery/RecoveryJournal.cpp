@@ -184,6 +184,11 @@ QByteArray RecoveryJournal::header(const NoteSnapshot &header)
     } else {
         out << quint8(0);
     }
+    // Then the attached media file, as the note's file names it; records written before it
+    // existed end before it.
+    out << quint8(header.mediaFile ? 1 : 0);
+    if (header.mediaFile)
+        out << toQString(*header.mediaFile);
     return body.record();
 }
 
@@ -290,6 +295,15 @@ std::optional<NoteSnapshot> readHeader(QDataStream &in)
         if (recording->segments.size() != count)
             return std::nullopt;
     }
+    std::optional<std::u16string> mediaFile;
+    quint8 hasMediaFile = 0;
+    if (in.status() == QDataStream::Ok && !in.atEnd())
+        in >> hasMediaFile;
+    if (hasMediaFile) {
+        QString file;
+        in >> file;
+        mediaFile = file.toStdU16String();
+    }
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     const StampFormat format((formatBits & 1) != 0, (formatBits & 2) != 0, (formatBits & 4) != 0,
@@ -297,6 +311,7 @@ std::optional<NoteSnapshot> readHeader(QDataStream &in)
     NoteSnapshot header(1, duration, hasHeld ? std::optional<double>(held) : std::nullopt, format,
                         clock ? StampMode::clock : StampMode::countdown, {});
     header.recording = std::move(recording);
+    header.mediaFile = std::move(mediaFile);
     return header;
 }
 

@@ -7,7 +7,9 @@
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/CoreText.h"
 
+#include <QAction>
 #include <QTimer>
+#include <QToolBar>
 
 namespace tavrinol {
 
@@ -19,6 +21,14 @@ MediaStatusLabel::MediaStatusLabel(MediaFollower &follower, QWidget *parent)
     connect(tick_, &QTimer::timeout, this, [this] { showSource(); });
     connect(&follower_, &MediaFollower::sourceChanged, this, [this] { follow(); });
     follow();
+}
+
+MediaStatusLabel *MediaStatusLabel::addTo(QToolBar &toolBar, MediaFollower &follower)
+{
+    auto *label = new MediaStatusLabel(follower, &toolBar);
+    label->action_ = toolBar.addWidget(label);
+    label->showSource();
+    return label;
 }
 
 void MediaStatusLabel::follow()
@@ -33,7 +43,10 @@ void MediaStatusLabel::follow()
 
 void MediaStatusLabel::showSource()
 {
-    setVisible(source_ != nullptr);
+    if (action_)
+        action_->setVisible(source_ != nullptr);
+    else
+        setVisible(source_ != nullptr);
     if (!source_) {
         tick_->stop();
         return;

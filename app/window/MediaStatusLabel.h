@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 
+class QAction;
 class QTimer;
+class QToolBar;
 
 namespace tavrinol {
 
@@ -20,6 +22,11 @@ public:
     /// A label for \a follower, which must outlive it.
     explicit MediaStatusLabel(MediaFollower &follower, QWidget *parent = nullptr);
 
+    /// A label for \a follower at the end of \a toolBar. A toolbar lays out only the widgets
+    /// whose action is visible (a widget hidden by itself keeps its place unset and is drawn
+    /// over the first item when shown), so the label shows and hides through its action.
+    static MediaStatusLabel *addTo(QToolBar &toolBar, MediaFollower &follower);
+
 private:
     void follow();
     void showSource();
@@ -27,6 +34,7 @@ private:
     MediaFollower &follower_;
     QPointer<MediaSource> source_;
     QTimer *tick_;
+    QPointer<QAction> action_;
 };
 
 } // namespace tavrinol

@@ -16,6 +16,7 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
+#include "MediaAttacher.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaStatusLabel.h"
@@ -83,7 +84,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
     editor.setOnFileDrop([this](const QUrl &url) {
-        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     });
     buildRecording();
     buildContent();
@@ -346,8 +347,9 @@ void NoteWindow::buildMenus()
     connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
     connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
-    toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
+    MediaStatusLabel::addTo(*toolBar_, *media);
     menuBar()->addMenu(mediaMenu_);
+    mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
@@ -445,6 +447,7 @@ void NoteWindow::placeRecording(const QString &path)
     QString error;
     if (!recording_->placeFor(path, &error))
         statusBar_->showNotice(error);
+    mediaAttacher_->placeFor(path);
 }
 
 void NoteWindow::playLine(std::int64_t line)
@@ -720,12 +723,12 @@ void NoteWindow::dropEvent(QDropEvent *event)
         return;
     const QMimeData *data = event->mimeData();
     // Only the first item counts; the work is done after the drop so no dialog or new window
-    // opens inside the drag. A local file is imported; any other item (a web link, text) adds
-    // its text, as dropped text does.
+    // opens inside the drag. A local file is attached or imported; any other item (a web link,
+    // text) adds its text, as dropped text does.
     const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
     if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
         const QUrl url = urls.constFirst();
-        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     } else {
         // Text dragged from another note keeps its soft breaks through our own type.
         const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);

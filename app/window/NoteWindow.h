@@ -33,6 +33,7 @@ class StatusBar;
 class TimedNoteDocument;
 class TimerMenu;
 class MediaMenu;
+class MediaAttacher;
 class ZoomController;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
@@ -127,6 +128,8 @@ public:
     TimerMenu *timerMenu() const { return timerMenu_; }
     /// The "Media" menu, which follows a player for the note.
     MediaMenu *mediaMenu() const { return mediaMenu_; }
+    /// Attaches media files to the note (Media → Attach Media File…, drops, reopening).
+    MediaAttacher *mediaAttacher() const { return mediaAttacher_; }
     /// The find and replace bar under the text, for tests.
     FindBar *findBar() const { return findBar_; }
     /// The zoom of the text, for tests.
@@ -186,6 +189,7 @@ private:
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
     MediaMenu *mediaMenu_ = nullptr;
+    MediaAttacher *mediaAttacher_ = nullptr;
     FindBar *findBar_ = nullptr;
     ZoomController *zoom_ = nullptr;
     LoadProgress *loadProgress_ = nullptr;

@@ -23,6 +23,7 @@
 //   recording-segment  a segment of that recording (RecordingSegment::parse), appended in order;
 //              one that does not parse is kept as another program's line (below). Segments
 //              without a recording are dropped.
+//   media-file the audio or video file the note follows, as written; an empty value names none
 //   escapes    exactly "\": escaped lines in the body (below); anything else none
 // Every other header line (another program's front matter, a comment, a blank line) is kept as
 // it is, in order, for the writer to put back. A first "---" that no later line closes, or a
@@ -703,6 +704,9 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
             } else if (auto segment = key == u"recording-segment" ? RecordingSegment::parse(value)
                                                                   : std::nullopt) {
                 recording.segments.push_back(*segment);
+            } else if (key == u"media-file") {
+                note.mediaFile =
+                    value.empty() ? std::nullopt : std::optional<std::u16string>(value);
             } else if (key == noteLine::escapesKey) {
                 escapes = value == noteLine::escapesValue;
             } else {

@@ -14,6 +14,8 @@
 //   recording-segment: yyyy-MM-ddTHH:mm:ss.SSSZ HH:MM:SS.mmm
 //                                    one per recorded segment, in order: the UTC instant of its
 //                                    first sample and that sample's position in the audio file
+//   media-file: talk.webm            only with an attached media file: relative to the note's
+//                                    folder or absolute; a name with a line break is left out
 //   escapes: \                       only when some line of the text is escaped (below)
 //   other lines                      kept as read: another program's front matter, comments (a
 //                                    line that is neither is written as a comment "# …")
@@ -480,6 +482,12 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
             out += segment.text();
             out += u'\n';
         }
+    }
+    if (snapshot.mediaFile && !snapshot.mediaFile->empty() &&
+        std::none_of(snapshot.mediaFile->begin(), snapshot.mediaFile->end(), breaksLine)) {
+        out += u"media-file: ";
+        out += *snapshot.mediaFile;
+        out += u'\n';
     }
     if (m_state->escapes) {
         out += noteLine::escapesKey;

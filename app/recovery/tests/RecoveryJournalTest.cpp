@@ -44,6 +44,7 @@ struct Journal {
         NoteSnapshot header(1, 1500, 750.5, StampFormat::exact, StampMode::clock, {});
         header.recording =
             RecordingTimeline{u"meeting 2.opus", {{at, 0}, {at + minutes(2), 61.25}}};
+        header.mediaFile = u"videos/talk 2.webm";
         add(RecoveryJournal::header(header), replay, nullptr, &header);
 
         NoteEdit removed;
@@ -87,6 +88,7 @@ private slots:
         QCOMPARE(replay.note().duration, 1500.0);
         QVERIFY(replay.note().recording);
         QCOMPARE(replay.note().recording->segments.size(), 2u);
+        QCOMPARE(replay.note().mediaFile, std::optional<std::u16string>(u"videos/talk 2.webm"));
     }
 
     // A crash in the middle of an append leaves a record cut anywhere: every cut gives back the

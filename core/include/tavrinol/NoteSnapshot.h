@@ -44,6 +44,9 @@ struct NoteSnapshot {
     std::vector<Line> lines;
     /// The audio recorded beside the note, when there is one.
     std::optional<RecordingTimeline> recording;
+    /// The audio or video file attached to the note, as the file names it: relative to the
+    /// note's folder, or absolute. Kept as read, also while that file is missing.
+    std::optional<std::u16string> mediaFile;
     /// The lines of the file's header that are not this program's settings (another program's
     /// front matter: its keys, comments, blank lines), in file order and exactly as read. The
     /// writer puts them back after the settings, so a note opened and saved keeps them. Each
