@@ -47,9 +47,29 @@ void MediaFollower::follow(std::unique_ptr<MediaSource> source)
                 });
         connect(followed, &MediaSource::commandFailed, this,
                 [this](const QString &message) { emit notice(message); });
+        connect(followed, &MediaSource::changed, this, &MediaFollower::noteTrack);
+    } else if (editor_) {
+        editor_->followMediaTrack(std::nullopt);
     }
+    followedKey_.reset();
+    noteTrack();
     bindEditor();
     emit sourceChanged();
+}
+
+void MediaFollower::noteTrack()
+{
+    // Stamps taken from now on belong to the track the source plays; the note's header names
+    // it. Until the source has reported what it plays, nothing is known to name.
+    if (!editor_ || !source_ || !source_->isAvailable())
+        return;
+    const QString key = source_->trackKey();
+    const QString title = source_->trackTitle();
+    if (followedKey_ && *followedKey_ == key && followedTitle_ == title)
+        return;
+    followedKey_ = key;
+    followedTitle_ = title;
+    editor_->followMediaTrack(MediaTrack{key.toStdU16String(), title.toStdU16String()});
 }
 
 void MediaFollower::bindEditor()
