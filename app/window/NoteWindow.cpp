@@ -18,6 +18,7 @@
 #include "LoadProgress.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
+#include "MediaReopenOffer.h"
 #include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
@@ -348,6 +349,8 @@ void NoteWindow::buildMenus()
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
     toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
     menuBar()->addMenu(mediaMenu_);
+    connect(new MediaReopenOffer(*document_, *mediaMenu_, this), &MediaReopenOffer::notice,
+            statusBar_, &StatusBar::showNotice);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
