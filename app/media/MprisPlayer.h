@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDBusServiceWatcher;
 class QTimer;
@@ -60,6 +62,9 @@ public:
     void pause() override;
     void togglePlaying() override;
     void setRate(double rate) override;
+    /// `OpenUri` of \a key, a URL of a scheme the player supports (`SupportedUriSchemes`), then
+    /// `SetPosition` in the new track once the player reports it.
+    bool openTrack(const QString &key, double seconds, QString &why) override;
 
 private:
     using Reply = std::function<void(const QDBusMessage &)>;
@@ -94,6 +99,9 @@ private:
     QString title_;
     QString url_;
     QString trackId_;
+    QStringList uriSchemes_;
+    /// The track openTrack() opened and where to go in it, until the player plays it.
+    std::optional<std::pair<QString, double>> pendingOpen_;
     double minimumRate_ = 1.0;
     double maximumRate_ = 1.0;
     bool canSeek_ = false;

@@ -72,6 +72,7 @@ private slots:
     void followIsGreyedOutWithoutBus();
     void aNewTrackStampsItsOwnLines();
     void reopeningFindsThePlayersTrack();
+    void aLineOfAnotherTrackOpensIt();
 
 private:
     // A shown window with the text focused, following mpv playing the tone (or \a files).
@@ -433,6 +434,56 @@ void MediaFollowingTest::reopeningFindsThePlayersTrack()
             QCOMPARE(source(), nullptr);
         }
         window_.reset();
+    }
+}
+
+// Play from Here on a line stamped against a track the player no longer plays: the player opens
+// that track (OpenUri) and goes to the line's position in it. A track it cannot open is named in
+// the status bar.
+void MediaFollowingTest::aLineOfAnotherTrackOpensIt()
+{
+    const QString second = dir_.filePath(QStringLiteral("second.wav"));
+    QVERIFY(QFile::exists(second) || QFile::copy(tone_, second));
+    QVERIFY(openFollowing({tone_, second}));
+    TimedTextView *view = editor().textView();
+    source()->seek(20.0);
+    QTRY_VERIFY(std::abs(*source()->position() - 20.0) < 0.5);
+    QTest::keyClicks(view, QStringLiteral("at twenty"));
+    const auto stamp = mediaStamp(0);
+    QVERIFY(stamp && *stamp >= 20.0);
+    const QString firstKey = source()->trackKey();
+    QVERIFY(callPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service,
+                       QStringLiteral("Next")));
+    QTRY_VERIFY_WITH_TIMEOUT(source()->trackKey() != firstKey && source()->position(), 10000);
+
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    QVERIFY(follower()->playLine(0, 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(playerUrl() == firstKey, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(theirs() - (*stamp - 1.0)) < 0.5, 10000);
+    QVERIFY(source()->isPlaying());
+    QVERIFY2(notices.size() >= 1 && notices.at(0).at(0).toString().startsWith("Opening "),
+             notices.isEmpty() ? "no notice" : qPrintable(notices.at(0).at(0).toString()));
+
+    const struct {
+        const char16_t *location;
+        const char *notice;
+    } refused[] = {
+        {u"/7", "mpv cannot open \u201c/7\u201d: it is no address."},
+        {u"gopher://example.org/talk.wav",
+         "mpv cannot open \u201cgopher://example.org/talk.wav\u201d: it opens no gopher "
+         "addresses."},
+    };
+    for (const auto &c : refused) {
+        std::vector<MediaTrack> tracks = editor().mediaTracks();
+        tracks.push_back(MediaTrack{c.location, u""});
+        editor().load({NoteSnapshot::Line(
+            u"elsewhere",
+            LineStamp::media(5, std::nullopt, static_cast<std::uint16_t>(tracks.size() - 1)))});
+        editor().setMediaTracks(tracks, editor().followedMediaTrack());
+        notices.clear();
+        QVERIFY(follower()->playLine(0, 1.0));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QString::fromUtf8(c.notice));
     }
 }
 

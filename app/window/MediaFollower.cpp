@@ -97,11 +97,31 @@ bool MediaFollower::playLine(std::int64_t line, double lead)
     const std::optional<LineStamp> stamp = editor_->stamp(line);
     if (!source_ || !stamp || stamp->kind != StampMode::media || !stamp->mediaPosition)
         return false;
+    const double target = std::max(0.0, *stamp->mediaPosition - lead);
+    // A line stamped against another track than the source plays: that track is opened first.
+    // A track nobody named (the note's stamps from before tracks were told apart) is taken to
+    // be the one playing.
+    const std::vector<MediaTrack> &tracks = editor_->mediaTracks();
+    if (stamp->mediaTrack < tracks.size() && !tracks[stamp->mediaTrack].location.empty()) {
+        const MediaTrack &track = tracks[stamp->mediaTrack];
+        const QString key = QString::fromStdU16String(track.location);
+        if (key != source_->trackKey()) {
+            QString why;
+            if (source_->openTrack(key, target, why))
+                emit notice(
+                    tr("Opening \u201c%1\u201d in %2\u2026")
+                        .arg(track.title.empty() ? key : QString::fromStdU16String(track.title),
+                             source_->name()));
+            else
+                emit notice(why);
+            return true;
+        }
+    }
     if (!source_->canSeek()) {
         emit notice(tr("%1 cannot seek in what it plays.").arg(source_->name()));
         return true;
     }
-    source_->seek(std::max(0.0, *stamp->mediaPosition - lead));
+    source_->seek(target);
     source_->play();
     return true;
 }
