@@ -72,8 +72,9 @@ public:
         parser_.addOption(
             {timeBaseOption,
              CommandLine::tr("With --export: count the times from BASE: timer (the note's timer, "
-                             "the default) or recording (positions in the note's recording, so "
-                             "subtitles line up with the audio file)."),
+                             "the default), recording (positions in the note's recording, so "
+                             "subtitles line up with the audio file) or media (positions in the "
+                             "track the note followed, or its first: chapters for a video)."),
              CommandLine::tr("BASE")});
         parser_.addOption(
             {followPlayerOption,

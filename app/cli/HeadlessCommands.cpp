@@ -120,7 +120,16 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     const TimedExport::File file = TimedExport::file(format, snapshot, offset, base);
     // The export is complete without those lines, so this is a notice, not a failure.
     QByteArray message;
-    if (file.leftOutLines == 1)
+    if (base == TimedExport::TimeBase::media && file.leftOutLines == 1)
+        message = tr("Tavrinol: 1 line stamped against another track or without a media stamp "
+                     "was left out.\n")
+                      .toUtf8();
+    else if (base == TimedExport::TimeBase::media && file.leftOutLines > 1)
+        message = tr("Tavrinol: %1 lines stamped against another track or without a media stamp "
+                     "were left out.\n")
+                      .arg(file.leftOutLines)
+                      .toUtf8();
+    else if (file.leftOutLines == 1)
         message = tr("Tavrinol: 1 line written before the recording began is left out.\n").toUtf8();
     else if (file.leftOutLines > 1)
         message = tr("Tavrinol: %1 lines written before the recording began are left out.\n")
