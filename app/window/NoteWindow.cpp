@@ -547,6 +547,7 @@ bool NoteWindow::exportTimed()
                       editor.stampMode(), editor.lines());
     // The recording's segments place each stamp in the audio file, on the recording's time base.
     note.recording = session.recording();
+    note.followedTrack = editor.followedMediaTrack(); // the media time base's track
     return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
 }
 
