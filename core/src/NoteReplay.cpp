@@ -104,6 +104,8 @@ void NoteReplay::applyHeader(const NoteSnapshot &header)
     m_note.format = header.format;
     m_note.stampMode = header.stampMode;
     m_note.recording = header.recording;
+    m_note.mediaTracks = header.mediaTracks;
+    m_note.followedTrack = header.followedTrack;
 }
 
 } // namespace tavrinol
