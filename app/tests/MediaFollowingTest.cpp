@@ -428,6 +428,9 @@ void MediaFollowingTest::reopeningFindsThePlayersTrack()
             QTRY_VERIFY_WITH_TIMEOUT(source() && source()->isAvailable(), 10000);
             QCOMPARE(source()->trackKey(), url);
             QVERIFY(notices.isEmpty());
+            // Following the note's own track again changes nothing in the note.
+            QTest::qWait(200);
+            QCOMPARE(window_->document().revision(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
             QCOMPARE(notices.at(0).at(0).toString(), c.notice);

@@ -504,7 +504,9 @@ void NoteEditorController::followMediaTrack(const std::optional<MediaTrack> &tra
     const std::optional<std::uint16_t> followedBefore = m_followedMediaTrack;
     if (track) {
         const std::uint16_t index = mediaTrackIndex(*track);
-        if (!track->title.empty() && index < m_mediaTracks.size())
+        // A title the note already holds stays: reopening a note and following its track
+        // again leaves it unchanged, whatever the player calls the track now.
+        if (index < m_mediaTracks.size() && m_mediaTracks[index].title.empty())
             m_mediaTracks[index].title = track->title;
         m_followedMediaTrack = index;
     } else {

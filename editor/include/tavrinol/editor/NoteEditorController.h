@@ -118,8 +118,8 @@ public:
     /// none (a full table gives its last). A note whose media stamps were taken before it had a
     /// table keeps them apart: its first track is then added as an unnamed, unknown one.
     std::uint16_t mediaTrackIndex(const MediaTrack &track);
-    /// From now on the note follows \a track (its title taken over when it has one) and media
-    /// stamps are taken against it; nothing: the note follows no track. Sends
+    /// From now on the note follows \a track (its title taken when the note has none for it) and
+    /// media stamps are taken against it; nothing: the note follows no track. Sends
     /// mediaTracksChanged() when the table or the track followed changed.
     void followMediaTrack(const std::optional<MediaTrack> &track);
     /// The line holding the caret (the selection's start).
