@@ -104,12 +104,16 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
 
 HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::Format format, double offset,
-                                                       TimedExport::TimeBase base)
+                                                       TimedExport::TimeBase base,
+                                                       std::optional<std::uint16_t> mediaTrack)
 {
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);
-    const NoteSnapshot snapshot = noteOf(path, text.view());
+    NoteSnapshot snapshot = noteOf(path, text.view());
+    // The media time base takes the track the note followed: the one asked for stands in.
+    if (mediaTrack)
+        snapshot.followedTrack = mediaTrack;
     // Without a recording every line would land at the start: say so instead.
     if (base == TimedExport::TimeBase::recording && !snapshot.recording)
         return {badInput, QByteArray(),

@@ -252,6 +252,14 @@ void CommandLineTest::refusesBadArguments_data()
         << QStringList{"--export-text", "a.md", "--time-base", "recording"};
     QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
                                                 "1",        "--offset", "2"};
+    QTest::newRow("media track without the media time base")
+        << QStringList{"--export", "srt", "a.md", "--media-track", "2"};
+    QTest::newRow("media track 0")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "0"};
+    QTest::newRow("media track past the last")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "65537"};
+    QTest::newRow("media track not a number")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "two"};
 }
 
 void CommandLineTest::refusesBadArguments()
@@ -516,6 +524,15 @@ void CommandLineTest::exportsOnTheMediaTimeBase()
     QCOMPARE(result.standardError,
              QByteArray("Tavrinol: 2 lines stamped against another track or without a media "
                         "stamp were left out.\n"));
+
+    // Another track, asked for by its number.
+    const Run first =
+        run({QStringLiteral("--export"), QStringLiteral("chapters"), QStringLiteral("--time-base"),
+             QStringLiteral("media"), QStringLiteral("--media-track"), QStringLiteral("1"), note});
+    QCOMPARE(first.exitStatus, 0);
+    QCOMPARE(first.standardOutput, QByteArray("0:00 on the first video\n"));
+    QVERIFY2(first.standardError.startsWith("Tavrinol: 4 lines stamped"),
+             first.standardError.constData());
 }
 
 void CommandLineTest::printsHelpAndVersion()
