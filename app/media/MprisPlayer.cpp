@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
 
 namespace tavrinol {
 
@@ -407,7 +408,20 @@ bool MprisPlayer::openTrack(const QString &key, double seconds, QString &why)
     pendingOpen_ = {key, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0};
     QDBusMessage message = playerMethod(QStringLiteral("OpenUri"));
     message << key;
-    call(message, tr("open \u201c%1\u201d").arg(key), {});
+    // A refusal is reported by call(); only a call taken counts as the track being opened.
+    auto taken = std::make_shared<bool>(false);
+    call(message, tr("open \u201c%1\u201d").arg(key),
+         [taken](const QDBusMessage &) { *taken = true; });
+    // A player that takes the call but never plays the track (or plays it under another
+    // address) would otherwise jump there whenever the user opens it later.
+    const int opening = ++openings_;
+    QTimer::singleShot(openTimeoutMs_, this, [this, opening, key, taken] {
+        if (opening != openings_ || !pendingOpen_)
+            return;
+        pendingOpen_.reset();
+        if (*taken)
+            emit commandFailed(tr("%1 did not open \u201c%2\u201d.").arg(name(), key));
+    });
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     /// this long after it, and once more this much later.
     static constexpr int firstSettleMs = 300;
     static constexpr int secondSettleMs = 1500;
+    /// How long openTrack() waits for the player to play the track it opened.
+    static constexpr int openTimeoutMs = 10000;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;
@@ -43,6 +45,8 @@ public:
     QString service() const { return service_; }
     /// The time limit of each call from now on, in milliseconds.
     void setCallTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    /// How long openTrack() waits for its track from now on, in milliseconds.
+    void setOpenTimeout(int milliseconds) { openTimeoutMs_ = milliseconds; }
     /// The track's `xesam:url`, empty when the player gives none.
     QString trackUrl() const { return url_; }
 
@@ -91,6 +95,7 @@ private:
     QDBusServiceWatcher *watcher_;
     QTimer *settle_;
     int timeoutMs_ = defaultCallTimeoutMs;
+    int openTimeoutMs_ = openTimeoutMs;
     /// Counts the owners the name had, so that answers from a player that quit are dropped.
     int generation_ = 0;
 
@@ -102,6 +107,8 @@ private:
     QStringList uriSchemes_;
     /// The track openTrack() opened and where to go in it, until the player plays it.
     std::optional<std::pair<QString, double>> pendingOpen_;
+    /// Counts openTrack()'s requests, so that only the last one's time limit counts.
+    int openings_ = 0;
     double minimumRate_ = 1.0;
     double maximumRate_ = 1.0;
     bool canSeek_ = false;
