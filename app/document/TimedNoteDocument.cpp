@@ -43,6 +43,7 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
     return a.version == b.version && a.duration == b.duration &&
            a.heldRemaining == b.heldRemaining && a.format == b.format &&
            a.stampMode == b.stampMode && a.recording == b.recording && a.mediaFile == b.mediaFile &&
+           a.mediaTracks == b.mediaTracks && a.followedTrack == b.followedTrack &&
            a.extraHeaderLines == b.extraHeaderLines;
 }
 
@@ -473,6 +474,8 @@ NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session) const
                         editor.stampMode(), {});
     header.recording = session.recording();
     header.mediaFile = session.mediaFile();
+    header.mediaTracks = editor.mediaTracks();
+    header.followedTrack = editor.followedMediaTrack();
     header.extraHeaderLines = extraHeaderLines_;
     return header;
 }

@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDBusServiceWatcher;
 class QTimer;
@@ -33,6 +35,8 @@ public:
     /// this long after it, and once more this much later.
     static constexpr int firstSettleMs = 300;
     static constexpr int secondSettleMs = 1500;
+    /// How long openTrack() waits for the player to play the track it opened.
+    static constexpr int openTimeoutMs = 10000;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;
@@ -41,6 +45,8 @@ public:
     QString service() const { return service_; }
     /// The time limit of each call from now on, in milliseconds.
     void setCallTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    /// How long openTrack() waits for its track from now on, in milliseconds.
+    void setOpenTimeout(int milliseconds) { openTimeoutMs_ = milliseconds; }
     /// The track's `xesam:url`, empty when the player gives none.
     QString trackUrl() const { return url_; }
 
@@ -60,6 +66,9 @@ public:
     void pause() override;
     void togglePlaying() override;
     void setRate(double rate) override;
+    /// `OpenUri` of \a key, a URL of a scheme the player supports (`SupportedUriSchemes`), then
+    /// `SetPosition` in the new track once the player reports it.
+    bool openTrack(const QString &key, double seconds, QString &why) override;
 
 private:
     using Reply = std::function<void(const QDBusMessage &)>;
@@ -86,6 +95,7 @@ private:
     QDBusServiceWatcher *watcher_;
     QTimer *settle_;
     int timeoutMs_ = defaultCallTimeoutMs;
+    int openTimeoutMs_ = openTimeoutMs;
     /// Counts the owners the name had, so that answers from a player that quit are dropped.
     int generation_ = 0;
 
@@ -94,6 +104,11 @@ private:
     QString title_;
     QString url_;
     QString trackId_;
+    QStringList uriSchemes_;
+    /// The track openTrack() opened and where to go in it, until the player plays it.
+    std::optional<std::pair<QString, double>> pendingOpen_;
+    /// Counts openTrack()'s requests, so that only the last one's time limit counts.
+    int openings_ = 0;
     double minimumRate_ = 1.0;
     double maximumRate_ = 1.0;
     bool canSeek_ = false;

@@ -19,6 +19,7 @@
 #include "MediaAttacher.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
+#include "MediaReopenOffer.h"
 #include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
@@ -350,6 +351,8 @@ void NoteWindow::buildMenus()
     MediaStatusLabel::addTo(*toolBar_, *media);
     menuBar()->addMenu(mediaMenu_);
     mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
+    connect(new MediaReopenOffer(*document_, *mediaMenu_, this), &MediaReopenOffer::notice,
+            statusBar_, &StatusBar::showNotice);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
@@ -552,6 +555,7 @@ bool NoteWindow::exportTimed()
                       editor.stampMode(), editor.lines());
     // The recording's segments place each stamp in the audio file, on the recording's time base.
     note.recording = session.recording();
+    note.followedTrack = editor.followedMediaTrack(); // the media time base's track
     return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
 }
 

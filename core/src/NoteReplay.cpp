@@ -105,6 +105,8 @@ void NoteReplay::applyHeader(const NoteSnapshot &header)
     m_note.stampMode = header.stampMode;
     m_note.recording = header.recording;
     m_note.mediaFile = header.mediaFile;
+    m_note.mediaTracks = header.mediaTracks;
+    m_note.followedTrack = header.followedTrack;
 }
 
 } // namespace tavrinol
