@@ -281,8 +281,10 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     bool readsBack = false;
     const QByteArray bytes = window->document().fileBytes(&readsBack);
     QVERIFY(readsBack);
-    QVERIFY2(bytes.contains("stamps: media\nmedia-file: " + video_.toUtf8() + "\n"),
+    QVERIFY2(bytes.contains("stamps: media\nmedia-track: " +
+                            QUrl::fromLocalFile(video_).toEncoded() + "\nmedia-followed: 1\n"),
              bytes.constData());
+    QVERIFY2(bytes.contains("\nmedia-file: " + video_.toUtf8() + "\n"), bytes.constData());
 
     // Stop Following lets the file go: the panel hides and the note names it no more.
     window->mediaMenu()->stopFollowingAction()->trigger();
@@ -464,8 +466,10 @@ void AttachedMediaTest::fileAttachedWhileTheNoteLoads()
     const auto stamp = mediaStamp(window, 150000);
     QVERIFY(stamp && std::abs(*stamp - 12.0) < 0.5);
     const QByteArray bytes = window->document().fileBytes();
-    QVERIFY2(bytes.startsWith("---\ntimer: 00:45:00\ndetail: h:m:s\nstamps: media\nmedia-file: " +
-                              video_.toUtf8() + "\n---\n\nline 0 "),
+    QVERIFY2(bytes.startsWith("---\ntimer: 00:45:00\ndetail: h:m:s\nstamps: media\nmedia-track: " +
+                              QUrl::fromLocalFile(video_).toEncoded() +
+                              "\nmedia-followed: 1\nmedia-file: " + video_.toUtf8() +
+                              "\n---\n\nline 0 "),
              bytes.left(200).constData());
     QVERIFY(bytes.endsWith("] attached while it loaded\n"));
 }

@@ -32,6 +32,9 @@ MediaReopenOffer::MediaReopenOffer(TimedNoteDocument &document, MediaMenu &menu,
 
 void MediaReopenOffer::start()
 {
+    // A note with an attached file follows that file again (MediaFileReopener), not a player.
+    if (document_.session().mediaFile())
+        return;
     const NoteEditorController &editor = document_.session().editor();
     const std::optional<std::uint16_t> followed = editor.followedMediaTrack();
     if (!followed || *followed >= editor.mediaTracks().size())
