@@ -1,9 +1,9 @@
 // ContentHash: the hash that tells one file's contents from another's.
 #include "ContentHash.h"
 
-#include <QCryptographicHash>
-
 namespace tavrinol {
+
+ContentHash::ContentHash() : hash_(QCryptographicHash::Blake2b_256) {}
 
 QByteArray ContentHash::of(const QByteArray &bytes)
 {
