@@ -104,7 +104,10 @@ enum class Outcome {
 };
 
 // One part of the file: its lines, written by a writer of its own into a buffer of its own.
-struct Part {
+// Parts next to each other are built on different threads at once, and the buffer's end moves
+// with every line: each part has cache lines of its own (two, as the processor fetches lines in
+// pairs), so that the threads do not take them from each other.
+struct alignas(128) Part {
     std::int64_t first = 0;
     std::int64_t count = 0;
     qsizetype most = 0;
@@ -157,8 +160,8 @@ Outcome buildParts(const TimedNoteDocument::SaveSource &source, MarkdownNote::Pi
         } else {
             partWriter.continueLines();
         }
-        part.complete = writeLines(lines, part.first, part.count, partWriter,
-                                   index == 0 && scanned, *part.file, part.exact, stop);
+        part.complete = writeLines(lines, part.first, part.count, partWriter, index == 0 && scanned,
+                                   *part.file, part.exact, stop);
     };
     const auto work = [&] {
         for (int index = next++; index < partCount && !stop.load(); index = next++) {
@@ -173,8 +176,8 @@ Outcome buildParts(const TimedNoteDocument::SaveSource &source, MarkdownNote::Pi
 
     std::vector<std::thread> workers;
     if (partCount > 1) {
-        const unsigned threads =
-            std::clamp(std::thread::hardware_concurrency(), 1u, std::min(mostThreads, unsigned(partCount)));
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u,
+                                            std::min(mostThreads, unsigned(partCount)));
         for (unsigned i = 0; i < threads; ++i)
             workers.emplace_back(work);
     }
@@ -233,8 +236,8 @@ bool NoteFileBuilder::build(const TimedNoteDocument::SaveSource &source, Sink &s
     const int partCount =
         length < partsFrom
             ? 1
-            : int(std::clamp<std::int64_t>(std::min<std::int64_t>(length / partUnits, mostParts),
-                                           1, source.lines.count()));
+            : int(std::clamp<std::int64_t>(std::min<std::int64_t>(length / partUnits, mostParts), 1,
+                                           source.lines.count()));
     bool exact = true;
     bool given = false;
     Outcome outcome = Outcome::done;

@@ -6,11 +6,12 @@
 // watches its inode), the time until the window showed the note unmodified, and, over a second
 // save with nothing else measuring, the CPU time of the whole process (all threads) until the
 // window showed it saved. Prints each run and the medians. Offscreen.
-#include "AtomicFileWriter.h"
+#include "AtomicFileStream.h"
+#include "ContentHash.h"
 #include "DialogPrompts.h"
-#include "DiskChangeMonitor.h"
 #include "DocumentManager.h"
 #include "HeapTuning.h"
+#include "NoteFileBuilder.h"
 #include "NoteWindow.h"
 #include "TimedNoteDocument.h"
 
@@ -187,28 +188,58 @@ int main(int argc, char *argv[])
                 medianOf(&Run::request), medianOf(&Run::longest), medianOf(&Run::replaced),
                 medianOf(&Run::shown), medianOf(&Run::cpu));
 
-    // Where a save's time goes, each part timed on its own (median of the runs): taking the
-    // note, building its bytes, writing them (AtomicFileWriter, with its flushes) and
-    // fingerprinting them for the disk watch.
-    std::vector<double> take, build, write, hash;
+    // Where a save's time goes, each part timed on its own (median of the runs), wall and CPU
+    // (all threads): taking the note, building its bytes (NoteFileBuilder, into memory kept
+    // from the run before, as the saver does), writing them (AtomicFileStream, part by part,
+    // with its flushes) and fingerprinting them for the disk watch.
+    struct Collect final : NoteFileBuilder::Sink {
+        std::vector<QByteArrayView> parts;
+        bool take(QByteArrayView part) override
+        {
+            parts.push_back(part);
+            return true;
+        }
+        bool restart() override
+        {
+            parts.clear();
+            return true;
+        }
+    };
+    NoteFileBuilder::Buffers buffers;
+    std::vector<double> take, build, buildCpu, write, writeCpu, hash;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer part;
         part.start();
         const TimedNoteDocument::SaveSource source = window->document().saveSource();
         take.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        Collect parts;
+        bool readsBack = false;
+        double cpu = cpuMilliseconds();
         part.restart();
-        const QByteArray bytes = TimedNoteDocument::fileBytes(source);
+        NoteFileBuilder::build(source, parts, buffers, readsBack);
         build.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        buildCpu.push_back(cpuMilliseconds() - cpu);
+        cpu = cpuMilliseconds();
         part.restart();
-        AtomicFileWriter::write(path, bytes);
+        {
+            AtomicFileStream file(path);
+            for (const QByteArrayView bytes : parts.parts)
+                file.append(bytes);
+            file.commit();
+        }
         write.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        writeCpu.push_back(cpuMilliseconds() - cpu);
         part.restart();
-        DiskChangeMonitor::fingerprint(bytes);
+        ContentHash hasher;
+        for (const QByteArrayView bytes : parts.parts)
+            hasher.add(bytes);
+        hasher.result();
         hash.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
     }
-    std::printf("parts (median): take %.2f ms, build bytes %.1f ms, write %.1f ms, "
-                "fingerprint %.1f ms\n",
-                median(take), median(build), median(write), median(hash));
+    std::printf("parts (median): take %.2f ms, build bytes %.1f ms (CPU %.1f ms), write %.1f ms "
+                "(CPU %.1f ms), fingerprint %.1f ms\n",
+                median(take), median(build), median(buildCpu), median(write), median(writeCpu),
+                median(hash));
     window->close();
     return 0;
 }
