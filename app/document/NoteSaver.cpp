@@ -6,9 +6,6 @@
 
 #include <QMetaObject>
 
-#include <condition_variable>
-#include <deque>
-
 #include <pthread.h>
 #include <utility>
 
@@ -20,85 +17,33 @@ namespace {
 // into pages it already has; a note saved again and again keeps them.
 constexpr int keepBuffersMilliseconds = 60'000;
 
-// Writes the parts of a note's bytes to the file as they come and fingerprints them, in the
-// same order, on a thread of its own: the file is replaced as soon as its last part is written,
-// whatever the hash still has to do. The parts must stay valid until fingerprint().
+// Writes the parts of a note's bytes to the file as they come and fingerprints them on the way.
 class FileSink final : public NoteFileBuilder::Sink {
 public:
-    explicit FileSink(AtomicFileStream &file) : file_(file), hasher_([this] { hashParts(); }) {}
-    ~FileSink() override { stopHashing(); }
-    FileSink(const FileSink &) = delete;
-    FileSink &operator=(const FileSink &) = delete;
+    explicit FileSink(AtomicFileStream &file) : file_(file) {}
 
     bool take(QByteArrayView part) override
     {
-        {
-            const std::lock_guard guard(lock_);
-            waiting_.push_back(part);
-        }
-        changed_.notify_all();
+        hash_.add(part);
         size_ += part.size();
         return file_.append(part);
     }
     bool restart() override
     {
-        {
-            // The hasher is idle once it has taken every part given: the hash starts again.
-            std::unique_lock guard(lock_);
-            changed_.wait(guard, [this] { return waiting_.empty() && !hashing_; });
-            hash_.reset();
-        }
+        hash_.reset();
         size_ = 0;
         return file_.restart();
     }
-
-    /// The fingerprint of the parts given since the last restart(), once all are hashed.
-    DiskChangeMonitor::Fingerprint fingerprint()
+    /// The fingerprint of the parts given since the last restart().
+    DiskChangeMonitor::Fingerprint fingerprint() const
     {
-        stopHashing();
         return {size_, hash_.result(), std::nullopt};
     }
 
 private:
-    void hashParts()
-    {
-        pthread_setname_np(pthread_self(), "note-hash");
-        std::unique_lock guard(lock_);
-        for (;;) {
-            changed_.wait(guard, [this] { return !waiting_.empty() || done_; });
-            if (waiting_.empty())
-                return;
-            const QByteArrayView part = waiting_.front();
-            waiting_.pop_front();
-            hashing_ = true;
-            guard.unlock();
-            hash_.add(part);
-            guard.lock();
-            hashing_ = false;
-            changed_.notify_all();
-        }
-    }
-    void stopHashing()
-    {
-        if (!hasher_.joinable())
-            return;
-        {
-            const std::lock_guard guard(lock_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        hasher_.join();
-    }
-
     AtomicFileStream &file_;
+    ContentHash hash_;
     qint64 size_ = 0;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<QByteArrayView> waiting_; // under lock_
-    bool hashing_ = false;               // under lock_
-    bool done_ = false;                  // under lock_
-    ContentHash hash_;                   // the hasher's while it runs
-    std::thread hasher_;
 };
 
 } // namespace
@@ -148,9 +93,8 @@ void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source,
                     if (hook)
                         hook(Stage::built);
                     result.error = file.commit();
-                    const DiskChangeMonitor::Fingerprint written = sink.fingerprint();
                     if (result.error.isEmpty())
-                        result.written = written;
+                        result.written = sink.fingerprint();
                 } else {
                     result.error = file.error();
                 }

@@ -19,10 +19,10 @@ namespace tavrinol {
 
 /// One save at a time for one note: start() takes what the note was at that moment
 /// (TimedNoteDocument::saveSource(), which costs next to nothing) and returns at once; the bytes
-/// are built (NoteFileBuilder), written atomically (AtomicFileStream) part by part as they are
-/// built, and fingerprinted beside on a thread of their own, so the file is replaced as soon as
-/// the last part is on disk. finished() tells the outcome on the GUI thread once the file is
-/// replaced and fingerprinted, or the write has failed. The memory the bytes were built in is
+/// are built (NoteFileBuilder) and written atomically (AtomicFileStream) and fingerprinted part
+/// by part as they are built, so the file is replaced as soon as the last part is on disk.
+/// finished() tells the outcome on the GUI thread once the file is replaced or the write has
+/// failed. The memory the bytes were built in is
 /// kept for a while for the next save. The saver waits for a save under way when it is
 /// destroyed, so nothing is cut short. GUI thread, but for the hook.
 class NoteSaver final : public QObject {
