@@ -15,11 +15,13 @@ Utf8Buffer::Utf8Buffer(qsizetype most) : bytes_(std::max<qsizetype>(most, 0), Qt
 Utf8Buffer::Utf8Buffer(QByteArray &&reuse, qsizetype most) : bytes_(std::move(reuse))
 {
     most = std::max<qsizetype>(most, 0);
-    // Growing within the capacity keeps the memory; a shared array would be copied first.
+    // Growing within the capacity keeps the memory; a shared array would be copied first. New
+    // memory is taken with room to spare, so that a note that grew a little since fits again:
+    // the pages never written cost nothing.
     if (bytes_.isDetached() && bytes_.capacity() >= most)
         bytes_.resize(std::max(most, bytes_.capacity()));
     else
-        bytes_ = QByteArray(most, Qt::Uninitialized);
+        bytes_ = QByteArray(most + most / 4, Qt::Uninitialized);
     units.reserve(flushUnits + 1024);
 }
 
