@@ -219,9 +219,14 @@ Outcome buildParts(const TimedNoteDocument::SaveSource &source, MarkdownNote::Pi
     writer.finish(end);
     // A note of blank lines only is written as one empty line, which reads back as one.
     exact = exact && end.empty();
-    if (!end.empty() && !sink.take(Utf8Encoder::encode(end)))
-        return Outcome::stopped;
-    return Outcome::done;
+    if (end.empty())
+        return Outcome::done;
+    // Kept beside the parts, valid for the sink as long as they are.
+    if (buffers.size() <= parts.size())
+        buffers.resize(parts.size() + 1);
+    QByteArray &tail = buffers[parts.size()];
+    tail = Utf8Encoder::encode(end);
+    return sink.take(tail) ? Outcome::done : Outcome::stopped;
 }
 
 } // namespace
