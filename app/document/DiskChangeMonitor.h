@@ -36,7 +36,7 @@ public:
     /// A monitor that watches nothing yet.
     explicit DiskChangeMonitor(QObject *parent = nullptr);
 
-    /// What a content looked like: its size and its BLAKE2b-256 hash.
+    /// What a content looked like: its size and its ContentHash.
     struct Fingerprint {
         qint64 size = 0;
         QByteArray hash;

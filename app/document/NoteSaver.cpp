@@ -1,18 +1,62 @@
 // NoteSaver: writes a note's file on a thread of its own, so that a save never holds up the window.
 #include "NoteSaver.h"
 
-#include "NoteFile.h"
+#include "AtomicFileStream.h"
+#include "ContentHash.h"
 
 #include <QMetaObject>
-
-#include <future>
 
 #include <pthread.h>
 #include <utility>
 
 namespace tavrinol {
 
-NoteSaver::NoteSaver(QObject *parent) : QObject(parent) {}
+namespace {
+
+// A save's bytes are kept in memory this long for the next save of the note, which then writes
+// into pages it already has; a note saved again and again keeps them.
+constexpr int keepBuffersMilliseconds = 60'000;
+
+// Writes the parts of a note's bytes to the file as they come and fingerprints them on the way.
+class FileSink final : public NoteFileBuilder::Sink {
+public:
+    explicit FileSink(AtomicFileStream &file) : file_(file) {}
+
+    bool take(QByteArrayView part) override
+    {
+        hash_.add(part);
+        size_ += part.size();
+        return file_.append(part);
+    }
+    bool restart() override
+    {
+        hash_.reset();
+        size_ = 0;
+        return file_.restart();
+    }
+    /// The fingerprint of the parts given since the last restart().
+    DiskChangeMonitor::Fingerprint fingerprint() const
+    {
+        return {size_, hash_.result(), std::nullopt};
+    }
+
+private:
+    AtomicFileStream &file_;
+    ContentHash hash_;
+    qint64 size_ = 0;
+};
+
+} // namespace
+
+NoteSaver::NoteSaver(QObject *parent) : QObject(parent)
+{
+    dropBuffers_.setSingleShot(true);
+    dropBuffers_.setInterval(keepBuffersMilliseconds);
+    connect(&dropBuffers_, &QTimer::timeout, this, [this] {
+        if (!isBusy())
+            NoteFileBuilder::Buffers().swap(buffers_);
+    });
+}
 
 NoteSaver::~NoteSaver()
 {
@@ -30,6 +74,7 @@ NoteSaver &NoteSaver::of(TimedNoteDocument &document)
 void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source, int revision)
 {
     wait();
+    dropBuffers_.stop();
     worker_ =
         std::thread([this, path, source = std::move(source), revision, hook = hook_]() mutable {
             pthread_setname_np(pthread_self(), "note-save");
@@ -37,21 +82,22 @@ void NoteSaver::start(const QString &path, TimedNoteDocument::SaveSource source,
             result.path = path;
             result.revision = revision;
             {
-                // The note's copy goes as soon as the bytes are built: only they are kept.
-                const QByteArray bytes = [&] {
-                    const TimedNoteDocument::SaveSource taken = std::move(source);
-                    return TimedNoteDocument::fileBytes(taken, &result.readsBack);
-                }();
-                if (hook)
-                    hook(Stage::built);
-                // The fingerprint the disk watch needs is taken while the file is written and
-                // flushed, so that the window learns of the save as soon as it is on disk.
-                auto fingerprint = std::async(
-                    std::launch::async, [&bytes] { return DiskChangeMonitor::fingerprint(bytes); });
-                result.error = NoteFile::write(path, bytes);
-                const DiskChangeMonitor::Fingerprint written = fingerprint.get();
-                if (result.error.isEmpty())
-                    result.written = written;
+                AtomicFileStream file(path);
+                if (file.error().isEmpty()) {
+                    FileSink sink(file);
+                    {
+                        // The note's copy goes as soon as the bytes are built.
+                        const TimedNoteDocument::SaveSource taken = std::move(source);
+                        NoteFileBuilder::build(taken, sink, buffers_, result.readsBack);
+                    }
+                    if (hook)
+                        hook(Stage::built);
+                    result.error = file.commit();
+                    if (result.error.isEmpty())
+                        result.written = sink.fingerprint();
+                } else {
+                    result.error = file.error();
+                }
             }
             if (hook)
                 hook(Stage::written);
@@ -81,6 +127,7 @@ std::optional<NoteSaver::Result> NoteSaver::deliver()
         result = std::exchange(done_, std::nullopt);
     }
     followUp_ = false;
+    dropBuffers_.start();
     if (result)
         emit finished(*result);
     return result;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "DiskChangeMonitor.h"
+#include "NoteFileBuilder.h"
 #include "TimedNoteDocument.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <mutex>
@@ -17,10 +19,12 @@ namespace tavrinol {
 
 /// One save at a time for one note: start() takes what the note was at that moment
 /// (TimedNoteDocument::saveSource(), which costs next to nothing) and returns at once; the bytes
-/// are built, written atomically (AtomicFileWriter) and fingerprinted on the saver's thread.
+/// are built (NoteFileBuilder) and written atomically (AtomicFileStream) and fingerprinted part
+/// by part as they are built, so the file is replaced as soon as the last part is on disk.
 /// finished() tells the outcome on the GUI thread once the file is replaced or the write has
-/// failed. The saver waits for a save under way when it is destroyed, so nothing is cut short.
-/// GUI thread, but for the hook.
+/// failed. The memory the bytes were built in is
+/// kept for a while for the next save. The saver waits for a save under way when it is
+/// destroyed, so nothing is cut short. GUI thread, but for the hook.
 class NoteSaver final : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +60,9 @@ public:
     /// marked already (the mark is cleared when finished() is sent).
     bool markFollowUp() { return !std::exchange(followUp_, true); }
 
-    /// Where a save is when the hook runs: its bytes built and the file not yet touched, or the
-    /// file replaced (or the write failed) and the GUI thread not yet told.
+    /// Where a save is when the hook runs: its bytes built and written beside the file, which is
+    /// not yet replaced, or the file replaced (or the write failed) and the GUI thread not yet
+    /// told.
     enum class Stage { built, written };
     /// Runs \a hook on the saver's thread at each Stage (tests hold or slow a save there). Set
     /// it while no save is under way.
@@ -75,6 +80,9 @@ private:
     std::optional<Result> done_; // set by the worker under lock_
     std::function<void(Stage)> hook_;
     bool followUp_ = false;
+    // Only the worker touches them while it runs.
+    NoteFileBuilder::Buffers buffers_;
+    QTimer dropBuffers_;
 };
 
 } // namespace tavrinol

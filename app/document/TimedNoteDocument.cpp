@@ -3,9 +3,8 @@
 #include "TimedNoteDocument.h"
 
 #include "NoteFile.h"
+#include "NoteFileBuilder.h"
 #include "StrictUtf8.h"
-#include "Utf8Buffer.h"
-#include "Utf8Encoder.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/PlainTextNote.h"
@@ -20,8 +19,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
-#include <thread>
 #include <utility>
 
 namespace tavrinol {
@@ -46,11 +43,6 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
            a.mediaTracks == b.mediaTracks && a.followedTrack == b.followedTrack &&
            a.extraHeaderLines == b.extraHeaderLines;
 }
-
-// At most what a line's stamp, the escape a line may need and its line break take in a file
-// (the longest stamp, a countdown with its time of day and zone, is about 45 bytes). A longer one
-// only makes the buffer grow.
-constexpr qsizetype mostStampBytes = 64;
 
 } // namespace
 
@@ -187,171 +179,48 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
 
 namespace {
 
-using FrozenLines = NoteEditorController::FrozenLines;
+// Joins the parts of a file's bytes.
+class JoiningSink final : public NoteFileBuilder::Sink {
+public:
+    std::vector<QByteArrayView> parts;
 
-// Writes lines \a first ..< \a first + \a count of \a lines into \a file with \a writer. With
-// \a scanned false, the lines are scanned for escapes as they are written, and the writing
-// gives up, returning false, at the first line that needs one. \a exact is and-ed with whether
-// each line reads back.
-bool writeLines(const FrozenLines &lines, std::int64_t first, std::int64_t count,
-                MarkdownNote::PieceWriter &writer, bool scanned, Utf8Buffer &file, bool &exact)
-{
-    bool complete = true;
-    std::u16string wide;
-    lines.forEachLine(
-        first, count,
-        [&](const FrozenLines::LineText &text, const std::optional<LineStamp> &stamp) {
-            if (text.isLatin1) {
-                // Most lines are their stamp and their text, written straight into the bytes.
-                bool lineExact = true;
-                char *const at =
-                    file.room(qsizetype(MarkdownNote::PieceWriter::directRoom(text.latin1.size())));
-                if (char *const end = writer.appendLatin1Line(at, text.latin1, stamp, lineExact)) {
-                    file.wrote(end);
-                    exact = lineExact && exact;
-                    return true;
-                }
-                wide.resize(text.latin1.size());
-                std::transform(text.latin1.begin(), text.latin1.end(), wide.begin(), [](char byte) {
-                    return char16_t(static_cast<unsigned char>(byte));
-                });
-            }
-            const std::u16string_view line = text.isLatin1 ? std::u16string_view(wide) : text.text;
-            if (!text.isLatin1) {
-                bool lineExact = true;
-                char *const at =
-                    file.room(qsizetype(MarkdownNote::PieceWriter::directRoom(line.size())));
-                if (char *const end = writer.appendUtf16Line(at, line, stamp, lineExact)) {
-                    file.wrote(end);
-                    exact = lineExact && exact;
-                    return true;
-                }
-            }
-            if (!scanned) {
-                writer.scanLine(line, stamp.has_value());
-                if (writer.needsEscapes()) {
-                    complete = false;
-                    return false;
-                }
-            }
-            exact = writer.appendLine(file.units, line, stamp) && exact;
-            file.takeWhenFull();
-            return true;
-        });
-    file.take();
-    return complete;
-}
-
-// A note this long has its lines built in slices on several threads.
-constexpr std::int64_t sliceUnits = 1 << 20;
-
-// The file's bytes for \a source, built by \a writer into one buffer, with the lines after a
-// first slice built by writers of their own on other threads when there are \a slices. With
-// \a scanned false, the lines are scanned for escapes as they are written (one pass), and the
-// build gives up, returning nothing, at a line that needs one: the header written before it did
-// not announce them; it gives up too, setting \a oneSlice, when the first slice does not begin
-// the note's text (the other slices took it as begun). \a exact is set as fileBytes() sets
-// readsBack.
-std::optional<QByteArray> buildFile(const TimedNoteDocument::SaveSource &source,
-                                    MarkdownNote::PieceWriter &writer, bool scanned, int slices,
-                                    bool &exact, bool &oneSlice)
-{
-    std::u16string header;
-    writer.appendHeader(header, source.header);
-    const FrozenLines &lines = source.lines;
-    // Room for the most the lines can take (three bytes a unit, the longest stamp a line); only
-    // lines continued by soft breaks can take more (each continuation is indented).
-    const auto most = [&](std::int64_t share) {
-        return qsizetype(3 * lines.length() / share) +
-               qsizetype(lines.count() / share) * mostStampBytes +
-               qsizetype(MarkdownNote::PieceWriter::directRoom(0));
-    };
-    const std::int64_t perSlice = lines.count() / slices;
-    Utf8Buffer file(Utf8Encoder::bound(header) + most(slices));
-    file.units = std::move(header);
-    file.take();
-    exact = true;
-
-    struct Slice {
-        MarkdownNote::PieceWriter writer;
-        std::optional<Utf8Buffer> file;
-        bool exact = true;
-        bool complete = true;
-    };
-    std::vector<Slice> rest(std::size_t(slices - 1));
-    std::vector<std::thread> workers;
-    for (int i = 1; i < slices; ++i) {
-        workers.emplace_back([&, i] {
-            Slice &slice = rest[std::size_t(i - 1)];
-            const std::int64_t first = perSlice * i;
-            const std::int64_t count = i + 1 == slices ? lines.count() - first : perSlice;
-            slice.writer.continueLines();
-            slice.file.emplace(most(slices));
-            slice.complete =
-                writeLines(lines, first, count, slice.writer, false, *slice.file, slice.exact);
-        });
+    bool take(QByteArrayView part) override
+    {
+        parts.push_back(part);
+        return true;
     }
-    bool complete =
-        writeLines(lines, 0, slices > 1 ? perSlice : lines.count(), writer, scanned, file, exact);
-    for (std::thread &worker : workers)
-        worker.join();
-    if (slices > 1 && complete && !writer.hasBegunText()) {
-        oneSlice = true;
-        return std::nullopt;
+    bool restart() override
+    {
+        parts.clear();
+        return true;
     }
-    for (Slice &slice : rest) {
-        complete = complete && slice.complete;
-        exact = exact && slice.exact;
-        if (!complete)
-            break;
-        const QByteArray bytes = slice.file->finish();
-        slice.file.reset();
-        char *const at = file.room(bytes.size());
-        std::memcpy(at, bytes.constData(), std::size_t(bytes.size()));
-        file.wrote(at + bytes.size());
-    }
-    if (!complete)
-        return std::nullopt;
-    writer.finish(file.units);
-    // A note of blank lines only is written as one empty line, which reads back as one.
-    exact = exact && file.units.empty();
-    return file.finish();
-}
+};
 
 } // namespace
 
 QByteArray TimedNoteDocument::fileBytes(const SaveSource &source, bool *readsBack)
 {
+    NoteFileBuilder::Buffers buffers;
+    JoiningSink sink;
     bool exact = true;
-    // Almost no note needs an escape, and the header says whether any line does: the lines are
-    // written in one pass that also looks for one, and only a note that needs one is scanned
-    // first and written again. A long note is built in slices on several threads.
-    const int slices = source.lines.length() < sliceUnits
-                           ? 1
-                           : int(std::clamp<std::int64_t>(
-                                 std::min<std::int64_t>(std::thread::hardware_concurrency(), 4), 1,
-                                 source.lines.count()));
-    std::optional<QByteArray> bytes;
-    bool oneSlice = false;
-    {
-        MarkdownNote::PieceWriter writer;
-        bytes = buildFile(source, writer, false, slices, exact, oneSlice);
-    }
-    if (!bytes && oneSlice) {
-        MarkdownNote::PieceWriter writer;
-        bytes = buildFile(source, writer, false, 1, exact, oneSlice);
-    }
-    if (!bytes) {
-        MarkdownNote::PieceWriter writer;
-        source.lines.forEach([&](std::u16string_view line, const std::optional<LineStamp> &stamp) {
-            writer.scanLine(line, stamp.has_value());
-            return !writer.needsEscapes();
-        });
-        bytes = buildFile(source, writer, true, 1, exact, oneSlice);
-    }
+    NoteFileBuilder::build(source, sink, buffers, exact);
     if (readsBack)
         *readsBack = exact;
-    return std::move(*bytes);
+    // A note built in one part is that part's buffer.
+    if (sink.parts.size() == 1 && !buffers.empty() &&
+        sink.parts.front().data() == buffers.front().constData()) {
+        QByteArray bytes = std::move(buffers.front());
+        bytes.truncate(sink.parts.front().size());
+        return bytes;
+    }
+    qsizetype size = 0;
+    for (const QByteArrayView part : sink.parts)
+        size += part.size();
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QByteArrayView part : sink.parts)
+        bytes.append(part);
+    return bytes;
 }
 
 const NoteSnapshot &TimedNoteDocument::blankSnapshot()

@@ -14,7 +14,8 @@ namespace tavrinol {
 /// goes through here. The bytes go to a temporary file beside the target, unbuffered so each
 /// failing write is seen with the system's reason (a full disk, a file-size limit), are flushed to
 /// disk and checked, and only then renamed over the target, and the rename is flushed too. A write
-/// that fails anywhere leaves the target as it was and no temporary file behind.
+/// that fails anywhere leaves the target as it was and no temporary file behind. AtomicFileStream
+/// does the same for bytes given in pieces.
 class AtomicFileWriter {
     Q_DECLARE_TR_FUNCTIONS(AtomicFileWriter)
 

@@ -12,6 +12,19 @@ Utf8Buffer::Utf8Buffer(qsizetype most) : bytes_(std::max<qsizetype>(most, 0), Qt
     units.reserve(flushUnits + 1024);
 }
 
+Utf8Buffer::Utf8Buffer(QByteArray &&reuse, qsizetype most) : bytes_(std::move(reuse))
+{
+    most = std::max<qsizetype>(most, 0);
+    // Growing within the capacity keeps the memory; a shared array would be copied first. New
+    // memory is taken with room to spare, so that a note that grew a little since fits again:
+    // the pages never written cost nothing.
+    if (bytes_.isDetached() && bytes_.capacity() >= most)
+        bytes_.resize(std::max(most, bytes_.capacity()));
+    else
+        bytes_ = QByteArray(most + most / 4, Qt::Uninitialized);
+    units.reserve(flushUnits + 1024);
+}
+
 void Utf8Buffer::take()
 {
     // Three bytes a unit at most: the exact size is counted only near the buffer's end.

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <string>
+#include <utility>
 
 namespace tavrinol {
 
@@ -18,6 +20,10 @@ public:
     /// would hold two copies of the file at once) unless more come: the system gives memory only
     /// to the pages written, so a generous estimate costs nothing.
     explicit Utf8Buffer(qsizetype most);
+    /// The same, written into the memory of \a reuse (its bytes are overwritten), which is taken
+    /// to room for \a most bytes only where it has less: memory a buffer wrote before costs no
+    /// page faults to write again.
+    Utf8Buffer(QByteArray &&reuse, qsizetype most);
 
     /// The UTF-16 units waiting to be encoded; append to it.
     std::u16string units;
@@ -43,6 +49,16 @@ public:
     void wrote(const char *end) { used_ = end - bytes_.constData(); }
     /// All the bytes, the waiting units taken first.
     QByteArray finish();
+    /// The bytes written so far, the waiting units taken first; valid until more are written
+    /// or the memory is released.
+    QByteArrayView written()
+    {
+        take();
+        return QByteArrayView(bytes_.constData(), used_);
+    }
+    /// Gives up the buffer's memory, for a later Utf8Buffer, with what written() gave still in
+    /// it (and valid while the array returned lives unchanged).
+    QByteArray release() { return std::move(bytes_); }
 
 private:
     void grow(qsizetype more);

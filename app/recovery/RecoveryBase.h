@@ -7,8 +7,10 @@
 namespace tavrinol {
 
 /// Names one generation of a note's recovery copy. Its edits are replayed over the note's own
-/// file when `fileHash` is set (the file as it was then: its size and BLAKE2b-256 hash, checked
-/// before anything is replayed over it), else over the full copy written with it. `lineCount`
+/// file when `fileHash` is set (the file as the program last read or saved it: its size and
+/// ContentHash; the store checks the file against them when it writes the copy, and names it by
+/// its BLAKE2b-256 hash on disk, which is checked before anything is replayed over it), else
+/// over the full copy written with it. `lineCount`
 /// and `textLength` (UTF-16 units, a line break counting one) describe the note as the editor
 /// held it at that point, so a base that reads back differently is never replayed over.
 struct RecoveryBase {

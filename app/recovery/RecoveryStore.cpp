@@ -11,6 +11,7 @@
 #include "tavrinol/PlainTextNote.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -34,12 +35,18 @@ const QLatin1String journalSuffix(".journal");
 const QLatin1String baseSuffix(".base");
 const QLatin1String asideFolder("damaged");
 
+// The hash a journal's base names its file by on disk: the same in every build, whatever the
+// running program compares contents with.
+QByteArray storedHashOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex();
+}
+
 // True when \a bytes are the file a journal's base names by its size and hash.
 bool holdsBase(const QByteArray &bytes, const QJsonObject &base)
 {
     return bytes.size() == base.value(QLatin1String("size")).toInteger(-1) &&
-           ContentHash::of(bytes).toHex() ==
-               base.value(QLatin1String("blake2b")).toString().toLatin1();
+           storedHashOf(bytes) == base.value(QLatin1String("blake2b")).toString().toLatin1();
 }
 
 // The note file at \a path, if it still holds the base a journal's edits apply to: the
@@ -263,14 +270,12 @@ bool RecoveryStore::writeBase(const QString &id, const QString &originalPath,
                        {QLatin1String("lines"), base.lineCount},
                        {QLatin1String("length"), base.textLength}};
     if (base.isFile())
-        object.insert(
-            QLatin1String("base"),
-            QJsonObject{{QLatin1String("size"), base.fileSize},
-                        {QLatin1String("blake2b"), QString::fromLatin1(base.fileHash.toHex())}});
+        object.insert(QLatin1String("base"),
+                      QJsonObject{{QLatin1String("size"), base.fileSize},
+                                  {QLatin1String("blake2b"),
+                                   QString::fromLatin1(keepBaseFile(id, originalPath, base))}});
     else
         object.insert(QLatin1String("text"), noteText);
-    if (base.isFile())
-        keepBaseFile(id, originalPath, base);
     if (!writeCopy(id, std::move(object)))
         return false;
     // The copy names its generation first, so a crash before the new journal is in place leaves
@@ -281,24 +286,30 @@ bool RecoveryStore::writeBase(const QString &id, const QString &originalPath,
         .isEmpty();
 }
 
-void RecoveryStore::keepBaseFile(const QString &id, const QString &originalPath,
-                                 const RecoveryBase &base)
+QByteArray RecoveryStore::keepBaseFile(const QString &id, const QString &originalPath,
+                                       const RecoveryBase &base)
 {
     // The journal's edits need their base back as it was: the note's file can be moved, deleted
     // or rewritten by another program before anyone reads the journal again. A copy of it is
     // kept beside the journal, taken only when it is still the very base (so a file changed
-    // since it was read is never taken for it).
+    // since it was read is never taken for it). The hash stored is of the bytes that were
+    // found to be the base, whether or not the copy could be written.
     if (!isValidId(id) || !ensureFolder())
-        return;
+        return {};
     const QString path = m_folder + QLatin1Char('/') + id + baseSuffix;
     const FileReader::Bytes file = FileReader::read(originalPath);
     if (file.contents && file.contents->size() == base.fileSize &&
-        ContentHash::of(*file.contents) == base.fileHash &&
-        AtomicFileWriter::write(path, *file.contents,
-                                QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            .isEmpty())
-        return;
-    QFile::remove(path); // of an older base: never replayed over, as its hash is not this one's
+        ContentHash::of(*file.contents) == base.fileHash) {
+        if (!AtomicFileWriter::write(path, *file.contents,
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                 .isEmpty())
+            QFile::remove(
+                path); // of an older base: never replayed over, as its hash is not this one's
+        return storedHashOf(*file.contents);
+    }
+    // The file is no longer the base: no hash is stored, so nothing is ever replayed over it.
+    QFile::remove(path);
+    return {};
 }
 
 bool RecoveryStore::append(const QString &id, const QString &generation, const QByteArray &records)

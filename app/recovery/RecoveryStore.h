@@ -94,8 +94,10 @@ public:
 
 private:
     bool ensureFolder();
-    // Keeps a copy of the note's file \a originalPath as "<id>.base" when it still is \a base.
-    void keepBaseFile(const QString &id, const QString &originalPath, const RecoveryBase &base);
+    // Keeps a copy of the note's file \a originalPath as "<id>.base" when it still is \a base,
+    // and returns the hash the copy's "base" names it by (hexadecimal); empty when it is not.
+    QByteArray keepBaseFile(const QString &id, const QString &originalPath,
+                            const RecoveryBase &base);
     // Moves the files of copy \a id into the damaged folder; returns that folder.
     QString setAside(const QString &id);
     QString entryPath(const QString &id) const;

@@ -43,6 +43,10 @@ void RecentNotes::add(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList paths = this->paths();
+    // Saving the note at the top again changes nothing: writing the settings file anyway would
+    // flush it to disk on the GUI thread after every save.
+    if (!paths.isEmpty() && paths.first() == absolute)
+        return;
     paths.removeAll(absolute);
     paths.prepend(absolute);
     store(paths.mid(0, capacity));

@@ -3,6 +3,7 @@
 // quit and a second save wait for it, a failed write is told as before, and the bytes are those
 // the whole-note writer gives.
 #include "AppTesting.h"
+#include "ContentHash.h"
 #include "DocumentManager.h"
 #include "FileLimits.h"
 #include "NoteSaver.h"
@@ -298,7 +299,9 @@ private slots:
 
     // The bytes a save writes are those the whole-note writer gives for the same note, and
     // "reads back" is only claimed where reading the file gives exactly the lines, for lines
-    // that test each rule of the file and for a long note of random lines.
+    // that test each rule of the file and for a long note of random lines. The saver, which
+    // writes a long note's parts as they are built (and starts again when a late line needs an
+    // escape), puts the same bytes in the file and tells their fingerprint.
     void bytesAreTheWholeNoteWritersBytes_data()
     {
         QTest::addColumn<std::vector<NoteSnapshot::Line>>("lines");
@@ -366,9 +369,9 @@ private slots:
 
         // Notes long enough to be built in slices on several threads: the slices joined, an
         // escape needed only near the end, and a first slice that does not begin the text.
-        const auto longNote = [&](std::size_t blank) {
+        const auto longNote = [&](std::size_t blank, int count = 32000) {
             std::vector<Line> lines(blank, Line(u"", std::nullopt));
-            for (int i = 0; i < 32000; ++i) {
+            for (int i = 0; i < count; ++i) {
                 std::u16string text = u"line " + QString::number(i).toStdU16String();
                 text += i % 3 == 0 ? u" naïve café Größe" : i % 3 == 1 ? u" → arrow" : u"";
                 text += i % 7 == 0 ? u"\u2028and more" : u"";
@@ -380,6 +383,7 @@ private slots:
             return lines;
         };
         QTest::newRow("long, in slices") << longNote(0) << true;
+        QTest::newRow("long, in many slices") << longNote(0, 96000) << true;
         std::vector<Line> lateEscape = longNote(0);
         lateEscape[lateEscape.size() - 10].text = u"[00:10:00.000] typed";
         lateEscape[lateEscape.size() - 10].stamp.reset();
@@ -409,6 +413,18 @@ private slots:
             QVERIFY2(same, "claims to read back, but does not");
         if (readsBack)
             QVERIFY(exact);
+
+        const QString file = path("saved.md");
+        writeFile(file, "what was there before, longer than some of the notes saved over it\n");
+        NoteSaver &saver = NoteSaver::of(document);
+        saver.start(file, document.saveSource(), document.revision());
+        const std::optional<NoteSaver::Result> result = saver.wait();
+        QVERIFY(result);
+        QCOMPARE(result->error, QString());
+        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(result->readsBack, exact);
+        QCOMPARE(result->written.size, bytes.size());
+        QCOMPARE(result->written.hash, ContentHash::of(bytes));
     }
 };
 

@@ -4,12 +4,15 @@
 #include "AppTesting.h"
 #include "DocumentManager.h"
 #include "Preferences.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <sys/stat.h>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -85,6 +88,26 @@ private slots:
         QCOMPARE(paths.size(), 10);
         QCOMPARE(paths.first(), folder_.filePath(QStringLiteral("n11.md")));
         QCOMPARE(paths.last(), folder_.filePath(QStringLiteral("n2.md")));
+    }
+
+    // Saving the note already at the top leaves the settings file as it is (it would be flushed
+    // to disk on the GUI thread after every save); another note is written as before.
+    void theNoteAtTheTopIsNotWrittenAgain()
+    {
+        const QString a = folder_.filePath(QStringLiteral("a.md"));
+        RecentNotes::shared().add(a);
+        const QString file = Settings::open()->fileName();
+        const auto inode = [&] {
+            struct stat info {};
+            return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+        };
+        const auto written = inode();
+        QVERIFY(written != 0);
+        RecentNotes::shared().add(a);
+        QCOMPARE(inode(), written);
+        RecentNotes::shared().add(folder_.filePath(QStringLiteral("b.md")));
+        QVERIFY(inode() != written);
+        QCOMPARE(RecentNotes::shared().paths().first(), folder_.filePath(QStringLiteral("b.md")));
     }
 
     void sameNamesShowTheirFolders()

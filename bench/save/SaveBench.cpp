@@ -5,12 +5,14 @@
 // timer, as DiskWatchBench does), the time until the file on disk was replaced (another thread
 // watches its inode), the time until the window showed the note unmodified, and, over a second
 // save with nothing else measuring, the CPU time of the whole process (all threads) until the
-// window showed it saved. Prints each run and the medians. Offscreen.
-#include "AtomicFileWriter.h"
+// window showed it saved, and the GUI thread's share of it. Prints each run and the medians, then
+// the parts of a save timed one by one. Offscreen.
+#include "AtomicFileStream.h"
+#include "ContentHash.h"
 #include "DialogPrompts.h"
-#include "DiskChangeMonitor.h"
 #include "DocumentManager.h"
 #include "HeapTuning.h"
+#include "NoteFileBuilder.h"
 #include "NoteWindow.h"
 #include "TimedNoteDocument.h"
 
@@ -42,10 +44,10 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double cpuMilliseconds()
+double cpuMilliseconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto ms = [](const timeval &t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
@@ -73,6 +75,7 @@ struct Run {
     double replaced = 0; // ms until the file's inode changed
     double shown = 0;    // ms until the window showed the note unmodified
     double cpu = 0;      // ms of CPU, all threads, until then
+    double guiCpu = 0;   // ms of it on the GUI thread
 };
 
 } // namespace
@@ -158,6 +161,7 @@ int main(int argc, char *argv[])
         runUntil([&] { return window->isWindowModified(); });
         runUntil([] { return false; }, 300);
         const double cpuBefore = cpuMilliseconds();
+        const double guiBefore = cpuMilliseconds(RUSAGE_THREAD);
         emit window->saveRequested();
         QEventLoop quiet;
         QTimer check;
@@ -170,11 +174,12 @@ int main(int argc, char *argv[])
         if (window->isWindowModified())
             quiet.exec();
         result.cpu = cpuMilliseconds() - cpuBefore;
+        result.guiCpu = cpuMilliseconds(RUSAGE_THREAD) - guiBefore;
         results.push_back(result);
         std::printf("run %d: request %.1f ms, longest turn %.1f ms, file replaced %.1f ms, "
-                    "shown saved %.1f ms, CPU %.1f ms\n",
+                    "shown saved %.1f ms, CPU %.1f ms (GUI thread %.1f ms)\n",
                     run + 1, result.request, result.longest, result.replaced, result.shown,
-                    result.cpu);
+                    result.cpu, result.guiCpu);
     }
     const auto medianOf = [&](double Run::*field) {
         std::vector<double> values;
@@ -183,32 +188,62 @@ int main(int argc, char *argv[])
         return median(values);
     };
     std::printf("median: request %.1f ms, longest turn %.1f ms, file replaced %.1f ms, "
-                "shown saved %.1f ms, CPU %.1f ms\n",
+                "shown saved %.1f ms, CPU %.1f ms (GUI thread %.1f ms)\n",
                 medianOf(&Run::request), medianOf(&Run::longest), medianOf(&Run::replaced),
-                medianOf(&Run::shown), medianOf(&Run::cpu));
+                medianOf(&Run::shown), medianOf(&Run::cpu), medianOf(&Run::guiCpu));
 
-    // Where a save's time goes, each part timed on its own (median of the runs): taking the
-    // note, building its bytes, writing them (AtomicFileWriter, with its flushes) and
-    // fingerprinting them for the disk watch.
-    std::vector<double> take, build, write, hash;
+    // Where a save's time goes, each part timed on its own (median of the runs), wall and CPU
+    // (all threads): taking the note, building its bytes (NoteFileBuilder, into memory kept
+    // from the run before, as the saver does), writing them (AtomicFileStream, part by part,
+    // with its flushes) and fingerprinting them for the disk watch.
+    struct Collect final : NoteFileBuilder::Sink {
+        std::vector<QByteArrayView> parts;
+        bool take(QByteArrayView part) override
+        {
+            parts.push_back(part);
+            return true;
+        }
+        bool restart() override
+        {
+            parts.clear();
+            return true;
+        }
+    };
+    NoteFileBuilder::Buffers buffers;
+    std::vector<double> take, build, buildCpu, write, writeCpu, hash;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer part;
         part.start();
         const TimedNoteDocument::SaveSource source = window->document().saveSource();
         take.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        Collect parts;
+        bool readsBack = false;
+        double cpu = cpuMilliseconds();
         part.restart();
-        const QByteArray bytes = TimedNoteDocument::fileBytes(source);
+        NoteFileBuilder::build(source, parts, buffers, readsBack);
         build.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        buildCpu.push_back(cpuMilliseconds() - cpu);
+        cpu = cpuMilliseconds();
         part.restart();
-        AtomicFileWriter::write(path, bytes);
+        {
+            AtomicFileStream file(path);
+            for (const QByteArrayView bytes : parts.parts)
+                file.append(bytes);
+            file.commit();
+        }
         write.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
+        writeCpu.push_back(cpuMilliseconds() - cpu);
         part.restart();
-        DiskChangeMonitor::fingerprint(bytes);
+        ContentHash hasher;
+        for (const QByteArrayView bytes : parts.parts)
+            hasher.add(bytes);
+        hasher.result();
         hash.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
     }
-    std::printf("parts (median): take %.2f ms, build bytes %.1f ms, write %.1f ms, "
-                "fingerprint %.1f ms\n",
-                median(take), median(build), median(write), median(hash));
+    std::printf("parts (median): take %.2f ms, build bytes %.1f ms (CPU %.1f ms), write %.1f ms "
+                "(CPU %.1f ms), fingerprint %.1f ms\n",
+                median(take), median(build), median(buildCpu), median(write), median(writeCpu),
+                median(hash));
     window->close();
     return 0;
 }

@@ -402,17 +402,20 @@ public:
         if constexpr (sizeof(Unit) == 2) {
             // A soft break makes continuation lines, and a surrogate's encoding depends on its
             // pair: such lines take the usual way.
-            // The rest is what readsBackUnchanged() looks for, in the same pass.
-            exact = true;
+            // The rest is what readsBackUnchanged() looks for, in the same pass (in a local:
+            // \a exact could be any byte the output may alias, and was read and written back
+            // for every unit).
+            bool unchanged = true;
             for (const Unit c : text) {
                 if (c < 0x2000) {
-                    exact = exact && c != u'\r' && c != u'\n';
+                    unchanged = unchanged && c != u'\r' && c != u'\n';
                 } else if (c == softLineBreak || (c >= 0xD800 && c <= 0xDFFF)) {
                     return nullptr;
                 } else if (c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
-                    exact = false;
+                    unchanged = false;
                 }
             }
+            exact = unchanged;
         } else {
             // A carriage return inside the line is kept, but reads back as a line's end.
             exact = std::memchr(text.data(), '\r', text.size()) == nullptr;

@@ -1,5 +1,7 @@
-// Tests of AtomicFileWriter: a file is replaced whole or not at all, also on a full file system.
+// Tests of AtomicFileWriter and AtomicFileStream: a file is replaced whole or not at all, also on
+// a full file system, and a stream replaces it only with what it holds when committed.
 #include "AtomicFileWriter.h"
+#include "AtomicFileStream.h"
 #include "LimitedFolder.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using tavrinol::AtomicFileStream;
 using tavrinol::AtomicFileWriter;
 using tavrinol::testing::LimitedFolder;
 
@@ -63,6 +66,37 @@ private slots:
         QCOMPARE(entries(folder.path()), QStringList{"note.md"});
     }
 
+    // A stream writes beside the file and replaces it only at commit(), with the pieces given
+    // since the last restart(); a stream given up on leaves the file and no temporary file.
+    void streamReplacesTheFileWithItsPiecesOnCommit()
+    {
+        QTemporaryDir folder;
+        const QString note = folder.filePath("note.md");
+        writeFile(note, "old\n");
+        {
+            AtomicFileStream file(note);
+            QCOMPARE(file.error(), QString());
+            // Pieces large enough to be handed to the disk on the way.
+            const QByteArray large(300 * 1024, 'a');
+            QVERIFY(file.append(large));
+            QVERIFY(file.append("begun wrongly\n"));
+            QCOMPARE(readFile(note), QByteArray("old\n"));
+            QVERIFY(file.restart());
+            QVERIFY(file.append("first "));
+            QVERIFY(file.append(large.left(5)));
+            QVERIFY(file.append("\n"));
+            QCOMPARE(readFile(note), QByteArray("old\n"));
+            QCOMPARE(file.commit(), QString());
+        }
+        QCOMPARE(readFile(note), QByteArray("first aaaaa\n"));
+        {
+            AtomicFileStream file(note);
+            QVERIFY(file.append("never committed\n"));
+        }
+        QCOMPARE(readFile(note), QByteArray("first aaaaa\n"));
+        QCOMPARE(entries(folder.path()), QStringList{"note.md"});
+    }
+
     // What is in the way stays as it is; nothing is written beside what a link points to.
     void leavesWhatIsNotAFileAlone_data()
     {
@@ -105,19 +139,37 @@ private slots:
     void fullFileSystemKeepsTheOldFile_data()
     {
         QTest::addColumn<QByteArray>("old"); // null: no file before
-        QTest::newRow("over a file") << QByteArray("the last good copy\n");
-        QTest::newRow("a new file") << QByteArray();
+        QTest::addColumn<bool>("inPieces");  // through a stream, the full disk met midway
+        QTest::newRow("over a file") << QByteArray("the last good copy\n") << false;
+        QTest::newRow("a new file") << QByteArray() << false;
+        QTest::newRow("over a file, in pieces") << QByteArray("the last good copy\n") << true;
     }
     void fullFileSystemKeepsTheOldFile()
     {
         QFETCH(QByteArray, old);
+        QFETCH(bool, inPieces);
         LimitedFolder folder;
         qInfo("limited by %s", folder.how());
         const QString note = folder.filePath("note.md");
         if (!old.isNull())
             writeFile(note, old);
 
-        const QString reason = AtomicFileWriter::write(note, LimitedFolder::tooMuch());
+        QString reason;
+        if (inPieces) {
+            AtomicFileStream file(note);
+            const QByteArray piece =
+                LimitedFolder::tooMuch().left(LimitedFolder::tooMuch().size() / 8);
+            int written = 0;
+            while (written < 8 && file.append(piece))
+                ++written;
+            // The pieces that fit went in; the one that did not stops the stream for good.
+            QVERIFY(written < 8);
+            QVERIFY(!file.append("more"));
+            reason = file.commit();
+            QCOMPARE(reason, file.error());
+        } else {
+            reason = AtomicFileWriter::write(note, LimitedFolder::tooMuch());
+        }
         QVERIFY(!reason.isEmpty());
         QVERIFY2(reason.contains("space") || reason.contains("too large"), qPrintable(reason));
         if (old.isNull())

@@ -1,5 +1,6 @@
 // RecoveryStore: folder lookup, atomic copies, and which copies count as left over.
 #include "RecoveryStore.h"
+#include "ContentHash.h"
 #include "LimitedFolder.h"
 #include "RecoveryJournal.h"
 #include "RecoveryRunLock.h"
@@ -308,7 +309,7 @@ RecoveryBase fileBase(const QString &generation, const QByteArray &bytes = fileB
     RecoveryBase base;
     base.generation = generation;
     base.fileSize = bytes.size();
-    base.fileHash = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    base.fileHash = ContentHash::of(bytes);
     base.lineCount = 2;
     base.textLength = 12;
     return base;
@@ -381,6 +382,17 @@ void RecoveryStoreTest::journalIsReplayedOverItsBase()
         QVERIFY(store.writeBase(id, original, base, overFile ? QString() : fileBytes));
         QVERIFY(store.append(id, "g1", twoEdits()));
         QCOMPARE(store.read(id)->text.contains("third"), true);
+    }
+    if (overFile) {
+        // The copy names the file by its BLAKE2b-256, whatever hash the program compares
+        // contents with, so that every build reads it alike.
+        QFile copy(dir.filePath("recovery/" + id + ".json"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QJsonObject stored =
+            QJsonDocument::fromJson(copy.readAll()).object().value("base").toObject();
+        QCOMPARE(stored.value("blake2b").toString().toLatin1(),
+                 QCryptographicHash::hash(fileBytes, QCryptographicHash::Blake2b_256).toHex());
+        QCOMPARE(stored.value("size").toInteger(), fileBytes.size());
     }
     const QList<RecoveryEntry> entries = RecoveryStore(dir.filePath("recovery")).leftovers();
     QCOMPARE(entries.size(), 1);
