@@ -248,6 +248,15 @@ private slots:
         QVERIFY(due);
         QVERIFY2(*due <= next && *due >= next - std::chrono::milliseconds(100),
                  qPrintable(QStringLiteral("%1 of %2").arg(due->count()).arg(next.count())));
+        // The third segment shows media-position mode, chosen here or from the Timer menu (the
+        // picker showed Countdown pressed in it).
+        picker->mediaSegment()->click();
+        QCOMPARE(editor.stampMode(), StampMode::media);
+        QVERIFY(picker->mediaSegment()->isChecked());
+        editor.setStampMode(StampMode::clock);
+        QVERIFY(picker->clockSegment()->isChecked());
+        editor.setStampMode(StampMode::media);
+        QVERIFY(picker->mediaSegment()->isChecked() && !picker->countdownSegment()->isChecked());
         picker->countdownSegment()->click();
         QVERIFY(!window->stampClock()->wallClock()->nextRefresh());
         // Each segment keeps its own tooltip, whichever is chosen (both showed the chosen one's).

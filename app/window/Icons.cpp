@@ -69,6 +69,15 @@ QIcon Icons::clock()
     });
 }
 
+QIcon Icons::media()
+{
+    return themed("video-x-generic", [](QPainter &p) {
+        p.drawRoundedRect(QRectF(4, 7, 24, 18), 2.5, 2.5);
+        fillWithInk(p);
+        p.drawPolygon(QPolygonF({QPointF(13, 11.5), QPointF(21, 16), QPointF(13, 20.5)}));
+    });
+}
+
 QIcon Icons::play()
 {
     return themed("media-playback-start", [](QPainter &p) {

@@ -12,6 +12,8 @@ struct Icons {
     static QIcon timer();
     /// A clock face: the time of day.
     static QIcon clock();
+    /// A film frame with a play mark: the position of the media the note follows.
+    static QIcon media();
     /// A right-pointing triangle: start or resume.
     static QIcon play();
     /// Two bars: pause.
