@@ -198,7 +198,7 @@ void MediaFollowingTest::keysSteerThePlayerFromTheText()
     // Resuming goes back a little, so the words the pause cut off are heard again.
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(source()->isPlaying());
-    QTRY_VERIFY2(std::abs(theirs() - (paused - MediaFollower::defaultRewind)) < 0.3,
+    QTRY_VERIFY2(std::abs(theirs() - (paused - PlaybackSettings::defaultRewind)) < 0.3,
                  qPrintable(QString("paused at %1 s, resumed at %2 s").arg(paused).arg(theirs())));
 
     QTest::qWait(300);
