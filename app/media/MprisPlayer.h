@@ -33,6 +33,9 @@ public:
     /// this long after it, and once more this much later.
     static constexpr int firstSettleMs = 300;
     static constexpr int secondSettleMs = 1500;
+    /// A rate asked for and not yet taken is read again this long after, before it counts as
+    /// refused.
+    static constexpr int rateCheckRetryMs = 500;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;
@@ -64,8 +67,14 @@ public:
 private:
     using Reply = std::function<void(const QDBusMessage &)>;
     /// Sends \a message; \a onReply gets the answer, unless the player changed hands meanwhile.
-    /// A failure is reported as \a what failing, unless \a quiet.
-    void call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet = false);
+    /// A failure is reported as \a what failing, unless \a quiet; an error answer (not a
+    /// silence) is reported as \a refusal with the player's reason when one is given.
+    void call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet = false,
+              const QString &refusal = QString());
+    /// Reads the rate back after asking for \a asked, and says so when the player kept another;
+    /// \a retries: how many more reads a while later, for players that take a moment.
+    void checkRate(double asked, int retries);
+    QString rateRefusal(double rate) const;
     QDBusMessage playerMethod(const QString &method) const;
     void readAll();
     void readPosition();
@@ -94,8 +103,9 @@ private:
     QString title_;
     QString url_;
     QString trackId_;
-    double minimumRate_ = 1.0;
-    double maximumRate_ = 1.0;
+    /// The rates the player says it plays; unknown when it does not say.
+    std::optional<double> minimumRate_;
+    std::optional<double> maximumRate_;
     bool canSeek_ = false;
     bool canControl_ = false;
     bool available_ = false;

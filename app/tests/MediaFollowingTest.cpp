@@ -3,6 +3,9 @@
 // a player that quits leaves the stamps taken and stamps no more lines until it returns.
 #include "AppTesting.h"
 #include "CommandShortcuts.h"
+#include "DocumentManager.h"
+#include "FakeMediaSource.h"
+#include "FakeMprisPlayer.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaSource.h"
@@ -11,6 +14,7 @@
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
+#include "StatusBar.h"
 #include "TimedNoteDocument.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
@@ -39,6 +43,8 @@ namespace {
 /// off by far more than this.
 constexpr double tolerance = 0.2;
 
+const QString fakeService = QStringLiteral("org.mpris.MediaPlayer2.fake");
+
 bool makeTone(const QString &path)
 {
     QProcess ffmpeg;
@@ -64,11 +70,15 @@ private slots:
     void aLineSeeksThePlayer();
     void playerThatQuitsStampsNoMore();
     void followsAPlayerByName();
+    void playerSeeksAndChangesTrackUnderTheNote();
+    void aRefusedRateIsShown();
+    void aHungPlayerNeverHoldsTheWindow();
+    void aSourceChosenWhileTheNoteLoads();
     void followIsGreyedOutWithoutBus();
 
 private:
-    // A shown window with the text focused, following mpv playing the tone.
-    bool openFollowing();
+    // A shown window with the text focused, following mpv playing the tone (or \a files).
+    bool openFollowing(const QStringList &files = {});
     NoteEditorController &editor() const { return window_->document().session().editor(); }
     MediaSource *source() const { return window_->mediaMenu() ? follower()->source() : nullptr; }
     MediaFollower *follower() const { return window_->findChild<MediaFollower *>(); }
@@ -105,6 +115,7 @@ private:
     std::unique_ptr<SessionBus> bus_;
     QTemporaryDir dir_;
     QString tone_;
+    QString second_;
     ManualEnvironment time_;
     std::unique_ptr<MprisTestPlayer> mpv_;
     std::unique_ptr<NoteWindow> window_;
@@ -119,6 +130,8 @@ void MediaFollowingTest::initTestCase()
     QVERIFY2(bus_->error().isEmpty(), qPrintable(bus_->error()));
     tone_ = dir_.filePath(QStringLiteral("talk.wav"));
     QVERIFY(makeTone(tone_));
+    second_ = dir_.filePath(QStringLiteral("second.wav"));
+    QVERIFY(makeTone(second_));
 }
 
 void MediaFollowingTest::cleanup()
@@ -127,9 +140,9 @@ void MediaFollowingTest::cleanup()
     mpv_.reset();
 }
 
-bool MediaFollowingTest::openFollowing()
+bool MediaFollowingTest::openFollowing(const QStringList &files)
 {
-    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    mpv_ = std::make_unique<MprisTestPlayer>(files.isEmpty() ? QStringList{tone_} : files);
     if (!waitForService(QDBusConnection::sessionBus(), MprisTestPlayer::service))
         return false;
     window_ = time_.newWindow();
@@ -317,6 +330,135 @@ void MediaFollowingTest::followsAPlayerByName()
     QVERIFY(!window_->mediaMenu()->playPauseAction()->isEnabled());
     editor().appendText(u"after");
     QCOMPARE(editor().stamp(0), std::nullopt);
+}
+
+// The user seeks in the player, then it moves to the next track, while the note is typed: each
+// next line is stamped where the player is now, not where it was.
+void MediaFollowingTest::playerSeeksAndChangesTrackUnderTheNote()
+{
+    QVERIFY(openFollowing({tone_, second_}));
+    TimedTextView *view = editor().textView();
+    QTest::keyClicks(view, QStringLiteral("start"));
+    QVERIFY(mediaStamp(0) && *mediaStamp(0) < 10);
+
+    QDBusMessage seek = QDBusMessage::createMethodCall(
+        MprisTestPlayer::service, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"));
+    seek << qlonglong(30'000'000);
+    QCOMPARE(QDBusConnection::sessionBus().call(seek).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(source()->position().value_or(0) > 29);
+    QTest::keyClick(view, Qt::Key_Return);
+    const double before = theirs();
+    QTest::keyClicks(view, QStringLiteral("after the seek"));
+    const double after = theirs();
+    QVERIFY(mediaStamp(1));
+    QVERIFY2(*mediaStamp(1) >= before - tolerance && *mediaStamp(1) <= after + tolerance,
+             qPrintable(QString("stamped at %1 s, player at %2..%3 s")
+                            .arg(*mediaStamp(1))
+                            .arg(before)
+                            .arg(after)));
+
+    QVERIFY(callPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service,
+                       QStringLiteral("Next")));
+    QTRY_VERIFY(source()->trackKey().endsWith(QStringLiteral("second.wav")) &&
+                source()->position());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("next track"));
+    QVERIFY2(mediaStamp(2) && *mediaStamp(2) < 5,
+             qPrintable(QString::number(mediaStamp(2).value_or(-1))));
+    QVERIFY(*mediaStamp(1) > 29);
+}
+
+// A player whose range stops at 1× refuses Faster; the status bar says so, the rate stays.
+void MediaFollowingTest::aRefusedRateIsShown()
+{
+    FakeMprisPlayer fake(bus_->connect(QStringLiteral("fake-rate")), fakeService);
+    QVERIFY(fake.isRegistered());
+    fake.setPlayer({{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+                    {QStringLiteral("Position"), qlonglong(3'000'000)},
+                    {QStringLiteral("Rate"), 1.0},
+                    {QStringLiteral("MinimumRate"), 1.0},
+                    {QStringLiteral("MaximumRate"), 1.0},
+                    {QStringLiteral("CanControl"), true}});
+    window_ = time_.newWindow();
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), fakeService);
+    QTRY_VERIFY(source()->isAvailable());
+    window_->mediaMenu()->fasterAction()->trigger();
+    QCOMPARE(window_->noteStatusBar()->noticeText(),
+             QStringLiteral("Fake Player does not play at 1.25×."));
+    QCOMPARE(source()->rate(), 1.0);
+    QVERIFY(!fake.calls().contains(QStringLiteral("Set")));
+}
+
+// A player that keeps its name on the bus and answers nothing (stopped, as one that hangs): the
+// keys return before any answer, the failure is said once the call's time runs out, and
+// following it anew waits for nothing either. It goes on once the player answers again.
+void MediaFollowingTest::aHungPlayerNeverHoldsTheWindow()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    auto *player = qobject_cast<MprisPlayer *>(source());
+    QVERIFY(player);
+    player->setCallTimeout(500);
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    mpv_->suspend(true);
+    QTest::keyClick(view, Qt::Key_F8);
+    // A call that waited for the answer would have failed by now.
+    QCOMPARE(notices.size(), 0);
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("mpv did not answer."));
+    QTest::keyClicks(view, QStringLiteral("typed meanwhile"));
+    QCOMPARE(view->document()->toRawText(), QStringLiteral("typed meanwhile"));
+
+    // Followed anew while it hangs: nothing to stamp with until it answers.
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("while hung"));
+    QCOMPARE(editor().stamp(1), std::nullopt);
+    mpv_->suspend(false);
+    QTRY_VERIFY_WITH_TIMEOUT(source()->isAvailable() && source()->position(), 10000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("answered"));
+    QVERIFY(mediaStamp(2));
+}
+
+// A source chosen while a long note is still read: the note comes in whole, in media-position
+// stamps, with the line typed meanwhile stamped at the source's position of that moment.
+void MediaFollowingTest::aSourceChosenWhileTheNoteLoads()
+{
+    ScriptedPrompts prompts;
+    DocumentManager manager(prompts, time_.environment());
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i)
+        bytes += "line " + QByteArray::number(i) + " of a long lecture, with some words in it\n";
+    const QString path = dir_.filePath(QStringLiteral("long.md"));
+    writeFile(path, bytes);
+    NoteWindow *window = manager.openFile(path);
+    QVERIFY(window);
+    QVERIFY(window->document().isReading());
+    auto fake = std::make_unique<FakeMediaSource>();
+    fake->at = 42.5;
+    FakeMediaSource *followed = fake.get();
+    window->mediaMenu()->follower().follow(std::move(fake));
+    editorOf(window).setStampMode(StampMode::media);
+    TimedTextView *view = editorOf(window).textView();
+    // A line of its own above the first.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClicks(view, QStringLiteral("typed early"));
+    followed->at = 99.0;
+    QVERIFY(QTest::qWaitFor(
+        [window] { return !window->document().isReading() && !editorOf(window).isLoading(); },
+        60000));
+    NoteEditorController &loaded = editorOf(window);
+    QCOMPARE(loaded.stampMode(), StampMode::media);
+    QCOMPARE(loaded.lines().size(), std::size_t(30001));
+    const auto stamp = loaded.stamp(0);
+    QVERIFY(stamp && stamp->kind == StampMode::media);
+    QCOMPARE(stamp->mediaPosition, std::optional<double>(42.5));
+    QCOMPARE(loaded.lines()[1].text,
+             std::u16string(u"line 0 of a long lecture, with some words in it"));
+    QVERIFY(window->mediaMenu()->follower().source());
 }
 
 void MediaFollowingTest::followIsGreyedOutWithoutBus()
