@@ -17,6 +17,8 @@
 #include "StatusBar.h"
 #include "TimedNoteDocument.h"
 
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -74,6 +76,7 @@ private slots:
     void aRefusedRateIsShown();
     void aHungPlayerNeverHoldsTheWindow();
     void aSourceChosenWhileTheNoteLoads();
+    void aThreeHourVideo();
     void followIsGreyedOutWithoutBus();
 
 private:
@@ -461,6 +464,33 @@ void MediaFollowingTest::aSourceChosenWhileTheNoteLoads()
     QVERIFY(window->mediaMenu()->follower().source());
 }
 
+// Three hours into a long video: the toolbar and the stamp carry the hours, and the note reads
+// back with the same position.
+void MediaFollowingTest::aThreeHourVideo()
+{
+    FakeMprisPlayer fake(bus_->connect(QStringLiteral("fake-long")), fakeService);
+    QVERIFY(fake.isRegistered());
+    fake.setPlayer({{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")},
+                    {QStringLiteral("Position"), qlonglong(10'799'250'000)},
+                    {QStringLiteral("CanControl"), true},
+                    {QStringLiteral("Metadata"),
+                     QVariantMap{{QStringLiteral("mpris:length"), qlonglong(10'800'000'000)},
+                                 {QStringLiteral("xesam:title"), QStringLiteral("Long talk")}}}});
+    window_ = time_.newWindow();
+    window_->show();
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), fakeService);
+    QTRY_VERIFY(source()->isAvailable() && source()->position());
+    QCOMPARE(shown(), QStringLiteral("Fake Player: Long talk · 02:59:59"));
+    editor().appendText(u"near the end");
+    QCOMPARE(mediaStamp(0), std::optional<double>(10799.25));
+    const QByteArray saved = window_->document().fileBytes();
+    QVERIFY2(saved.contains("[media 02:59:59.250"), saved.constData());
+    const NoteSnapshot read = MarkdownNote::snapshot(CoreText::view(QString::fromUtf8(saved)));
+    QCOMPARE(read.lines.size(), std::size_t(1));
+    QVERIFY(read.lines[0].stamp && read.lines[0].stamp->kind == StampMode::media);
+    QCOMPARE(read.lines[0].stamp->mediaPosition, std::optional<double>(10799.25));
+}
+
 void MediaFollowingTest::followIsGreyedOutWithoutBus()
 {
     if (!qEnvironmentVariableIsSet("TAVRINOL_TEST_NO_BUS"))
@@ -473,6 +503,13 @@ void MediaFollowingTest::followIsGreyedOutWithoutBus()
     QVERIFY2(menu->followPlayerAction()->toolTip().startsWith(QStringLiteral("No session bus")),
              qPrintable(menu->followPlayerAction()->toolTip()));
     QVERIFY(!menu->playPauseAction()->isEnabled());
+    // As `--follow-player mpv` asks: the reason, not a player said to be missing.
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    menu->followPlayerNamed(QStringLiteral("mpv"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().startsWith(QStringLiteral("No session bus")),
+             qPrintable(notices.at(0).at(0).toString()));
+    QCOMPARE(follower()->source(), nullptr);
 }
 
 TAVRINOL_TEST_MAIN(MediaFollowingTest)
