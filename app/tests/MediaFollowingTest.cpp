@@ -6,6 +6,7 @@
 #include "DocumentManager.h"
 #include "FakeMediaSource.h"
 #include "FakeMprisPlayer.h"
+#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaSource.h"
@@ -14,8 +15,10 @@
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
+#include "StampClock.h"
 #include "StatusBar.h"
 #include "TimedNoteDocument.h"
+#include "TimerClock.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/editor/CoreText.h"
@@ -25,11 +28,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -77,6 +82,7 @@ private slots:
     void aHungPlayerNeverHoldsTheWindow();
     void aSourceChosenWhileTheNoteLoads();
     void aThreeHourVideo();
+    void mediaModeShowsTheSourceAsTheClock();
     void followIsGreyedOutWithoutBus();
 
 private:
@@ -188,7 +194,7 @@ void MediaFollowingTest::linesCarryThePlayersPosition()
     }
     // The window says what it follows, and where the player is.
     QVERIFY2(
-        QRegularExpression(QStringLiteral("^mpv: .+ · 00:00:\\d\\d$")).match(shown()).hasMatch(),
+        QRegularExpression(QStringLiteral("^mpv: .+\n00:00:\\d\\d$")).match(shown()).hasMatch(),
         qPrintable(shown()));
     // The note's file holds them, and reads back with them.
     bool readsBack = false;
@@ -480,7 +486,7 @@ void MediaFollowingTest::aThreeHourVideo()
     window_->show();
     window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), fakeService);
     QTRY_VERIFY(source()->isAvailable() && source()->position());
-    QCOMPARE(shown(), QStringLiteral("Fake Player: Long talk · 02:59:59"));
+    QCOMPARE(shown(), QStringLiteral("Fake Player: Long talk\n02:59:59"));
     editor().appendText(u"near the end");
     QCOMPARE(mediaStamp(0), std::optional<double>(10799.25));
     const QByteArray saved = window_->document().fileBytes();
@@ -489,6 +495,58 @@ void MediaFollowingTest::aThreeHourVideo()
     QCOMPARE(read.lines.size(), std::size_t(1));
     QVERIFY(read.lines[0].stamp && read.lines[0].stamp->kind == StampMode::media);
     QCOMPARE(read.lines[0].stamp->mediaPosition, std::optional<double>(10799.25));
+}
+
+// In media-position mode the toolbar's clock is the source's: its transport buttons and what it
+// plays, where; the countdown's controls stay beside it. Nothing followed, it says how to follow.
+void MediaFollowingTest::mediaModeShowsTheSourceAsTheClock()
+{
+    window_ = time_.newWindow();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    auto *clock = window_->findChild<MediaClock *>();
+    QVERIFY(clock);
+    QVERIFY(!clock->isVisible());
+    QVERIFY(window_->stampClock()->isVisible());
+
+    editor().setStampMode(StampMode::media);
+    // The toolbar shows and hides its widgets when it lays itself out.
+    QTRY_VERIFY(clock->isVisible());
+    QVERIFY(clock->hint()->isVisible());
+    QVERIFY(!clock->backButton()->isEnabled());
+    QVERIFY(window_->stampClock()->timerClock()->isVisible());
+
+    auto fake = std::make_unique<FakeMediaSource>();
+    FakeMediaSource *followed = fake.get();
+    fake->at = 75.0;
+    fake->speed = 1.5;
+    follower()->follow(std::move(fake));
+    QVERIFY(!clock->hint()->isVisible());
+    QCOMPARE(shown(), QStringLiteral("Fake: Fake track\n00:01:15 · 1.5×"));
+    // The label sits inside the clock, before the countdown's controls.
+    QVERIFY(clock->statusLabel()->isVisible());
+    QVERIFY(clock->x() < window_->stampClock()->x());
+    QVERIFY(window_->stampClock()->timerClock()->isVisible());
+    // A long title is cut short; the tooltip holds it whole.
+    followed->title = QString(200, QLatin1Char('x'));
+    emit followed->changed();
+    QVERIFY(shown().contains(QStringLiteral("…")));
+    QCOMPARE(clock->statusLabel()->toolTip(), QStringLiteral("Fake: ") + followed->title);
+    QVERIFY(clock->width() < window_->width() / 2);
+    QTRY_VERIFY(window_->stampClock()->timerClock()->isVisible());
+
+    clock->backButton()->click();
+    clock->forwardButton()->click();
+    clock->playPauseButton()->click();
+    QCOMPARE(followed->calls, (QStringList{"seekBy -5", "seekBy 5", "seek 73", "play"}));
+
+    // Following a source in countdown mode shows it too; letting it go there hides it.
+    editor().setStampMode(StampMode::countdown);
+    QTest::qWait(50);
+    QVERIFY(clock->isVisible());
+    follower()->follow(nullptr);
+    QTRY_VERIFY(!clock->isVisible());
+    QVERIFY(window_->stampClock()->isVisible());
 }
 
 void MediaFollowingTest::followIsGreyedOutWithoutBus()

@@ -16,9 +16,9 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
+#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
-#include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -346,7 +346,7 @@ void NoteWindow::buildMenus()
     connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
     connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
-    toolBar_->addWidget(new MediaStatusLabel(*media, toolBar_));
+    MediaClock::addTo(*toolBar_, *stampClock_, *media, document_->session().editor());
     menuBar()->addMenu(mediaMenu_);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
