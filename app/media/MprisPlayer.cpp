@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace tavrinol {
 
@@ -43,7 +45,7 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
     settle_->setSingleShot(true);
     connect(settle_, &QTimer::timeout, this, [this] {
         if (available_)
-            readPosition();
+            readPositions(settleReads);
         if (settle_->interval() == firstSettleMs)
             settle_->start(secondSettleMs);
     });
@@ -51,6 +53,7 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
         if (!available_)
             return;
         clock_.setPosition(static_cast<double>(position) / 1e6, now());
+        ++reads_; // a read under way describes the time before the jump
         settle_->start(firstSettleMs);
         emit changed();
     });
@@ -167,22 +170,58 @@ void MprisPlayer::readAll()
 
 void MprisPlayer::readPosition()
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
-    message << mpris::playerInterface << QStringLiteral("Position");
-    // Quiet: the user asked for nothing here, and a player that keeps no position says so at
-    // every change of state. The worked-out position goes on from the last report.
-    call(
-        message, tr("report its position"),
-        [this](const QDBusMessage &reply) {
-            const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
-            if (seconds)
-                clock_.setPosition(*seconds, now());
-            else
-                clock_.clearPosition();
-            emit changed();
-        },
-        true);
+    readPositions(1);
+}
+
+void MprisPlayer::readPositions(int count)
+{
+    // A new series: its first answer replaces what was worked out before.
+    const int series = ++reads_;
+    auto answers = std::make_shared<int>(0);
+    for (int i = 0; i < count; ++i) {
+        const auto send = [this, series, answers] {
+            if (series != reads_ || !available_)
+                return;
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
+            message << mpris::playerInterface << QStringLiteral("Position");
+            const MediaSourceClock::TimePoint sent = now();
+            // Quiet: the user asked for nothing here, and a player that keeps no position says
+            // so at every change of state. The worked-out position goes on from the last report.
+            call(
+                message, tr("report its position"),
+                [this, series, answers, sent](const QDBusMessage &reply) {
+                    if (series != reads_)
+                        return;
+                    // The player read its clock somewhere between the call and its answer.
+                    const MediaSourceClock::TimePoint answered = now();
+                    const MediaSourceClock::TimePoint at = sent + (answered - sent) / 2;
+                    const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
+                    if (!seconds) {
+                        clock_.clearPosition();
+                    } else if (const auto before = clock_.position(answered);
+                               (*answers)++ == 0 || !clock_.isPlaying() || !before) {
+                        clock_.setPosition(*seconds, at);
+                    } else {
+                        // Players report their position in steps (mpv: the audio it has
+                        // handed on, tens of milliseconds at a time): the mean of the series,
+                        // each read carried on to now, lies in the middle of those steps.
+                        MediaSourceClock read = clock_;
+                        read.setPosition(*seconds, at);
+                        const double n = *answers;
+                        clock_.setPosition(
+                            (*before * (n - 1) + read.position(answered).value_or(*before)) / n,
+                            answered);
+                    }
+                    emit changed();
+                },
+                true);
+        };
+        if (i == 0)
+            send();
+        else
+            QTimer::singleShot(i * settleReadSpacingMs, this, send);
+    }
 }
 
 void MprisPlayer::resynchronise()

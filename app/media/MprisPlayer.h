@@ -36,6 +36,10 @@ public:
     /// A rate asked for and not yet taken is read again this long after, before it counts as
     /// refused.
     static constexpr int rateCheckRetryMs = 500;
+    /// Each of those reads is a series of this many, this far apart (milliseconds), whose mean
+    /// is kept: a player's reported position moves in steps.
+    static constexpr int settleReads = 6;
+    static constexpr int settleReadSpacingMs = 11;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;
@@ -78,6 +82,8 @@ private:
     QDBusMessage playerMethod(const QString &method) const;
     void readAll();
     void readPosition();
+    /// Reads the position \a count times, settleReadSpacingMs apart.
+    void readPositions(int count);
     /// Reads the position now and once more when playback has settled.
     void resynchronise();
     void applyRoot(const QVariantMap &properties);
@@ -97,6 +103,9 @@ private:
     int timeoutMs_ = defaultCallTimeoutMs;
     /// Counts the owners the name had, so that answers from a player that quit are dropped.
     int generation_ = 0;
+    /// Counts the series of position reads, so that answers to one overtaken by a jump or a
+    /// newer series are dropped.
+    int reads_ = 0;
 
     MediaSourceClock clock_;
     QString identity_;

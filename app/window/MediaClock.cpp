@@ -20,13 +20,14 @@ namespace tavrinol {
 
 namespace {
 
-QToolButton *transportButton(QWidget *parent, const char *themeIcon, QStyle::StandardPixmap fallback)
+QToolButton *transportButton(QWidget *parent, const char *themeIcon,
+                             QStyle::StandardPixmap fallback)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(QIcon::fromTheme(QLatin1String(themeIcon),
-                                     parent->style()->standardIcon(fallback)));
+    button->setIcon(
+        QIcon::fromTheme(QLatin1String(themeIcon), parent->style()->standardIcon(fallback)));
     // A click leaves the keys in the text, as the toolbar's other controls do.
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -111,11 +112,10 @@ void MediaClock::showState()
     for (QToolButton *button : {back_, playPause_, forward_})
         button->setEnabled(following);
     const bool playing = following && source_->isAvailable() && source_->isPlaying();
-    playPause_->setIcon(
-        playing ? QIcon::fromTheme(QStringLiteral("media-playback-pause"),
-                                   style()->standardIcon(QStyle::SP_MediaPause))
-                : QIcon::fromTheme(QStringLiteral("media-playback-start"),
-                                   style()->standardIcon(QStyle::SP_MediaPlay)));
+    playPause_->setIcon(playing ? QIcon::fromTheme(QStringLiteral("media-playback-pause"),
+                                                   style()->standardIcon(QStyle::SP_MediaPause))
+                                : QIcon::fromTheme(QStringLiteral("media-playback-start"),
+                                                   style()->standardIcon(QStyle::SP_MediaPlay)));
     const QString toggle = playing ? tr("Pause the player") : tr("Play the player");
     playPause_->setAccessibleName(toggle);
     playPause_->setToolTip(withKey(toggle, CommandShortcuts::mediaPlayPause()));
