@@ -31,8 +31,8 @@
 #include <QTextBlock>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace tavrinol;
@@ -136,8 +136,8 @@ int main(int argc, char *argv[])
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 3;
     NoteEditorController &editor = window->document().session().editor();
-    if (!QTest::qWaitFor(
-            [&] { return !window->document().isReading() && !editor.isLoading(); }, 600000))
+    if (!QTest::qWaitFor([&] { return !window->document().isReading() && !editor.isLoading(); },
+                         600000))
         return 3;
     TimedTextView *view = editor.textView();
     // An empty line of its own in the middle, so that the typed lines stay short.
