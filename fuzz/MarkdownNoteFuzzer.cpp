@@ -46,7 +46,8 @@ bool same(const NoteSnapshot &a, const NoteSnapshot &b)
         a.heldRemaining.has_value() != b.heldRemaining.has_value() ||
         (a.heldRemaining && !sameNumber(*a.heldRemaining, *b.heldRemaining)) ||
         a.format != b.format || a.stampMode != b.stampMode ||
-        a.extraHeaderLines != b.extraHeaderLines || a.lines.size() != b.lines.size())
+        a.extraHeaderLines != b.extraHeaderLines || a.mediaTracks != b.mediaTracks ||
+        a.followedTrack != b.followedTrack || a.lines.size() != b.lines.size())
         return false;
     for (std::size_t i = 0; i < a.lines.size(); ++i) {
         const auto &x = a.lines[i];
@@ -56,7 +57,11 @@ bool same(const NoteSnapshot &a, const NoteSnapshot &b)
         if (x.stamp &&
             (x.stamp->kind != y.stamp->kind || x.stamp->wallClock != y.stamp->wallClock ||
              x.stamp->remaining.has_value() != y.stamp->remaining.has_value() ||
-             (x.stamp->remaining && !sameNumber(*x.stamp->remaining, *y.stamp->remaining))))
+             (x.stamp->remaining && !sameNumber(*x.stamp->remaining, *y.stamp->remaining)) ||
+             x.stamp->mediaTrack != y.stamp->mediaTrack ||
+             x.stamp->mediaPosition.has_value() != y.stamp->mediaPosition.has_value() ||
+             (x.stamp->mediaPosition &&
+              !sameNumber(*x.stamp->mediaPosition, *y.stamp->mediaPosition))))
             return false;
     }
     return true;
@@ -146,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(second.format == first.format && second.stampMode == first.stampMode);
     // Another program's header lines come back, every one, in order; so does every line of text.
     check(second.extraHeaderLines == first.extraHeaderLines);
+    // So does the table of media tracks (a carriage return inside a value becomes a space).
+    check(second.mediaTracks.size() == first.mediaTracks.size() &&
+          second.followedTrack == first.followedTrack);
     check(keptTexts(first.lines) == keptTexts(second.lines));
 
     // Written a line at a time, as a save writes it, the file is the same; and where every line
@@ -166,7 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(second.lines.size() == first.lines.size());
         for (std::size_t i = 0; i < first.lines.size(); ++i)
             check(second.lines[i].text == first.lines[i].text &&
-                  second.lines[i].stamp.has_value() == first.lines[i].stamp.has_value());
+                  second.lines[i].stamp.has_value() == first.lines[i].stamp.has_value() &&
+                  (!first.lines[i].stamp ||
+                   first.lines[i].stamp->mediaTrack == second.lines[i].stamp->mediaTrack));
     }
 
     // Written as a save writes it, most lines straight into UTF-8 (with the scan in the same

@@ -23,6 +23,7 @@ constexpr QLatin1String normalizeOption("normalize");
 constexpr QLatin1String timedExportOption("export");
 constexpr QLatin1String offsetOption("offset");
 constexpr QLatin1String timeBaseOption("time-base");
+constexpr QLatin1String mediaTrackOption("media-track");
 constexpr QLatin1String findOption("find");
 constexpr QLatin1String matchCaseOption("match-case");
 constexpr QLatin1String wholeWordsOption("whole-words");
@@ -72,9 +73,15 @@ public:
         parser_.addOption(
             {timeBaseOption,
              CommandLine::tr("With --export: count the times from BASE: timer (the note's timer, "
-                             "the default) or recording (positions in the note's recording, so "
-                             "subtitles line up with the audio file)."),
+                             "the default), recording (positions in the note's recording, so "
+                             "subtitles line up with the audio file) or media (positions in the "
+                             "track the note followed, or its first: chapters for a video)."),
              CommandLine::tr("BASE")});
+        parser_.addOption(
+            {mediaTrackOption,
+             CommandLine::tr("With --time-base media: take the positions in track N of the "
+                             "note's media tracks (1 is the first, as the file numbers them)."),
+             CommandLine::tr("N")});
         parser_.addOption(
             {followPlayerOption,
              CommandLine::tr("Open the notes following the media player NAME on the desktop "
@@ -130,6 +137,7 @@ public:
         const QStringList timedExports = parser_.values(timedExportOption);
         const QStringList offsets = parser_.values(offsetOption);
         const QStringList timeBases = parser_.values(timeBaseOption);
+        const QStringList mediaTracks = parser_.values(mediaTrackOption);
         const QStringList positional = parser_.positionalArguments();
         const QStringList finds = parser_.values(findOption);
         const QStringList players = parser_.values(followPlayerOption);
@@ -169,6 +177,10 @@ public:
             return bad(CommandLine::tr("--time-base goes with --export."));
         if (timeBases.size() > 1)
             return bad(CommandLine::tr("Give --time-base once."));
+        if (!mediaTracks.isEmpty() && timeBases != QStringList{QStringLiteral("media")})
+            return bad(CommandLine::tr("--media-track goes with --time-base media."));
+        if (mediaTracks.size() > 1)
+            return bad(CommandLine::tr("Give --media-track once."));
         if (timedExports.size() == 1 && timedExports.first() == QLatin1String("actions")) {
             if (!offsets.isEmpty() || !timeBases.isEmpty())
                 return bad(CommandLine::tr("--export actions takes no --offset or --time-base."));
@@ -210,9 +222,19 @@ public:
                 const std::optional<TimedExport::TimeBase> base =
                     TimedExport::timeBaseFromName(timeBases.first().toStdString());
                 if (!base)
-                    return bad(CommandLine::tr("Unknown time base '%1'; give timer or recording.")
+                    return bad(CommandLine::tr("Unknown time base '%1'; give timer, recording "
+                                               "or media.")
                                    .arg(timeBases.first()));
                 request.timeBase = *base;
+            }
+            if (!mediaTracks.isEmpty()) {
+                bool number = false;
+                const uint track = mediaTracks.first().toUInt(&number);
+                if (!number || track < 1 || track > maxMediaTracks)
+                    return bad(CommandLine::tr("Unknown media track '%1'; give its number, from "
+                                               "1.")
+                                   .arg(mediaTracks.first()));
+                request.mediaTrack = static_cast<std::uint16_t>(track - 1);
             }
             return request;
         }
@@ -290,7 +312,7 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
         return HeadlessCommands::exportText(request.file, request.detail);
     case Action::exportTimed:
         return HeadlessCommands::exportTimed(request.file, request.format, request.offset,
-                                             request.timeBase);
+                                             request.timeBase, request.mediaTrack);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
     case Action::exportActions:

@@ -57,6 +57,8 @@ public:
         double offset = 0; ///< exportTimed: seconds given with --offset, else 0
         /// exportTimed: the time base given with --time-base, else the timer.
         TimedExport::TimeBase timeBase = TimedExport::TimeBase::timer;
+        /// exportTimed: the index of the track given with --media-track, else nothing.
+        std::optional<std::uint16_t> mediaTrack;
         QString phrase;          ///< findInNotes: the text to find
         bool matchCase = false;  ///< findInNotes: --match-case given
         bool wholeWords = false; ///< findInNotes: --whole-words given

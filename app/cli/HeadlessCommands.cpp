@@ -104,12 +104,16 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
 
 HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::Format format, double offset,
-                                                       TimedExport::TimeBase base)
+                                                       TimedExport::TimeBase base,
+                                                       std::optional<std::uint16_t> mediaTrack)
 {
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);
-    const NoteSnapshot snapshot = noteOf(path, text.view());
+    NoteSnapshot snapshot = noteOf(path, text.view());
+    // The media time base takes the track the note followed: the one asked for stands in.
+    if (mediaTrack)
+        snapshot.followedTrack = mediaTrack;
     // Without a recording every line would land at the start: say so instead.
     if (base == TimedExport::TimeBase::recording && !snapshot.recording)
         return {badInput, QByteArray(),
@@ -120,7 +124,16 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     const TimedExport::File file = TimedExport::file(format, snapshot, offset, base);
     // The export is complete without those lines, so this is a notice, not a failure.
     QByteArray message;
-    if (file.leftOutLines == 1)
+    if (base == TimedExport::TimeBase::media && file.leftOutLines == 1)
+        message = tr("Tavrinol: 1 line stamped against another track or without a media stamp "
+                     "was left out.\n")
+                      .toUtf8();
+    else if (base == TimedExport::TimeBase::media && file.leftOutLines > 1)
+        message = tr("Tavrinol: %1 lines stamped against another track or without a media stamp "
+                     "were left out.\n")
+                      .arg(file.leftOutLines)
+                      .toUtf8();
+    else if (file.leftOutLines == 1)
         message = tr("Tavrinol: 1 line written before the recording began is left out.\n").toUtf8();
     else if (file.leftOutLines > 1)
         message = tr("Tavrinol: %1 lines written before the recording began are left out.\n")

@@ -35,9 +35,11 @@ public:
 
     /// The stamped lines of the note at \a path in \a format, every time moved by \a offset
     /// seconds on \a base, as UTF-8: the bytes File > Export… writes. On the recording's time
-    /// base a note without a recording fails with badInput.
+    /// base a note without a recording fails with badInput. On the media time base the
+    /// positions are those of track \a mediaTrack, by default the one the note followed.
     static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
-                              TimedExport::TimeBase base = TimedExport::TimeBase::timer);
+                              TimedExport::TimeBase base = TimedExport::TimeBase::timer,
+                              std::optional<std::uint16_t> mediaTrack = std::nullopt);
 
     /// The actions and decisions of the note at \a path as a Markdown list (NoteActions::markdown,
     /// stamps in the note's own format), as UTF-8.

@@ -23,7 +23,8 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
                                      QWidget *parent)
     : QDialog(parent), format_(new QComboBox(this)),
       timerBase_(new QRadioButton(tr("&Timer"), this)),
-      recordingBase_(new QRadioButton(tr("&Recording"), this)), offset_(new QLineEdit(this)),
+      recordingBase_(new QRadioButton(tr("&Recording"), this)),
+      mediaBase_(new QRadioButton(tr("&Media"), this)), offset_(new QLineEdit(this)),
       hint_(new QLabel(this))
 {
     setWindowTitle(tr("Export"));
@@ -34,6 +35,7 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
     auto *bases = new QButtonGroup(this);
     bases->addButton(timerBase_);
     bases->addButton(recordingBase_);
+    bases->addButton(mediaBase_);
     timerBase_->setToolTip(tr("Times count from the start of the note's timer."));
     if (hasRecording) {
         recordingBase_->setToolTip(
@@ -46,11 +48,18 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
     }
     recordingBase_->setAccessibleDescription(recordingBase_->toolTip());
     timerBase_->setAccessibleDescription(timerBase_->toolTip());
+    mediaBase_->setToolTip(tr("Times are positions in the media the note followed (the track it "
+                              "followed last, else its first), so chapters fit the video. Lines "
+                              "stamped against another track, or without a media stamp, are "
+                              "left out."));
+    mediaBase_->setAccessibleDescription(mediaBase_->toolTip());
     const bool onRecording = hasRecording && proposed.base == TimedExport::TimeBase::recording;
-    (onRecording ? recordingBase_ : timerBase_)->setChecked(true);
+    const bool onMedia = proposed.base == TimedExport::TimeBase::media;
+    (onMedia ? mediaBase_ : onRecording ? recordingBase_ : timerBase_)->setChecked(true);
     auto *baseRow = new QHBoxLayout;
     baseRow->addWidget(timerBase_);
     baseRow->addWidget(recordingBase_);
+    baseRow->addWidget(mediaBase_);
     baseRow->addStretch(1);
 
     offset_->setText(QString::fromStdU16String(SignedDuration::text(proposed.offset)));
@@ -73,6 +82,7 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
     connect(offset_, &QLineEdit::textChanged, this,
             [this] { export_->setEnabled(choice().has_value()); });
     connect(recordingBase_, &QRadioButton::toggled, this, &TimedExportDialog::showHint);
+    connect(mediaBase_, &QRadioButton::toggled, this, &TimedExportDialog::showHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -83,7 +93,10 @@ TimedExportDialog::TimedExportDialog(const TimedExportChoice &proposed, bool has
 void TimedExportDialog::showHint()
 {
     // The offset means something else on each time base.
-    hint_->setText(recordingBase_->isChecked()
+    hint_->setText(mediaBase_->isChecked()
+                       ? tr("Moves every time by this much, such as 0:01.5, or -0:02 to place "
+                            "the lines earlier in the media.")
+                   : recordingBase_->isChecked()
                        ? tr("Moves every time by this much, such as 0:01.5, or -0:02 to place "
                             "the lines earlier in the recording.")
                        : tr("Where the recording was when the timer started (in a note of "
@@ -100,9 +113,11 @@ std::optional<TimedExportChoice> TimedExportDialog::choice() const
     if (!offset)
         return std::nullopt;
     const bool onRecording = recordingBase_->isEnabled() && recordingBase_->isChecked();
-    return TimedExportChoice{
-        static_cast<TimedExport::Format>(format_->currentData().toInt()), *offset,
-        onRecording ? TimedExport::TimeBase::recording : TimedExport::TimeBase::timer};
+    return TimedExportChoice{static_cast<TimedExport::Format>(format_->currentData().toInt()),
+                             *offset,
+                             mediaBase_->isChecked() ? TimedExport::TimeBase::media
+                             : onRecording           ? TimedExport::TimeBase::recording
+                                                     : TimedExport::TimeBase::timer};
 }
 
 std::optional<TimedExportChoice>

@@ -16,8 +16,8 @@ class QRadioButton;
 
 namespace tavrinol {
 
-/// A format list, a time base ("Timer" or "Recording", the latter only for a note with a
-/// recording; otherwise disabled, its tooltip saying why) and a "Starts at" field (a signed
+/// A format list, a time base ("Timer", "Recording" (only for a note with a recording; otherwise
+/// disabled, its tooltip saying why) or "Media") and a "Starts at" field (a signed
 /// duration such as "0:12" or "-5"; empty means 0). "Export…" is available only while the field
 /// reads as a duration.
 class TimedExportDialog final : public QDialog {
@@ -35,6 +35,7 @@ public:
     QComboBox *formatBox() const { return format_; }
     QRadioButton *timerBaseButton() const { return timerBase_; }
     QRadioButton *recordingBaseButton() const { return recordingBase_; }
+    QRadioButton *mediaBaseButton() const { return mediaBase_; }
     QLineEdit *offsetField() const { return offset_; }
     QLabel *offsetHint() const { return hint_; }
     QPushButton *exportButton() const { return export_; }
@@ -49,6 +50,7 @@ private:
     QComboBox *format_;
     QRadioButton *timerBase_;
     QRadioButton *recordingBase_;
+    QRadioButton *mediaBase_;
     QLineEdit *offset_;
     QLabel *hint_;
     QPushButton *export_;

@@ -25,7 +25,8 @@ constexpr qint64 journalFloor = 256 * 1024;
 bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 {
     return a.duration == b.duration && a.heldRemaining == b.heldRemaining && a.format == b.format &&
-           a.stampMode == b.stampMode && a.recording == b.recording;
+           a.stampMode == b.stampMode && a.recording == b.recording && a.mediaFile == b.mediaFile &&
+           a.mediaTracks == b.mediaTracks && a.followedTrack == b.followedTrack;
 }
 
 } // namespace

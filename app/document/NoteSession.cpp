@@ -64,6 +64,8 @@ void NoteSession::observe()
         *lastFormat = format;
         notifyChanged();
     });
+    connect(editor_.get(), &NoteEditorController::mediaTracksChanged, this,
+            [this] { notifyChanged(); });
     auto lastMode = std::make_shared<StampMode>(editor_->stampMode());
     connect(editor_.get(), &NoteEditorController::stampModeChanged, this, [this, lastMode] {
         const StampMode mode = editor_->stampMode();
@@ -82,7 +84,9 @@ void NoteSession::apply(const NoteSnapshot &header, NoteEditorController::Prepar
     editor_->setStampMode(header.stampMode);
     timer_->restore(header.duration, header.heldRemaining);
     editor_->loadPrepared(std::move(lines));
+    editor_->setMediaTracks(header.mediaTracks, header.followedTrack);
     recording_ = header.recording;
+    mediaFile_ = header.mediaFile;
     isApplyingFile_ = false;
 }
 
@@ -98,6 +102,14 @@ void NoteSession::setRecording(std::optional<RecordingTimeline> recording)
     if (recording == recording_)
         return;
     recording_ = std::move(recording);
+    notifyChanged();
+}
+
+void NoteSession::setMediaFile(std::optional<std::u16string> path)
+{
+    if (path == mediaFile_)
+        return;
+    mediaFile_ = std::move(path);
     notifyChanged();
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     /// Binds the note to \a recording (or to none) and reports the change when it differs.
     void setRecording(std::optional<RecordingTimeline> recording);
 
+    /// The media file the note follows, as its file's header names it (relative to the note's
+    /// folder, or absolute); kept while that file is missing.
+    const std::optional<std::u16string> &mediaFile() const { return mediaFile_; }
+    /// Names \a path (or none) as the note's media file and reports the change when it differs.
+    void setMediaFile(std::optional<std::u16string> path);
+
     /// Raised by one for every reported change that came from the editor (an edit, undo or
     /// redo), the only changes that can alter the lines; timer, format and mode leave it alone.
     std::uint64_t editCount() const { return editCount_; }
@@ -85,6 +92,7 @@ private:
     bool isApplyingFile_ = false;
     std::uint64_t editCount_ = 0;
     std::optional<RecordingTimeline> recording_;
+    std::optional<std::u16string> mediaFile_;
 };
 
 } // namespace tavrinol

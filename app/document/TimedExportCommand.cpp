@@ -100,7 +100,16 @@ bool TimedExportCommand::run(QWidget *window, DocumentPrompts &prompts, const QS
     }
     // Lines the recording does not hold are not in the file: say so, or they would seem lost.
     const QString name = QFileInfo(absolute).fileName();
-    if (file.leftOutLines == 1)
+    if (choice.base == TimedExport::TimeBase::media && file.leftOutLines == 1)
+        prompts.showNotice(window, tr("Exported to “%1”; 1 line stamped against another track or "
+                                      "without a media stamp was left out.")
+                                       .arg(name));
+    else if (choice.base == TimedExport::TimeBase::media && file.leftOutLines > 1)
+        prompts.showNotice(window, tr("Exported to “%1”; %2 lines stamped against another track "
+                                      "or without a media stamp were left out.")
+                                       .arg(name)
+                                       .arg(file.leftOutLines));
+    else if (file.leftOutLines == 1)
         prompts.showNotice(window, tr("Exported to “%1”; 1 line written before the recording "
                                       "began is left out.")
                                        .arg(name));

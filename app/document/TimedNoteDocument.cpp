@@ -42,7 +42,8 @@ bool sameHeader(const NoteSnapshot &a, const NoteSnapshot &b)
 {
     return a.version == b.version && a.duration == b.duration &&
            a.heldRemaining == b.heldRemaining && a.format == b.format &&
-           a.stampMode == b.stampMode && a.recording == b.recording &&
+           a.stampMode == b.stampMode && a.recording == b.recording && a.mediaFile == b.mediaFile &&
+           a.mediaTracks == b.mediaTracks && a.followedTrack == b.followedTrack &&
            a.extraHeaderLines == b.extraHeaderLines;
 }
 
@@ -472,6 +473,9 @@ NoteSnapshot TimedNoteDocument::liveHeader(const NoteSession &session) const
     NoteSnapshot header(1, timer.duration(), timer.exactRemaining(), editor.format(),
                         editor.stampMode(), {});
     header.recording = session.recording();
+    header.mediaFile = session.mediaFile();
+    header.mediaTracks = editor.mediaTracks();
+    header.followedTrack = editor.followedMediaTrack();
     header.extraHeaderLines = extraHeaderLines_;
     return header;
 }

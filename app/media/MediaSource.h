@@ -44,6 +44,16 @@ public:
     virtual void togglePlaying() = 0;
     /// Asks for playback at \a rate; the source may refuse it (commandFailed()).
     virtual void setRate(double rate) = 0;
+    /// Opens the track whose trackKey() is \a key, then moves to \a seconds in it and plays.
+    /// False, with \a why set for the status bar, when the source cannot open it; by default a
+    /// source opens no other track.
+    virtual bool openTrack(const QString &key, double seconds, QString &why)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(seconds);
+        why = tr("%1 cannot open another track.").arg(name());
+        return false;
+    }
 
 signals:
     /// Something shown changed: track, title, playing, rate, seekability, or a jump in position.

@@ -116,6 +116,7 @@ void MprisDirectory::describe(const QStringList &services)
         ask(mpris::playerInterface, [](MprisPlayerInfo &player, const QVariantMap &properties) {
             const QVariantMap metadata = mpris::map(properties.value(QStringLiteral("Metadata")));
             player.title = mpris::firstText(metadata.value(QStringLiteral("xesam:title")));
+            player.url = mpris::text(metadata.value(QStringLiteral("xesam:url")));
         });
     }
 }

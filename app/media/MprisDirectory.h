@@ -19,6 +19,8 @@ struct MprisPlayerInfo {
     QString identity;
     /// The title it plays, empty when none or unknown.
     QString title;
+    /// The `xesam:url` of what it plays, empty when none or unknown.
+    QString url = {};
 
     friend bool operator==(const MprisPlayerInfo &, const MprisPlayerInfo &) = default;
 };

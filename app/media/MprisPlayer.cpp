@@ -10,6 +10,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -237,6 +238,9 @@ void MprisPlayer::applyRoot(const QVariantMap &properties)
         identity_ = mpris::text(*identity);
         emit changed();
     }
+    const auto schemes = properties.constFind(QStringLiteral("SupportedUriSchemes"));
+    if (schemes != properties.cend())
+        uriSchemes_ = schemes->toStringList();
 }
 
 void MprisPlayer::applyPlayer(const QVariantMap &properties)
@@ -284,6 +288,19 @@ void MprisPlayer::applyPlayer(const QVariantMap &properties)
     // A change of state or track moves the position in a way the rate does not tell: ask once.
     if (positionMoved && available_)
         resynchronise();
+    // The track openTrack() asked for plays: SetPosition takes its own track id.
+    if (pendingOpen_ && !trackId_.isEmpty() && trackKey() == pendingOpen_->first) {
+        // Sent at once rather than after the player reports CanSeek for the new track, which
+        // takes another round trip: a player that cannot seek there refuses it.
+        double seconds = pendingOpen_->second;
+        pendingOpen_.reset();
+        if (const auto end = clock_.length())
+            seconds = std::min(seconds, *end);
+        QDBusMessage message = playerMethod(QStringLiteral("SetPosition"));
+        message << QVariant::fromValue(QDBusObjectPath(trackId_)) << microseconds(seconds);
+        call(message, tr("seek"), {});
+        play();
+    }
     emit changed();
 }
 
@@ -298,6 +315,7 @@ void MprisPlayer::applyMetadata(const QVariantMap &metadata)
 
 void MprisPlayer::ownerChanged(const QString &oldOwner, const QString &newOwner)
 {
+    pendingOpen_.reset();
     if (!oldOwner.isEmpty()) {
         ++generation_;
         clock_ = MediaSourceClock();
@@ -441,6 +459,54 @@ void MprisPlayer::checkRate(double asked, int retries)
             emit commandFailed(rateRefusal(asked));
         },
         true);
+}
+
+} // namespace tavrinol
+
+namespace tavrinol {
+
+bool MprisPlayer::openTrack(const QString &key, double seconds, QString &why)
+{
+    if (!available_) {
+        why = tr("%1 is not running: cannot open another track.").arg(name());
+        return false;
+    }
+    if (!canControl_) {
+        why = tr("%1 does not take commands: cannot open another track.").arg(name());
+        return false;
+    }
+    const QUrl url(key);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || scheme.isEmpty()) {
+        why = tr("%1 cannot open \u201c%2\u201d: it is no address.").arg(name(), key);
+        return false;
+    }
+    // Local files are taken as always supported: players do play them, and some (mpv's MPRIS
+    // plugin) leave "file" out of the schemes they list. A refusal still comes back as one.
+    if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) != 0 &&
+        !uriSchemes_.contains(scheme, Qt::CaseInsensitive)) {
+        why =
+            tr("%1 cannot open \u201c%2\u201d: it opens no %3 addresses.").arg(name(), key, scheme);
+        return false;
+    }
+    pendingOpen_ = {key, std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0};
+    QDBusMessage message = playerMethod(QStringLiteral("OpenUri"));
+    message << key;
+    // A refusal is reported by call(); only a call taken counts as the track being opened.
+    auto taken = std::make_shared<bool>(false);
+    call(message, tr("open \u201c%1\u201d").arg(key),
+         [taken](const QDBusMessage &) { *taken = true; });
+    // A player that takes the call but never plays the track (or plays it under another
+    // address) would otherwise jump there whenever the user opens it later.
+    const int opening = ++openings_;
+    QTimer::singleShot(openTimeoutMs_, this, [this, opening, key, taken] {
+        if (opening != openings_ || !pendingOpen_)
+            return;
+        pendingOpen_.reset();
+        if (*taken)
+            emit commandFailed(tr("%1 did not open \u201c%2\u201d.").arg(name(), key));
+    });
+    return true;
 }
 
 } // namespace tavrinol

@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDBusServiceWatcher;
 class QTimer;
@@ -40,6 +42,8 @@ public:
     /// is kept: a player's reported position moves in steps.
     static constexpr int settleReads = 6;
     static constexpr int settleReadSpacingMs = 11;
+    /// How long openTrack() waits for the player to play the track it opened.
+    static constexpr int openTimeoutMs = 10000;
 
     MprisPlayer(const QDBusConnection &bus, const QString &service, QObject *parent = nullptr);
     ~MprisPlayer() override;
@@ -48,6 +52,8 @@ public:
     QString service() const { return service_; }
     /// The time limit of each call from now on, in milliseconds.
     void setCallTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    /// How long openTrack() waits for its track from now on, in milliseconds.
+    void setOpenTimeout(int milliseconds) { openTimeoutMs_ = milliseconds; }
     /// The track's `xesam:url`, empty when the player gives none.
     QString trackUrl() const { return url_; }
 
@@ -67,6 +73,9 @@ public:
     void pause() override;
     void togglePlaying() override;
     void setRate(double rate) override;
+    /// `OpenUri` of \a key, a URL of a scheme the player supports (`SupportedUriSchemes`), then
+    /// `SetPosition` in the new track once the player reports it.
+    bool openTrack(const QString &key, double seconds, QString &why) override;
 
 private:
     using Reply = std::function<void(const QDBusMessage &)>;
@@ -101,6 +110,7 @@ private:
     QDBusServiceWatcher *watcher_;
     QTimer *settle_;
     int timeoutMs_ = defaultCallTimeoutMs;
+    int openTimeoutMs_ = openTimeoutMs;
     /// Counts the owners the name had, so that answers from a player that quit are dropped.
     int generation_ = 0;
     /// Counts the series of position reads, so that answers to one overtaken by a jump or a
@@ -112,6 +122,11 @@ private:
     QString title_;
     QString url_;
     QString trackId_;
+    QStringList uriSchemes_;
+    /// The track openTrack() opened and where to go in it, until the player plays it.
+    std::optional<std::pair<QString, double>> pendingOpen_;
+    /// Counts openTrack()'s requests, so that only the last one's time limit counts.
+    int openings_ = 0;
     /// The rates the player says it plays; unknown when it does not say.
     std::optional<double> minimumRate_;
     std::optional<double> maximumRate_;

@@ -30,7 +30,9 @@ qint64 milliseconds(double seconds)
 
 } // namespace
 
-RecordingPlayer::RecordingPlayer(QObject *parent) : QObject(parent) {}
+RecordingPlayer::RecordingPlayer(QObject *parent)
+    : QObject(parent), failureMessage_(tr("The recording “%1” cannot be played: %2"))
+{}
 
 QMediaPlayer &RecordingPlayer::player()
 {
@@ -49,6 +51,7 @@ QMediaPlayer &RecordingPlayer::player()
                 player_->setPosition(0);
                 if (!landing_)
                     output_->setMuted(false);
+                emit ready();
             }
             return;
         }
@@ -67,6 +70,7 @@ QMediaPlayer &RecordingPlayer::player()
                 if (!preparing_)
                     emit playingChanged(state == QMediaPlayer::PlayingState);
             });
+    connect(player_, &QMediaPlayer::hasVideoChanged, this, &RecordingPlayer::hasVideoChanged);
     connect(player_, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
         if (seekable)
             applyPendingSeek();
@@ -95,8 +99,9 @@ QMediaPlayer &RecordingPlayer::player()
                 if (error == QMediaPlayer::NoError)
                     return;
                 pendingSeek_.reset();
-                emit failed(tr("The recording “%1” cannot be played: %2")
-                                .arg(QFileInfo(file_).fileName(), text));
+                // Stopped, so that a file that cannot be prepared is not tried on and on.
+                preparing_ = false;
+                emit failed(failureMessage_.arg(QFileInfo(file_).fileName(), text));
             });
     return *player_;
 }
@@ -168,6 +173,26 @@ void RecordingPlayer::togglePlaying()
         player().play();
 }
 
+void RecordingPlayer::play()
+{
+    if (preparing_)
+        playFrom(0);
+    else if (!isPlaying() && !file_.isEmpty())
+        player().play();
+}
+
+void RecordingPlayer::setRate(double rate)
+{
+    rate_ = rate;
+    if (player_)
+        player_->setPlaybackRate(rate);
+}
+
+void RecordingPlayer::setVideoOutput(QObject *output)
+{
+    player().setVideoOutput(output);
+}
+
 void RecordingPlayer::pause()
 {
     if (player_)
@@ -217,6 +242,7 @@ void RecordingPlayer::checkStall()
     player_->stop();
     player_->setSource(QUrl());
     player_->setSource(QUrl::fromLocalFile(file_));
+    player_->setPlaybackRate(rate_);
     pendingSeek_ = now;
     player_->play();
 }
@@ -235,6 +261,16 @@ void RecordingPlayer::seek(double seconds)
 bool RecordingPlayer::isReady() const
 {
     return player_ && !preparing_ && player_->isSeekable();
+}
+
+bool RecordingPlayer::hasVideo() const
+{
+    return player_ && player_->hasVideo();
+}
+
+bool RecordingPlayer::isSeekable() const
+{
+    return player_ && player_->isSeekable();
 }
 
 bool RecordingPlayer::isPlaying() const

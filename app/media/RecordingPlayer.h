@@ -35,12 +35,25 @@ public:
     void playFrom(double seconds);
     /// Pauses when playing, plays otherwise.
     void togglePlaying();
+    /// Plays on from where it stands (from the start while the file is still being prepared).
+    void play();
     void pause();
     void stop();
     /// Moves to \a seconds, playing or not.
     void seek(double seconds);
+    /// Plays at \a rate (1 is normal speed) from now on, also after the file is loaded again.
+    void setRate(double rate);
+    double rate() const { return rate_; }
+    /// Where the pictures of a video go (a QVideoWidget or a QVideoSink); null shows none.
+    void setVideoOutput(QObject *output);
+    /// The message failed() gives: %1 is the file's name, %2 what the backend said.
+    void setFailureMessage(const QString &format) { failureMessage_ = format; }
 
     bool isPlaying() const;
+    /// The file loaded holds pictures as well as sound.
+    bool hasVideo() const;
+    /// The backend can seek in the file loaded.
+    bool isSeekable() const;
     /// The file is loaded and prepared: a play now starts without the first play's delay.
     bool isReady() const;
     double position() const;
@@ -55,6 +68,10 @@ signals:
     void playingChanged(bool playing);
     /// The file cannot be played; \a message says why.
     void failed(const QString &message);
+    /// The file set is loaded and prepared (isReady() has become true).
+    void ready();
+    /// The file loaded turned out to hold pictures, or not.
+    void hasVideoChanged(bool video);
 
 private:
     QMediaPlayer &player();
@@ -76,6 +93,8 @@ private:
     int stillChecks_ = 0;
     // Loaded and playing silently until it can seek, so the first play starts at once.
     bool preparing_ = false;
+    double rate_ = 1.0;
+    QString failureMessage_;
 };
 
 } // namespace tavrinol

@@ -19,7 +19,16 @@ const QByteArray magic("TVRJRNL1");
 enum class Type : quint8 { begin = 1, edit = 2, header = 3 };
 
 // Stamp fields present, as bits of one byte.
-enum StampBits : quint8 { hasStamp = 1, isClock = 2, hasRemaining = 4, hasWallClock = 8 };
+enum StampBits : quint8 {
+    hasStamp = 1,
+    isClock = 2,
+    hasRemaining = 4,
+    hasWallClock = 8,
+    // A media stamp: its track follows the other fields, then its position when it has one.
+    // Journals written before media stamps have neither bit.
+    isMedia = 16,
+    hasMediaPosition = 32,
+};
 
 quint32 checksum(QByteArrayView body)
 {
@@ -65,6 +74,7 @@ public:
     explicit RecordBytes(QByteArray &bytes) : m_bytes(bytes) {}
     void u8(quint8 value) { m_bytes.append(char(value)); }
     void u16(char16_t value) { put(quint16(value)); }
+    void u16(std::uint16_t value) { put(quint16(value)); }
     void u32(quint32 value) { put(value); }
     void i64(std::int64_t value) { put(qint64(value)); }
     void f64(double value) { put(std::bit_cast<quint64>(value)); }
@@ -77,12 +87,18 @@ public:
             bits = static_cast<quint8>(bits | (stamp->kind == StampMode::clock ? isClock : 0));
             bits = static_cast<quint8>(bits | (stamp->remaining ? hasRemaining : 0));
             bits = static_cast<quint8>(bits | (stamp->wallClock ? hasWallClock : 0));
+            bits = static_cast<quint8>(bits | (stamp->kind == StampMode::media ? isMedia : 0));
+            bits = static_cast<quint8>(bits | (stamp->mediaPosition ? hasMediaPosition : 0));
         }
         u8(bits);
         if (stamp && stamp->remaining)
             f64(*stamp->remaining);
         if (stamp && stamp->wallClock)
             i64(stamp->wallClock->time_since_epoch().count());
+        if (stamp && stamp->kind == StampMode::media)
+            u16(stamp->mediaTrack);
+        if (stamp && stamp->mediaPosition)
+            f64(*stamp->mediaPosition);
     }
 
 private:
@@ -114,8 +130,21 @@ std::optional<LineStamp> readStamp(QDataStream &in)
         in >> ticks;
         wallClock = Instant(Instant::duration(ticks));
     }
-    return LineStamp(remaining, wallClock,
-                     bits & isClock ? StampMode::clock : StampMode::countdown);
+    LineStamp stamp(remaining, wallClock,
+                    bits & isMedia   ? StampMode::media
+                    : bits & isClock ? StampMode::clock
+                                     : StampMode::countdown);
+    if (bits & isMedia) {
+        quint16 track = 0;
+        in >> track;
+        stamp.mediaTrack = track;
+    }
+    if (bits & hasMediaPosition) {
+        double position = 0;
+        in >> position;
+        stamp.mediaPosition = position;
+    }
+    return stamp;
 }
 
 QString toQString(const std::u16string &text)
@@ -184,6 +213,18 @@ QByteArray RecoveryJournal::header(const NoteSnapshot &header)
     } else {
         out << quint8(0);
     }
+    // Then the attached media file, as the note's file names it; records written before it
+    // existed end before it.
+    out << quint8(header.mediaFile ? 1 : 0);
+    if (header.mediaFile)
+        out << toQString(*header.mediaFile);
+    // The media part follows: the stamp mode's media value (the byte above keeps telling clock
+    // from countdown to readers before it), the table of tracks and the track followed.
+    out << quint8(header.stampMode == StampMode::media ? 1 : 0)
+        << quint32(header.mediaTracks.size());
+    for (const MediaTrack &track : header.mediaTracks)
+        out << toQString(track.location) << toQString(track.title);
+    out << quint8(header.followedTrack ? 1 : 0) << quint16(header.followedTrack.value_or(0));
     return body.record();
 }
 
@@ -290,13 +331,44 @@ std::optional<NoteSnapshot> readHeader(QDataStream &in)
         if (recording->segments.size() != count)
             return std::nullopt;
     }
+    std::optional<std::u16string> mediaFile;
+    quint8 hasMediaFile = 0;
+    if (in.status() == QDataStream::Ok && !in.atEnd())
+        in >> hasMediaFile;
+    if (hasMediaFile) {
+        QString file;
+        in >> file;
+        mediaFile = file.toStdU16String();
+    }
+    quint8 media = 0, hasFollowed = 0;
+    quint16 followed = 0;
+    std::vector<MediaTrack> tracks;
+    if (in.status() == QDataStream::Ok && !in.atEnd()) {
+        quint32 count = 0;
+        in >> media >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok && !in.atEnd(); ++i) {
+            QString location, title;
+            in >> location >> title;
+            tracks.push_back(MediaTrack{location.toStdU16String(), title.toStdU16String()});
+        }
+        if (tracks.size() != count)
+            return std::nullopt;
+        in >> hasFollowed >> followed;
+    }
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return std::nullopt;
     const StampFormat format((formatBits & 1) != 0, (formatBits & 2) != 0, (formatBits & 4) != 0,
                              (formatBits & 8) != 0);
     NoteSnapshot header(1, duration, hasHeld ? std::optional<double>(held) : std::nullopt, format,
-                        clock ? StampMode::clock : StampMode::countdown, {});
+                        media   ? StampMode::media
+                        : clock ? StampMode::clock
+                                : StampMode::countdown,
+                        {});
     header.recording = std::move(recording);
+    header.mediaFile = std::move(mediaFile);
+    header.mediaTracks = std::move(tracks);
+    if (hasFollowed)
+        header.followedTrack = followed;
     return header;
 }
 

@@ -352,6 +352,9 @@ private slots:
             << true << TimeBase::recording << TimeBase::recording;
         QTest::newRow("not recorded, recording proposed")
             << false << TimeBase::recording << TimeBase::timer;
+        QTest::newRow("recorded, media proposed") << true << TimeBase::media << TimeBase::media;
+        QTest::newRow("not recorded, media proposed")
+            << false << TimeBase::media << TimeBase::media;
     }
 
     void exportDialogOffersTheRecordingsTimeBase()
@@ -373,6 +376,12 @@ private slots:
             QVERIFY(dialog.offsetHint()->text() != timerHint);
         dialog.timerBaseButton()->setChecked(true);
         QVERIFY(dialog.choice() == (TimedExportChoice{Format::webVtt, 2, TimeBase::timer}));
+        // The media's time base is always there: a note that followed none says so when the
+        // export leaves its lines out.
+        dialog.mediaBaseButton()->setChecked(true);
+        QVERIFY(dialog.mediaBaseButton()->isEnabled());
+        QVERIFY(dialog.choice() == (TimedExportChoice{Format::webVtt, 2, TimeBase::media}));
+        QVERIFY(dialog.offsetHint()->text().contains(QStringLiteral("media")));
     }
 };
 

@@ -105,7 +105,8 @@ private slots:
                               "Start, Pause or Resume Timer = " + native("Ctrl+Shift+P"),
                               "Reset Timer = " + native("Ctrl+Shift+R"),
                               "Start or Stop Recording = " + native("Ctrl+Alt+R"),
-                              "Pause or Resume Recording = " + native("Ctrl+Alt+P")}));
+                              "Pause or Resume Recording = " + native("Ctrl+Alt+P"),
+                              "Follow Recording = "}));
     }
 
     // The extra keys of old keyboards work but are not listed.

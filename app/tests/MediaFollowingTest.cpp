@@ -9,9 +9,11 @@
 #include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
+#include "MediaReopenOffer.h"
 #include "MediaSource.h"
 #include "MediaStatusLabel.h"
 #include "MprisPlayer.h"
+#include "NoteFileReading.h"
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
@@ -28,6 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -84,10 +89,26 @@ private slots:
     void aThreeHourVideo();
     void mediaModeShowsTheSourceAsTheClock();
     void followIsGreyedOutWithoutBus();
+    void aNewTrackStampsItsOwnLines();
+    void reopeningFindsThePlayersTrack();
+    void aLineOfAnotherTrackOpensIt();
 
 private:
     // A shown window with the text focused, following mpv playing the tone (or \a files).
     bool openFollowing(const QStringList &files = {});
+    // The `xesam:url` of what the player plays, asked for synchronously.
+    QString playerUrl() const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            MprisTestPlayer::service, QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+        const QVariant metadata = reply.arguments().value(0).value<QDBusVariant>().variant();
+        return qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>())
+            .value(QStringLiteral("xesam:url"))
+            .toString();
+    }
     NoteEditorController &editor() const { return window_->document().session().editor(); }
     MediaSource *source() const { return window_->mediaMenu() ? follower()->source() : nullptr; }
     MediaFollower *follower() const { return window_->findChild<MediaFollower *>(); }
@@ -568,6 +589,142 @@ void MediaFollowingTest::followIsGreyedOutWithoutBus()
     QVERIFY2(notices.at(0).at(0).toString().startsWith(QStringLiteral("No session bus")),
              qPrintable(notices.at(0).at(0).toString()));
     QCOMPARE(follower()->source(), nullptr);
+}
+
+// The player moves on to the next file: lines typed from then on belong to that track, and the
+// note's file names both tracks and follows the second.
+void MediaFollowingTest::aNewTrackStampsItsOwnLines()
+{
+    const QString second = dir_.filePath(QStringLiteral("second.wav"));
+    QVERIFY(QFile::exists(second) || QFile::copy(tone_, second));
+    QVERIFY(openFollowing({tone_, second}));
+    TimedTextView *view = editor().textView();
+    QTest::keyClicks(view, QStringLiteral("first"));
+    const QString firstKey = source()->trackKey();
+    QVERIFY(callPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service,
+                       QStringLiteral("Next")));
+    QTRY_VERIFY_WITH_TIMEOUT(source()->trackKey() != firstKey, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(source()->position(), 10000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("second"));
+
+    QCOMPARE(editor().stamp(0)->mediaTrack, 0);
+    QVERIFY(mediaStamp(1));
+    QCOMPARE(editor().stamp(1)->mediaTrack, 1);
+    QCOMPARE(editor().mediaTracks().size(), 2u);
+    QCOMPARE(QString::fromStdU16String(editor().mediaTracks()[0].location), firstKey);
+    QVERIFY(QString::fromStdU16String(editor().mediaTracks()[1].location).endsWith("second.wav"));
+    QCOMPARE(editor().followedMediaTrack(), 1);
+    const QByteArray saved = window_->document().fileBytes();
+    QVERIFY2(saved.contains("\nmedia-track: " + firstKey.toUtf8() + "\n") &&
+                 saved.contains("second.wav\n") && saved.contains("\nmedia-followed: 2\n") &&
+                 saved.contains("\n[media 00:00:") && saved.contains("\n[media 2 00:00:"),
+             saved.constData());
+}
+
+// A note whose file says it followed a track: reopened while a player plays that track, a note
+// in media-position mode follows the player again; another note says which player plays it;
+// when none plays it, the status bar names the track the note was taken against. The note is
+// read in the background, as large notes are.
+void MediaFollowingTest::reopeningFindsThePlayersTrack()
+{
+    mpv_ = std::make_unique<MprisTestPlayer>(QStringList{tone_});
+    QVERIFY(waitForService(QDBusConnection::sessionBus(), MprisTestPlayer::service));
+    QString url;
+    QTRY_VERIFY_WITH_TIMEOUT(!(url = playerUrl()).isEmpty(), 10000);
+    const struct {
+        const char *mode;
+        QString location;
+        bool follows;
+        QString notice;
+    } cases[] = {
+        {"media", url, true, {}},
+        {"clock", url, false,
+         QStringLiteral("mpv plays \u201cthe talk\u201d, which this note was taken against: "
+                        "Media \u2192 Follow Player\u2026 follows it.")},
+        {"media", QStringLiteral("file:///elsewhere/other.wav"), false,
+         QStringLiteral("This note was taken against \u201cthe talk\u201d, which no player plays "
+                        "now.")},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir_.filePath(QStringLiteral("reopened.md"));
+        writeFile(path, QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: ") + c.mode +
+                            "\nmedia-track: " + c.location.toUtf8() +
+                            "\nmedia-title: the talk\nmedia-followed: 1\n---\n\n"
+                            "[media 00:00:05.000] said\n");
+        auto reading = NoteFileReading::start(path, [](std::u16string_view text) {
+            return TimedNoteDocument::read(text, TimedNoteDocument::FileKind::note);
+        });
+        QVERIFY(reading);
+        window_ = std::make_unique<NoteWindow>(
+            TimedNoteDocument::fromReading(std::move(reading), time_.environment()));
+        auto *offer = window_->findChild<MediaReopenOffer *>();
+        QVERIFY(offer);
+        QSignalSpy notices(offer, &MediaReopenOffer::notice);
+        if (c.follows) {
+            QTRY_VERIFY_WITH_TIMEOUT(source() && source()->isAvailable(), 10000);
+            QCOMPARE(source()->trackKey(), url);
+            QVERIFY(notices.isEmpty());
+            // Following the note's own track again changes nothing in the note.
+            QTest::qWait(200);
+            QCOMPARE(window_->document().revision(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
+            QCOMPARE(notices.at(0).at(0).toString(), c.notice);
+            QCOMPARE(source(), nullptr);
+        }
+        window_.reset();
+    }
+}
+
+// Play from Here on a line stamped against a track the player no longer plays: the player opens
+// that track (OpenUri) and goes to the line's position in it. A track it cannot open is named in
+// the status bar.
+void MediaFollowingTest::aLineOfAnotherTrackOpensIt()
+{
+    const QString second = dir_.filePath(QStringLiteral("second.wav"));
+    QVERIFY(QFile::exists(second) || QFile::copy(tone_, second));
+    QVERIFY(openFollowing({tone_, second}));
+    TimedTextView *view = editor().textView();
+    source()->seek(20.0);
+    QTRY_VERIFY(std::abs(*source()->position() - 20.0) < 0.5);
+    QTest::keyClicks(view, QStringLiteral("at twenty"));
+    const auto stamp = mediaStamp(0);
+    QVERIFY(stamp && *stamp >= 20.0);
+    const QString firstKey = source()->trackKey();
+    QVERIFY(callPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service,
+                       QStringLiteral("Next")));
+    QTRY_VERIFY_WITH_TIMEOUT(source()->trackKey() != firstKey && source()->position(), 10000);
+
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    QVERIFY(follower()->playLine(0, 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(playerUrl() == firstKey, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(theirs() - (*stamp - 1.0)) < 0.5, 10000);
+    QVERIFY(source()->isPlaying());
+    QVERIFY2(notices.size() >= 1 && notices.at(0).at(0).toString().startsWith("Opening "),
+             notices.isEmpty() ? "no notice" : qPrintable(notices.at(0).at(0).toString()));
+
+    const struct {
+        const char16_t *location;
+        const char *notice;
+    } refused[] = {
+        {u"/7", "mpv cannot open \u201c/7\u201d: it is no address."},
+        {u"gopher://example.org/talk.wav",
+         "mpv cannot open \u201cgopher://example.org/talk.wav\u201d: it opens no gopher "
+         "addresses."},
+    };
+    for (const auto &c : refused) {
+        std::vector<MediaTrack> tracks = editor().mediaTracks();
+        tracks.push_back(MediaTrack{c.location, u""});
+        editor().load({NoteSnapshot::Line(
+            u"elsewhere",
+            LineStamp::media(5, std::nullopt, static_cast<std::uint16_t>(tracks.size() - 1)))});
+        editor().setMediaTracks(tracks, editor().followedMediaTrack());
+        notices.clear();
+        QVERIFY(follower()->playLine(0, 1.0));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QString::fromUtf8(c.notice));
+    }
 }
 
 TAVRINOL_TEST_MAIN(MediaFollowingTest)

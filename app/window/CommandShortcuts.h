@@ -55,6 +55,9 @@ public:
     static QKeySequence mediaForward() { return QKeySequence(Qt::Key_F9); }
     static QKeySequence mediaSlower() { return QKeySequence(Qt::SHIFT | Qt::Key_F7); }
     static QKeySequence mediaFaster() { return QKeySequence(Qt::SHIFT | Qt::Key_F9); }
+    /// Show or hide the attached video beside the text: Ctrl+Alt+V (beside Ctrl+Alt+R and
+    /// Ctrl+Alt+P of the recording; no text or standard key uses it).
+    static QKeySequence showVideo() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V); }
     /// Export the note as text: Ctrl+E. On Linux keyboard schemes Ctrl+E is also the text's
     /// QKeySequence::MoveToEndOfLine, but the text view does not claim it before shortcuts, so
     /// the menu wins while the text has focus; End still moves to the end of the line.

@@ -48,9 +48,29 @@ void MediaFollower::follow(std::unique_ptr<MediaSource> source)
                 });
         connect(followed, &MediaSource::commandFailed, this,
                 [this](const QString &message) { emit notice(message); });
+        connect(followed, &MediaSource::changed, this, &MediaFollower::noteTrack);
+    } else if (editor_) {
+        editor_->followMediaTrack(std::nullopt);
     }
+    followedKey_.reset();
+    noteTrack();
     bindEditor();
     emit sourceChanged();
+}
+
+void MediaFollower::noteTrack()
+{
+    // Stamps taken from now on belong to the track the source plays; the note's header names
+    // it. Until the source has reported what it plays, nothing is known to name.
+    if (!editor_ || !source_ || !source_->isAvailable())
+        return;
+    const QString key = source_->trackKey();
+    const QString title = source_->trackTitle();
+    if (followedKey_ && *followedKey_ == key && followedTitle_ == title)
+        return;
+    followedKey_ = key;
+    followedTitle_ = title;
+    editor_->followMediaTrack(MediaTrack{key.toStdU16String(), title.toStdU16String()});
 }
 
 void MediaFollower::bindEditor()
@@ -78,11 +98,31 @@ bool MediaFollower::playLine(std::int64_t line, double lead)
     const std::optional<LineStamp> stamp = editor_->stamp(line);
     if (!source_ || !stamp || stamp->kind != StampMode::media || !stamp->mediaPosition)
         return false;
+    const double target = std::max(0.0, *stamp->mediaPosition - lead);
+    // A line stamped against another track than the source plays: that track is opened first.
+    // A track nobody named (the note's stamps from before tracks were told apart) is taken to
+    // be the one playing.
+    const std::vector<MediaTrack> &tracks = editor_->mediaTracks();
+    if (stamp->mediaTrack < tracks.size() && !tracks[stamp->mediaTrack].location.empty()) {
+        const MediaTrack &track = tracks[stamp->mediaTrack];
+        const QString key = QString::fromStdU16String(track.location);
+        if (key != source_->trackKey()) {
+            QString why;
+            if (source_->openTrack(key, target, why))
+                emit notice(
+                    tr("Opening \u201c%1\u201d in %2\u2026")
+                        .arg(track.title.empty() ? key : QString::fromStdU16String(track.title),
+                             source_->name()));
+            else
+                emit notice(why);
+            return true;
+        }
+    }
     if (!source_->canSeek()) {
         emit notice(tr("%1 cannot seek in what it plays.").arg(source_->name()));
         return true;
     }
-    source_->seek(std::max(0.0, *stamp->mediaPosition - lead));
+    source_->seek(target);
     source_->play();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tavrinol {
 
@@ -54,9 +55,14 @@ signals:
 
 private:
     void bindEditor();
+    /// Tells the editor which track the source plays, when that changed.
+    void noteTrack();
 
     QPointer<NoteEditorController> editor_;
     std::unique_ptr<MediaSource> source_;
+    /// The track the editor was last told of; nothing before the first.
+    std::optional<QString> followedKey_;
+    QString followedTitle_;
 };
 
 } // namespace tavrinol

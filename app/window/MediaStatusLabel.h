@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPointer>
 
+class QAction;
 class QTimer;
+class QToolBar;
 
 namespace tavrinol {
 

@@ -16,9 +16,11 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
+#include "MediaAttacher.h"
 #include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
+#include "MediaReopenOffer.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -83,7 +85,7 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
     editor.setOnFileDrop([this](const QUrl &url) {
-        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     });
     buildRecording();
     buildContent();
@@ -348,6 +350,9 @@ void NoteWindow::buildMenus()
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
     MediaClock::addTo(*toolBar_, *stampClock_, *media, document_->session().editor());
     menuBar()->addMenu(mediaMenu_);
+    mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
+    connect(new MediaReopenOffer(*document_, *mediaMenu_, this), &MediaReopenOffer::notice,
+            statusBar_, &StatusBar::showNotice);
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
@@ -445,6 +450,7 @@ void NoteWindow::placeRecording(const QString &path)
     QString error;
     if (!recording_->placeFor(path, &error))
         statusBar_->showNotice(error);
+    mediaAttacher_->placeFor(path);
 }
 
 void NoteWindow::playLine(std::int64_t line)
@@ -454,6 +460,11 @@ void NoteWindow::playLine(std::int64_t line)
     const QString problem = playback_->playLine(line);
     if (!problem.isEmpty())
         statusBar_->showNotice(problem);
+}
+
+void NoteWindow::showNotice(const QString &message)
+{
+    statusBar_->showNotice(message);
 }
 
 GoToLineDialog *NoteWindow::goToLineDialog()
@@ -544,6 +555,7 @@ bool NoteWindow::exportTimed()
                       editor.stampMode(), editor.lines());
     // The recording's segments place each stamp in the audio file, on the recording's time base.
     note.recording = session.recording();
+    note.followedTrack = editor.followedMediaTrack(); // the media time base's track
     return TimedExportCommand::run(this, prompts(), filePath_, note, timedExport_);
 }
 
@@ -715,12 +727,12 @@ void NoteWindow::dropEvent(QDropEvent *event)
         return;
     const QMimeData *data = event->mimeData();
     // Only the first item counts; the work is done after the drop so no dialog or new window
-    // opens inside the drag. A local file is imported; any other item (a web link, text) adds
-    // its text, as dropped text does.
+    // opens inside the drag. A local file is attached or imported; any other item (a web link,
+    // text) adds its text, as dropped text does.
     const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
     if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
         const QUrl url = urls.constFirst();
-        QTimer::singleShot(0, this, [this, url] { document_->importDroppedFile(url); });
+        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
     } else {
         // Text dragged from another note keeps its soft breaks through our own type.
         const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);

@@ -2,6 +2,7 @@
 // View, Timer and Help menus.
 #pragma once
 
+#include "NoticeTarget.h"
 #include "TimedExportChoice.h"
 
 #include <QMainWindow>
@@ -32,13 +33,14 @@ class StatusBar;
 class TimedNoteDocument;
 class TimerMenu;
 class MediaMenu;
+class MediaAttacher;
 class ZoomController;
 
 /// Shows one TimedNoteDocument, which it owns: closing the window ends the note's session and
 /// its timer. It wires the editor, the toolbar and the status bar to the session and turns the
 /// File menu into requests that DocumentManager carries out. It knows the file it shows, but
 /// neither reads nor writes it.
-class NoteWindow final : public QMainWindow {
+class NoteWindow final : public QMainWindow, public NoticeTarget {
     Q_OBJECT
 public:
     /// Content width from which the reset button shows.
@@ -107,6 +109,8 @@ public:
     void placeRecording(const QString &path);
     /// Plays the recording from line \a line, or says in the status bar why it cannot.
     void playLine(std::int64_t line);
+    /// Shows \a message in the status bar, where it takes no key from the note.
+    void showNotice(const QString &message) override;
 
     /// The recording, its controls, the player bar and the playback, for tests.
     NoteRecording *recording() const { return recording_; }
@@ -124,6 +128,8 @@ public:
     TimerMenu *timerMenu() const { return timerMenu_; }
     /// The "Media" menu, which follows a player for the note.
     MediaMenu *mediaMenu() const { return mediaMenu_; }
+    /// Attaches media files to the note (Media → Attach Media File…, drops, reopening).
+    MediaAttacher *mediaAttacher() const { return mediaAttacher_; }
     /// The find and replace bar under the text, for tests.
     FindBar *findBar() const { return findBar_; }
     /// The zoom of the text, for tests.
@@ -183,6 +189,7 @@ private:
     StatusBar *statusBar_ = nullptr;
     TimerMenu *timerMenu_ = nullptr;
     MediaMenu *mediaMenu_ = nullptr;
+    MediaAttacher *mediaAttacher_ = nullptr;
     FindBar *findBar_ = nullptr;
     ZoomController *zoom_ = nullptr;
     LoadProgress *loadProgress_ = nullptr;

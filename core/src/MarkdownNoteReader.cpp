@@ -23,6 +23,10 @@
 //   recording-segment  a segment of that recording (RecordingSegment::parse), appended in order;
 //              one that does not parse is kept as another program's line (below). Segments
 //              without a recording are dropped.
+//   media-file the audio or video file the note follows, as written; an empty value names none
+//   media-track  a new entry of the table of media tracks, its value the track's location
+//   media-title  the title of the last media-track before it; with none before, nothing
+//   media-followed  a track number (1 to 65536, no leading zero): the track the note followed
 //   escapes    exactly "\": escaped lines in the body (below); anything else none
 // Every other header line (another program's front matter, a comment, a blank line) is kept as
 // it is, in order, for the writer to put back. A first "---" that no later line closes, or a
@@ -41,7 +45,9 @@
 // stamp, and its continuations are indented by the mark's width more. A stamp's date-time is
 // read as the local form, else as an ISO 8601 internet date-time with a zone. The clock form
 // "[@ date time]" needs the date and keeps the time only when it parses; the countdown form
-// "[time @ date]" needs the time and keeps the date only when it parses. Any other line beginning
+// "[time @ date]" needs the time and keeps the date only when it parses. A media stamp
+// "[media N time]" or "[media N time @ date]" names its track by its number N (as media-followed
+// does); without N it is the first track's. Any other line beginning
 // with two or more spaces continues the line before it after a soft line break, losing as many
 // leading spaces as that line's text was indented (its stamp width plus one, or 2 when the header
 // named a known key, else 0). Blank lines before the first line of text are skipped. A text with
@@ -416,6 +422,23 @@ StampFormat parsedDetail(View value)
     return format;
 }
 
+// The index of the track numbered \a text in a media stamp or the `media` key: a number from 1
+// to the table's largest, in decimal digits without a leading zero; nothing for anything else.
+std::optional<std::uint16_t> trackNumber(View text)
+{
+    if (text.empty() || text.size() > 5 || text[0] == u'0')
+        return std::nullopt;
+    std::uint32_t number = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + static_cast<std::uint32_t>(c - u'0');
+    }
+    if (number > maxMediaTracks)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(number - 1);
+}
+
 // Where a stamp that starts \a piece ends: the first "]" after the "[" (npos when there is none),
 // the first "@" before it (npos when there is none) and how many low surrogates stand between
 // them, found in one pass as three separate searches would find them. Eight units at a time where
@@ -495,17 +518,26 @@ template <typename Emit> bool readStampedLine(View piece, ValueReader &values, E
     const std::size_t indent = width + 2;
 
     if (inner.starts_with(MarkdownNote::mediaMark)) {
-        // "[media POSITION]" or "[media POSITION @ DATE]": both parts must read, else the line
-        // is text, every character kept.
+        // "[media POSITION]" or "[media POSITION @ DATE]", with the track's number before the
+        // position for any track but the first ("[media 2 POSITION]"): every part must read,
+        // else the line is text, every character kept.
         const std::size_t mark = MarkdownNote::mediaMark.size();
-        const View rest = inner.substr(mark, at == View::npos ? View::npos : at - mark);
-        const auto position = values.time(trimmed(rest));
+        View rest = trimmed(inner.substr(mark, at == View::npos ? View::npos : at - mark));
+        std::uint16_t track = 0;
+        if (const std::size_t space = rest.find(u' '); space != View::npos) {
+            const auto number = trackNumber(rest.substr(0, space));
+            if (!number)
+                return false;
+            track = *number;
+            rest = trimmed(rest.substr(space + 1));
+        }
+        const auto position = values.time(rest);
         if (!position)
             return false;
         std::optional<Instant> wallClock;
         if (at != View::npos && !(wallClock = values.date(trimmed(inner.substr(at + 1)))))
             return false;
-        emit(LineStamp::media(*position, wallClock), text, indent);
+        emit(LineStamp::media(*position, wallClock, track), text, indent);
         return true;
     }
     if (at == View::npos) {
@@ -703,6 +735,20 @@ NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
             } else if (auto segment = key == u"recording-segment" ? RecordingSegment::parse(value)
                                                                   : std::nullopt) {
                 recording.segments.push_back(*segment);
+            } else if (key == u"media-file") {
+                note.mediaFile =
+                    value.empty() ? std::nullopt : std::optional<std::u16string>(value);
+            } else if (key == noteLine::mediaTrackKey) {
+                // Past the largest index a stamp can hold, a track could never be named.
+                if (note.mediaTracks.size() < maxMediaTracks)
+                    note.mediaTracks.push_back(MediaTrack{std::u16string(value), {}});
+            } else if (key == noteLine::mediaTitleKey) {
+                // The title of the track named last; one before any track names nothing.
+                if (!note.mediaTracks.empty())
+                    note.mediaTracks.back().title = value;
+            } else if (auto followed =
+                           key == noteLine::mediaFollowedKey ? trackNumber(value) : std::nullopt) {
+                note.followedTrack = followed;
             } else if (key == noteLine::escapesKey) {
                 escapes = value == noteLine::escapesValue;
             } else {

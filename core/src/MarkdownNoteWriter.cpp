@@ -14,6 +14,11 @@
 //   recording-segment: yyyy-MM-ddTHH:mm:ss.SSSZ HH:MM:SS.mmm
 //                                    one per recorded segment, in order: the UTC instant of its
 //                                    first sample and that sample's position in the audio file
+//   media-file: talk.webm            only with an attached media file: relative to the note's
+//                                    folder or absolute; a name with a line break is left out
+//   media-track: LOCATION           one per media track the note's stamps were taken against,
+//   media-title: TITLE                in table order, each followed by its title when it has one
+//   media-followed: N                only when the note followed track N (from 1) when saved
 //   escapes: \                       only when some line of the text is escaped (below)
 //   other lines                      kept as read: another program's front matter, comments (a
 //                                    line that is neither is written as a comment "# …")
@@ -29,6 +34,9 @@
 //   [[-]HH:MM:SS.mmm @ yyyy-MM-ddTHH:mm:ss.SSS] text time left, and when it was taken
 //   [@ yyyy-MM-ddTHH:mm:ss.SSS] text                 time of day
 //   [@ yyyy-MM-ddTHH:mm:ss.SSS [-]HH:MM:SS.mmm] text time of day, and the time left then
+//   [media HH:MM:SS.mmm] text                        position in the first media track
+//   [media N HH:MM:SS.mmm] text                      position in media track N (2 and up)
+//   either media form with " @ yyyy-MM-ddTHH:mm:ss.SSS" before "]": and when it was taken
 //   [--:--:--.---] text                              a stamp still waiting for its value
 //
 // Date-times are local to the user's zone, without an offset. Hours grow past two digits as
@@ -155,6 +163,11 @@ bool appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dat
             return false;
         }
         out += MarkdownNote::mediaMark;
+        // The first track's stamps are written as before tracks were told apart.
+        if (stamp.mediaTrack != 0) {
+            decimal::append(out, std::int64_t(stamp.mediaTrack) + 1, 1);
+            out += u' ';
+        }
         appendSignedTime(out, *stamp.mediaPosition);
         if (stamp.wallClock) {
             out += u" @ ";
@@ -185,6 +198,35 @@ bool appendStamp(std::u16string &out, const LineStamp &stamp, LocalDateTime &dat
         appendSignedTime(out, *stamp.remaining);
     }
     return true;
+}
+
+// \a text as the value of a header line reads it back: a line break would end the line, so it
+// becomes a space, and the reader trims a value of its white space.
+std::u16string headerValue(std::u16string_view text)
+{
+    std::u16string value(text);
+    std::replace_if(
+        value.begin(), value.end(), [](char16_t c) { return c == u'\n' || c == u'\r'; }, u' ');
+    std::size_t begin = 0;
+    std::size_t end = value.size();
+    while (begin < end && noteLine::isWhiteSpace(value[begin]))
+        ++begin;
+    while (end > begin && noteLine::isWhiteSpace(value[end - 1]))
+        --end;
+    return value.substr(begin, end - begin);
+}
+
+// "key: value", or "key:" for an empty value (the space would be dropped as trailing).
+void appendHeaderValue(std::u16string &out, std::u16string_view key, std::u16string_view text)
+{
+    out += key;
+    out += u':';
+    const std::u16string value = headerValue(text);
+    if (!value.empty()) {
+        out += u' ';
+        out += value;
+    }
+    out += u'\n';
 }
 
 // A text without the spaces and carriage returns at its end, which no line of the file keeps.
@@ -467,6 +509,17 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
         out += u"stamps: clock\n";
     else if (snapshot.stampMode == StampMode::media)
         out += u"stamps: media\n";
+    for (const MediaTrack &track : snapshot.mediaTracks) {
+        appendHeaderValue(out, noteLine::mediaTrackKey, track.location);
+        if (!headerValue(track.title).empty())
+            appendHeaderValue(out, noteLine::mediaTitleKey, track.title);
+    }
+    if (snapshot.followedTrack) {
+        out += noteLine::mediaFollowedKey;
+        out += u": ";
+        decimal::append(out, std::int64_t(*snapshot.followedTrack) + 1, 1);
+        out += u'\n';
+    }
     // A name with a line break cannot be one header line: such a binding is left out rather than
     // let its rest be read as other keys or as the end of the header.
     const auto breaksLine = [](char16_t c) { return c == u'\n' || c == u'\r'; };
@@ -480,6 +533,12 @@ void MarkdownNote::PieceWriter::appendHeader(std::u16string &out, const NoteSnap
             out += segment.text();
             out += u'\n';
         }
+    }
+    if (snapshot.mediaFile && !snapshot.mediaFile->empty() &&
+        std::none_of(snapshot.mediaFile->begin(), snapshot.mediaFile->end(), breaksLine)) {
+        out += u"media-file: ";
+        out += *snapshot.mediaFile;
+        out += u'\n';
     }
     if (m_state->escapes) {
         out += noteLine::escapesKey;

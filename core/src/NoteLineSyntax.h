@@ -13,6 +13,12 @@ namespace tavrinol::noteLine {
 /// The header line that turns escapes on: "escapes: \" (key and value as the reader finds them).
 constexpr std::u16string_view escapesKey = u"escapes";
 constexpr std::u16string_view escapesValue = u"\\";
+/// The header lines of the note's table of media tracks: "media-track: LOCATION" starts the
+/// next track (numbered from 1 in file order), "media-title: TITLE" names the track before it,
+/// and "media-followed: N" says which track the note followed when it was saved.
+constexpr std::u16string_view mediaTrackKey = u"media-track";
+constexpr std::u16string_view mediaTitleKey = u"media-title";
+constexpr std::u16string_view mediaFollowedKey = u"media-followed";
 /// In a file whose header turns escapes on, a line that begins with it is plain text: the rest
 /// of the line, never a stamp, never a continuation, never skipped as blank.
 constexpr char16_t escape = u'\\';

@@ -104,6 +104,9 @@ void NoteReplay::applyHeader(const NoteSnapshot &header)
     m_note.format = header.format;
     m_note.stampMode = header.stampMode;
     m_note.recording = header.recording;
+    m_note.mediaFile = header.mediaFile;
+    m_note.mediaTracks = header.mediaTracks;
+    m_note.followedTrack = header.followedTrack;
 }
 
 } // namespace tavrinol

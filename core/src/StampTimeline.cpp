@@ -129,6 +129,24 @@ StampTimeBase StampTimeline::recordingTimeBase(const RecordingTimeline &recordin
     };
 }
 
+StampTimeBase StampTimeline::mediaTimeBase(std::uint16_t track)
+{
+    return [track](const LineStamp &stamp) -> std::optional<double> {
+        if (stamp.kind != StampMode::media || stamp.mediaTrack != track || !stamp.mediaPosition)
+            return std::nullopt;
+        return placed(*stamp.mediaPosition);
+    };
+}
+
+StampExclusion StampTimeline::otherThanMediaTrack(std::uint16_t track)
+{
+    // A media stamp still waiting for its value belongs to the line above, as on every base.
+    return [track](const LineStamp &stamp) {
+        return stamp.kind != StampMode::media ? true
+                                              : stamp.mediaTrack != track && stamp.mediaPosition;
+    };
+}
+
 StampExclusion StampTimeline::beforeRecording(const RecordingTimeline &recording)
 {
     const std::optional<Instant> start =

@@ -38,12 +38,25 @@ std::optional<TimedExport::Format> TimedExport::fromName(std::string_view name)
 
 std::string_view TimedExport::name(TimeBase base)
 {
-    return base == TimeBase::recording ? "recording" : "timer";
+    switch (base) {
+    case TimeBase::recording:
+        return "recording";
+    case TimeBase::media:
+        return "media";
+    case TimeBase::timer:
+        break;
+    }
+    return "timer";
+}
+
+std::uint16_t TimedExport::mediaTrack(const NoteSnapshot &note)
+{
+    return note.followedTrack.value_or(0);
 }
 
 std::optional<TimedExport::TimeBase> TimedExport::timeBaseFromName(std::string_view name)
 {
-    for (const TimeBase base : {TimeBase::timer, TimeBase::recording})
+    for (const TimeBase base : {TimeBase::timer, TimeBase::recording, TimeBase::media})
         if (TimedExport::name(base) == name)
             return base;
     return std::nullopt;
@@ -96,6 +109,11 @@ StampTimeline timelineOf(const NoteSnapshot &note, double offset, TimedExport::T
     if (base == TimedExport::TimeBase::timer)
         return StampTimeline(note.lines, StampTimeline::noteTimeBase(note.lines, note.duration),
                              offset);
+    if (base == TimedExport::TimeBase::media) {
+        const std::uint16_t track = TimedExport::mediaTrack(note);
+        return StampTimeline(note.lines, StampTimeline::mediaTimeBase(track), offset,
+                             StampTimeline::otherThanMediaTrack(track));
+    }
     const RecordingTimeline recording = note.recording.value_or(RecordingTimeline{});
     return StampTimeline(note.lines, StampTimeline::recordingTimeBase(recording), offset,
                          StampTimeline::beforeRecording(recording));

@@ -277,6 +277,20 @@ TEST(MarkdownNoteReader, ReadsStampForms)
         {"[media @ 2024-03-05T10:15:02.250] x", std::nullopt,
          "[media @ 2024-03-05T10:15:02.250] x"},
         {"[Media 00:00:01.000] x", std::nullopt, "[Media 00:00:01.000] x"},
+        // Stamps of a track other than the first carry its number, from 1 without a leading zero.
+        {"[media 2 00:00:01.000] x", LineStamp::media(1, std::nullopt, 1), "x"},
+        {"[media 1 00:00:01.000] x", LineStamp::media(1, std::nullopt, 0), "x"},
+        {"[media  65536  00:00:01.000 @ 2024-03-05T10:15:02.250] x",
+         LineStamp::media(1, local, 65535), "x"},
+        {"[media 65537 00:00:01.000] x", std::nullopt, "[media 65537 00:00:01.000] x"},
+        {"[media 0 00:00:01.000] x", std::nullopt, "[media 0 00:00:01.000] x"},
+        {"[media 02 00:00:01.000] x", std::nullopt, "[media 02 00:00:01.000] x"},
+        {"[media -2 00:00:01.000] x", std::nullopt, "[media -2 00:00:01.000] x"},
+        {"[media x 00:00:01.000] x", std::nullopt, "[media x 00:00:01.000] x"},
+        {"[media 2 soon] x", std::nullopt, "[media 2 soon] x"},
+        {"[media 2] x", std::nullopt, "[media 2] x"},
+        {"[media 00:00:01.000 2] x", std::nullopt, "[media 00:00:01.000 2] x"},
+        {"[media 2 3 00:00:01.000] x", std::nullopt, "[media 2 3 00:00:01.000] x"},
     };
     for (const StampCase &c : cases) {
         const NoteSnapshot note = read(std::string("a\n") + c.piece + "\n");

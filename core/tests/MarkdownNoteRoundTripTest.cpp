@@ -87,6 +87,26 @@ std::vector<Line> expectedLines(const std::vector<Line> &lines)
     return out;
 }
 
+// A track's location and title are header values: a line break becomes a space, and the spaces
+// at either end are not kept.
+std::u16string headerValue(std::u16string text)
+{
+    for (char16_t &c : text)
+        c = c == u'\n' || c == u'\r' ? u' ' : c;
+    const std::size_t begin = text.find_first_not_of(u" \t");
+    if (begin == std::u16string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(u" \t") + 1 - begin);
+}
+
+std::vector<MediaTrack> expectedTracks(const std::vector<MediaTrack> &tracks)
+{
+    std::vector<MediaTrack> out;
+    for (const MediaTrack &track : tracks)
+        out.push_back(MediaTrack{headerValue(track.location), headerValue(track.title)});
+    return out;
+}
+
 // ---- Comparing values to the file's precision -----------------------------------------------
 constexpr double exactLimit = 1099511627776.0; // 2^40 s: beyond it times are written exactly
 
@@ -142,6 +162,9 @@ bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
         return fail("format or mode");
     if (read.extraHeaderLines != written.extraHeaderLines)
         return fail("other header lines");
+    if (read.mediaTracks != expectedTracks(written.mediaTracks) ||
+        read.followedTrack != written.followedTrack)
+        return fail("media tracks");
     const std::vector<Line> expected = expectedLines(written.lines);
     if (expected.size() != read.lines.size())
         return fail("line count " + std::to_string(read.lines.size()) + " instead of " +
@@ -156,6 +179,7 @@ bool sameInstant(std::optional<Instant> written, std::optional<Instant> read)
             (e.stamp &&
              (e.stamp->kind != r.stamp->kind || !sameTime(e.stamp->remaining, r.stamp->remaining) ||
               !sameTime(e.stamp->mediaPosition, r.stamp->mediaPosition) ||
+              e.stamp->mediaTrack != r.stamp->mediaTrack ||
               !sameInstant(e.stamp->wallClock, r.stamp->wallClock))))
             return fail("line " + std::to_string(i) + " stamp");
     }
@@ -184,6 +208,20 @@ public:
             u"og:image: ----", u"'--- x': y", u"  nested: [a, b]"};
         for (int i = chance(0.3) ? pick(1, 3) : 0; i > 0; --i)
             note.extraHeaderLines.emplace_back(header[pick(0, std::size(header) - 1)]);
+        // Media tracks, with values a header line cannot hold as they are.
+        static const char16_t *const values[] = {u"file:///home/a/talk.webm",
+                                                 u"",
+                                                 u" two  words ",
+                                                 u"a\nb\r",
+                                                 u"---",
+                                                 u"# not a comment",
+                                                 u"media-track: x",
+                                                 u"[media 2 00:00:01.000]"};
+        for (int i = chance(0.4) ? pick(1, 3) : 0; i > 0; --i)
+            note.mediaTracks.push_back(MediaTrack{values[pick(0, std::size(values) - 1)],
+                                                  values[pick(0, std::size(values) - 1)]});
+        if (chance(0.3))
+            note.followedTrack = static_cast<std::uint16_t>(pick(0, 3));
         return note;
     }
 
@@ -226,7 +264,9 @@ private:
             chance(0.6) ? std::optional(instant()) : std::nullopt;
         // A media stamp holds its position and when it was taken, never a time left.
         if (chance(0.25))
-            return chance(0.9) ? LineStamp::media(seconds(), wallClock)
+            return chance(0.9) ? LineStamp::media(
+                                     seconds(), wallClock,
+                                     static_cast<std::uint16_t>(chance(0.5) ? 0 : pick(1, 65535)))
                                : LineStamp(std::nullopt, wallClock, StampMode::media);
         return LineStamp(remaining, wallClock,
                          chance(0.5) ? StampMode::clock : StampMode::countdown);
@@ -250,6 +290,7 @@ private:
                                                 u"\t",
                                                 u"[00:00:01.000]",
                                                 u"[media 00:00:02.000]",
+                                                u"[media 2 00:00:02.000]",
                                                 u"media",
                                                 u"--:--"};
         std::u16string out;
@@ -308,6 +349,65 @@ TEST(MarkdownNoteRoundTrip, KeepsEveryLineOfOtherMarkdown)
             MarkdownNote::text(MarkdownNote::snapshot(testing::u16(c.file)));
         EXPECT_EQ(saved, testing::u16(c.saved)) << c.file;
         EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(saved)), saved) << c.file;
+    }
+}
+
+// ---- Media tracks -----------------------------------------------------------------------------
+// A note taken against two tracks: the table in the header, the first track's stamps as they
+// were written before tracks were told apart, the others' with their number.
+TEST(MarkdownNoteRoundTrip, MediaStampsKeepTheirTracks)
+{
+    NoteSnapshot note(1, 3600, std::nullopt, StampFormat::clock, StampMode::media,
+                      {Line(u"sets", LineStamp::media(62, std::nullopt)),
+                       Line(u"recap", LineStamp::media(15.5, std::nullopt, 1)),
+                       Line(u"lost track", LineStamp::media(1, std::nullopt, 4))});
+    note.mediaTracks = {{u"file:///home/ann/week1.webm", u"Week 1: Sets"},
+                        {u"https://example.org/week2.webm", u""}};
+    note.followedTrack = 1;
+    const std::u16string file = MarkdownNote::text(note);
+    EXPECT_EQ(file, u"---\ntimer: 01:00:00\ndetail: h:m:s\nstamps: media\n"
+                    u"media-track: file:///home/ann/week1.webm\nmedia-title: Week 1: Sets\n"
+                    u"media-track: https://example.org/week2.webm\nmedia-followed: 2\n---\n\n"
+                    u"[media 00:01:02.000] sets\n[media 2 00:00:15.500] recap\n"
+                    u"[media 5 00:00:01.000] lost track\n");
+    EXPECT_EQ(MarkdownNote::snapshot(file), note);
+}
+
+// What the reader makes of the table's lines, and that a second save writes what the first did.
+TEST(MarkdownNoteRoundTrip, ReadsTheTableOfMediaTracks)
+{
+    const struct {
+        const char *header;
+        std::vector<MediaTrack> tracks;
+        std::optional<std::uint16_t> followed;
+        std::vector<std::u16string> otherLines;
+    } cases[] = {
+        // A note written before tracks: none, and its stamps are the first (unnamed) track's.
+        {"stamps: media", {}, {}, {}},
+        {"media-track:\nmedia-track:  b  \nmedia-title:  B 2 ",
+         {{u"", u""}, {u"b", u"B 2"}},
+         {},
+         {}},
+        {"media-title: stray\nmedia-track: a", {{u"a", u""}}, {}, {}},
+        {"media-track: a\nmedia-title: 1\nmedia-title: 2", {{u"a", u"2"}}, {}, {}},
+        {"media-followed: 3", {}, 2, {}},
+        {"media-followed: 3\nmedia-followed: 1", {}, 0, {}},
+        {"media-followed: 0\nmedia-followed: soon",
+         {},
+         {},
+         {u"media-followed: 0", u"media-followed: soon"}},
+        {"Media-Track: a", {}, {}, {u"Media-Track: a"}},
+    };
+    for (const auto &c : cases) {
+        const NoteSnapshot read = MarkdownNote::snapshot(
+            testing::u16(std::string("---\n") + c.header + "\n---\n\n[media 00:00:01.000] x\n"));
+        EXPECT_EQ(read.mediaTracks, c.tracks) << c.header;
+        EXPECT_EQ(read.followedTrack, c.followed) << c.header;
+        EXPECT_EQ(read.extraHeaderLines, c.otherLines) << c.header;
+        ASSERT_EQ(read.lines.size(), 1u) << c.header;
+        EXPECT_EQ(read.lines[0].stamp, LineStamp::media(1, std::nullopt)) << c.header;
+        const std::u16string saved = MarkdownNote::text(read);
+        EXPECT_EQ(MarkdownNote::text(MarkdownNote::snapshot(saved)), saved) << c.header;
     }
 }
 

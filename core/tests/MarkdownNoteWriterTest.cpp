@@ -173,6 +173,8 @@ TEST(MarkdownNoteWriter, WritesEachStampForm)
         {LineStamp::media(754.5678, std::nullopt), u"[media 00:12:34.568]"},
         {LineStamp::media(10800, at), u"[media 03:00:00.000 @ 2024-03-05T10:15:02.250]"},
         {LineStamp(std::nullopt, at, StampMode::media), u"[--:--:--.---]"},
+        {LineStamp::media(1, std::nullopt, 1), u"[media 2 00:00:01.000]"},
+        {LineStamp::media(1, at, 65535), u"[media 65536 00:00:01.000 @ 2024-03-05T10:15:02.250]"},
     };
     for (const auto &c : cases) {
         const std::u16string text = MarkdownNote::text(note({Line(u"x", c.stamp)}));
@@ -225,6 +227,8 @@ TEST(MarkdownNoteWriter, EscapesLinesThatWouldReadAsSomethingElse)
         {{Line(u"[@ 2024-03-05T09:15:02Z] x", {})}, u"\\[@ 2024-03-05T09:15:02Z] x\n", true},
         {{Line(u"[media 00:00:01.000] typed", {})}, u"\\[media 00:00:01.000] typed\n", true},
         {{Line(u"[media soon] x", {})}, u"[media soon] x\n", false},
+        {{Line(u"[media 3 00:00:01.000] typed", {})}, u"\\[media 3 00:00:01.000] typed\n", true},
+        {{Line(u"[media 0 00:00:01.000] x", {})}, u"[media 0 00:00:01.000] x\n", false},
         {{Line(u"\u2028text", {})}, u"\\\n  text\n", true},
         {{Line(u"", {}), Line(u" \t\u2028text", {})}, u"\\ \t\n  text\n", true},
         {{Line(u"\\b", {}), Line(u"  c", {})}, u"\\\\b\n\\  c\n", true},

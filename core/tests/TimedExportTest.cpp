@@ -554,5 +554,46 @@ TEST(TimedExport, PlacesTheRepeatedHourForwardInTime)
         << printable(csv);
 }
 
+// On the media time base the lines sit at their media positions in the track the note followed
+// (else its first); lines stamped against another track, or with another kind of stamp, are left
+// out and counted, with the unstamped lines under them.
+TEST(TimedExport, PlacesLinesAtTheFollowedTracksPositions)
+{
+    const auto media = [](double position, std::uint16_t track = 0) {
+        return std::optional<LineStamp>(LineStamp::media(position, std::nullopt, track));
+    };
+    const std::vector<Line> lines{
+        Line(u"before any", std::nullopt),
+        Line(u"Intro", media(0)),
+        Line(u"under the intro", std::nullopt),
+        Line(u"Episode two", media(30, 1)),
+        Line(u"under episode two", std::nullopt),
+        Line(u"Sets", media(62.5)),
+        Line(u"a countdown line", countdown(1790)),
+        Line(u"waiting", LineStamp(std::nullopt, std::nullopt, StampMode::media)),
+        Line(u"Recap", media(5, 1)),
+    };
+    const struct {
+        std::optional<std::uint16_t> followed;
+        const char *chapters;
+        std::size_t leftOut;
+    } cases[] = {
+        {std::nullopt, "0:00 Intro\n1:02 Sets\n", 6},
+        {0, "0:00 Intro\n1:02 Sets\n", 6},
+        {1, "0:00 Recap\n0:30 Episode two\n", 6},
+        {2, "", 9},
+    };
+    for (const auto &c : cases) {
+        NoteSnapshot followed = note(lines);
+        followed.followedTrack = c.followed;
+        const TimedExport::File file =
+            TimedExport::file(Format::chapters, followed, 0, TimedExport::TimeBase::media);
+        EXPECT_EQ(file.bytes, c.chapters) << c.followed.value_or(99);
+        EXPECT_EQ(file.leftOutLines, c.leftOut) << c.followed.value_or(99);
+    }
+    EXPECT_EQ(TimedExport::timeBaseFromName("media"), TimedExport::TimeBase::media);
+    EXPECT_EQ(TimedExport::name(TimedExport::TimeBase::media), "media");
+}
+
 } // namespace
 } // namespace tavrinol

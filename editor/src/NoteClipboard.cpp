@@ -59,6 +59,8 @@ QJsonValue stampJson(const std::optional<LineStamp> &stamp)
     }
     if (stamp->mediaPosition)
         object.insert(QStringLiteral("mediaPosition"), numberText(*stamp->mediaPosition));
+    if (stamp->mediaTrack != 0)
+        object.insert(QStringLiteral("mediaTrack"), int(stamp->mediaTrack));
     return object;
 }
 
@@ -94,6 +96,12 @@ std::optional<std::optional<LineStamp>> stampFromJson(const QJsonValue &value)
         if (!stamp.mediaPosition)
             return std::nullopt;
     }
+    if (object.contains(QStringLiteral("mediaTrack"))) {
+        const int track = object.value(QStringLiteral("mediaTrack")).toInt(-1);
+        if (track < 0 || track >= int(maxMediaTracks))
+            return std::nullopt;
+        stamp.mediaTrack = static_cast<std::uint16_t>(track);
+    }
     return std::optional<LineStamp>(stamp);
 }
 
@@ -119,6 +127,14 @@ QMimeData *NoteClipboard::mimeData(const Content &content)
     QJsonObject object;
     object.insert(QStringLiteral("text"), QString::fromStdU16String(content.text));
     object.insert(QStringLiteral("stamps"), stamps);
+    if (!content.mediaTracks.empty()) {
+        QJsonArray tracks;
+        for (const MediaTrack &track : content.mediaTracks)
+            tracks.append(
+                QJsonObject{{QStringLiteral("location"), QString::fromStdU16String(track.location)},
+                            {QStringLiteral("title"), QString::fromStdU16String(track.title)}});
+        object.insert(QStringLiteral("mediaTracks"), tracks);
+    }
     data->setData(mimeType(), QJsonDocument(object).toJson(QJsonDocument::Compact));
     return data;
 }
@@ -143,6 +159,13 @@ std::optional<NoteClipboard::Content> NoteClipboard::read(const QMimeData *data)
         if (!stamp)
             return std::nullopt;
         content.stamps.push_back(*stamp);
+    }
+    // Copied by a release that kept no tracks: its media stamps are of a track unknown here.
+    for (const QJsonValue &entry : object.value(QStringLiteral("mediaTracks")).toArray()) {
+        const QJsonObject track = entry.toObject();
+        content.mediaTracks.push_back(
+            MediaTrack{track.value(QStringLiteral("location")).toString().toStdU16String(),
+                       track.value(QStringLiteral("title")).toString().toStdU16String()});
     }
     if (static_cast<std::int64_t>(content.stamps.size()) !=
         ParagraphIndex::lineBreakCount(content.text) + 1)

@@ -466,6 +466,56 @@ void NoteEditorController::setMediaPosition(MediaPosition position)
     refreshGutter(false);
 }
 
+void NoteEditorController::setMediaTracks(std::vector<MediaTrack> tracks,
+                                          std::optional<std::uint16_t> followed)
+{
+    m_mediaTracks = std::move(tracks);
+    m_followedMediaTrack = followed;
+}
+
+std::uint16_t NoteEditorController::mediaTrackIndex(const MediaTrack &track)
+{
+    const auto found =
+        std::find_if(m_mediaTracks.begin(), m_mediaTracks.end(),
+                     [&](const MediaTrack &entry) { return entry.location == track.location; });
+    if (found != m_mediaTracks.end())
+        return static_cast<std::uint16_t>(found - m_mediaTracks.begin());
+    if (m_mediaTracks.size() >= maxMediaTracks)
+        return static_cast<std::uint16_t>(maxMediaTracks - 1);
+    if (m_mediaTracks.empty() && !track.location.empty()) {
+        // Media stamps already in the note were taken against a track nobody named: they keep
+        // the first place, and what is followed now goes after it.
+        bool hasMediaStamp = false;
+        m_bookkeeper.table().forEach(0, m_bookkeeper.table().lineCount(),
+                                     [&](std::int64_t, const std::optional<LineStamp> &stamp) {
+                                         hasMediaStamp = hasMediaStamp ||
+                                                         (stamp && stamp->kind == StampMode::media);
+                                     });
+        if (hasMediaStamp)
+            m_mediaTracks.push_back(MediaTrack{});
+    }
+    m_mediaTracks.push_back(track);
+    return static_cast<std::uint16_t>(m_mediaTracks.size() - 1);
+}
+
+void NoteEditorController::followMediaTrack(const std::optional<MediaTrack> &track)
+{
+    const std::vector<MediaTrack> tracksBefore = m_mediaTracks;
+    const std::optional<std::uint16_t> followedBefore = m_followedMediaTrack;
+    if (track) {
+        const std::uint16_t index = mediaTrackIndex(*track);
+        // A title the note already holds stays: reopening a note and following its track
+        // again leaves it unchanged, whatever the player calls the track now.
+        if (index < m_mediaTracks.size() && m_mediaTracks[index].title.empty())
+            m_mediaTracks[index].title = track->title;
+        m_followedMediaTrack = index;
+    } else {
+        m_followedMediaTrack.reset();
+    }
+    if (m_mediaTracks != tracksBefore || m_followedMediaTrack != followedBefore)
+        Q_EMIT mediaTracksChanged();
+}
+
 bool NoteEditorController::isStampingLive() const
 {
     if (m_stampMode == StampMode::clock)

@@ -41,7 +41,8 @@ std::optional<LineStamp> NoteEditorController::stampForEdit() const
         if (!position)
             return std::nullopt;
         return LineStamp::media(FilePrecision::time(*position),
-                                FilePrecision::instant(std::chrono::system_clock::now()));
+                                FilePrecision::instant(std::chrono::system_clock::now()),
+                                m_followedMediaTrack.value_or(0));
     }
     const std::shared_ptr<TimerEngine> engine = m_timer.lock();
     if (m_stampMode == StampMode::clock) {
@@ -296,7 +297,7 @@ void NoteEditorController::pasteWithStamps()
         if (!m_textView)
             return;
         QTextCursor cursor = m_textView->textCursor();
-        m_pasteStamps = content.stamps;
+        m_pasteStamps = pastedStamps(content);
         cursor.insertText(CoreText::toQString(content.text));
         m_pasteStamps.reset();
         m_textView->setTextCursor(cursor);
@@ -306,6 +307,33 @@ void NoteEditorController::pasteWithStamps()
     if (m_heldKeys->hold(paste) || m_textView->isReadOnly())
         return;
     paste();
+}
+
+std::vector<std::optional<LineStamp>>
+NoteEditorController::pastedStamps(const NoteClipboard::Content &content)
+{
+    // A media stamp names its track by its place in the table of the note it was copied from:
+    // here it names the same track in this note's table, added when this note has none. A
+    // stamp whose track the copy does not name (copied from a note without tracks) is of an
+    // unknown track here too: this note's own unknown one.
+    const std::vector<MediaTrack> tracksBefore = m_mediaTracks;
+    std::vector<std::optional<LineStamp>> stamps = content.stamps;
+    std::vector<std::optional<std::uint16_t>> mapped(content.mediaTracks.size());
+    for (std::optional<LineStamp> &stamp : stamps) {
+        if (!stamp || stamp->kind != StampMode::media)
+            continue;
+        const std::size_t from = stamp->mediaTrack;
+        if (from < content.mediaTracks.size() && !content.mediaTracks[from].location.empty()) {
+            if (!mapped[from])
+                mapped[from] = mediaTrackIndex(content.mediaTracks[from]);
+            stamp->mediaTrack = *mapped[from];
+        } else {
+            stamp->mediaTrack = m_mediaTracks.empty() ? 0 : mediaTrackIndex(MediaTrack{});
+        }
+    }
+    if (m_mediaTracks != tracksBefore)
+        Q_EMIT mediaTracksChanged();
+    return stamps;
 }
 
 QMimeData *NoteEditorController::selectionMimeData() const
@@ -332,6 +360,7 @@ QMimeData *NoteEditorController::selectionMimeData() const
         const bool carries = !pieces[i].empty() || wholeEmptyLine;
         content.stamps.push_back(carries ? m_bookkeeper.stamp(line) : std::nullopt);
     }
+    content.mediaTracks = m_mediaTracks;
     return NoteClipboard::mimeData(content);
 }
 

@@ -171,10 +171,75 @@ private Q_SLOTS:
             u"a\u2028\u00a0\nb\n\n",
             {LineStamp(-0.1, instant, StampMode::clock), std::nullopt,
              LineStamp(std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt),
-             LineStamp::media(754.5678, instant)}};
+             LineStamp::media(754.5678, instant, 3)},
+            {{u"file:///talk.webm", u"A talk"}, {u"", u""}}};
         const std::unique_ptr<QMimeData> data(NoteClipboard::mimeData(content));
         QCOMPARE(NoteClipboard::read(data.get()), content);
         QCOMPARE(data->text(), u"a\n\u00a0\nb\n\n"_qs);
+    }
+
+    // A media stamp names its track by its place in its note's table: pasted into another note,
+    // it names the same track in that note's table (added when missing); a stamp copied from a
+    // note without tracks is of this note's unknown track. Following a track in a note whose
+    // media stamps were taken before it had a table keeps those stamps apart.
+    void mediaStampsKeepTheirTrackInAnotherNote()
+    {
+        using Tracks = std::vector<MediaTrack>;
+        const MediaTrack x{u"file:///x.webm", u"X"}, y{u"file:///y.webm", u"Y"},
+            z{u"file:///z.webm", u"Z"};
+        const struct {
+            const char *name;
+            Tracks from;
+            std::uint16_t fromTrack;
+            Tracks into;
+            bool intoHasMediaStamp;
+            std::uint16_t pastedTrack;
+            Tracks after;
+        } cases[] = {
+            {"a track the note has", {x, y}, 1, {y, z}, true, 0, {y, z}},
+            {"a track the note lacks", {x, y}, 1, {z}, true, 1, {z, y}},
+            {"into a note without tracks", {x, y}, 0, {}, false, 0, {x}},
+            {"into old media stamps", {x}, 0, {}, true, 1, {MediaTrack{}, x}},
+            {"from a note without tracks", {}, 0, {z}, true, 1, {z, MediaTrack{}}},
+            {"between notes without tracks", {}, 0, {}, true, 0, {}},
+        };
+        for (const auto &c : cases) {
+            NoteEditorController from, into;
+            from.load(
+                {NoteSnapshot::Line(u"seen", LineStamp::media(5, std::nullopt, c.fromTrack))});
+            from.setMediaTracks(c.from, std::nullopt);
+            const std::vector<NoteSnapshot::Line> before = {
+                c.intoHasMediaStamp ? NoteSnapshot::Line(u"old", LineStamp::media(1, std::nullopt))
+                                    : NoteSnapshot::Line(u"old", std::nullopt),
+                NoteSnapshot::Line(u"", std::nullopt)};
+            into.load(before);
+            into.setMediaTracks(c.into, std::nullopt);
+            select(from, 0, 4);
+            QApplication::clipboard()->setMimeData(from.selectionMimeData());
+            select(into, 4, 4);
+            into.pasteWithStamps();
+            const std::optional<LineStamp> pasted = into.stamp(1);
+            QVERIFY2(pasted && pasted->mediaPosition == 5.0, c.name);
+            QVERIFY2(pasted->mediaTrack == c.pastedTrack, c.name);
+            QVERIFY2(into.mediaTracks() == c.after, c.name);
+            if (c.intoHasMediaStamp)
+                QVERIFY2(into.stamp(0)->mediaTrack == 0, c.name);
+        }
+
+        // Following a track: old media stamps keep the first, unnamed place.
+        NoteEditorController old;
+        old.load({NoteSnapshot::Line(u"old", LineStamp::media(1, std::nullopt))});
+        old.followMediaTrack(x);
+        QCOMPARE(old.mediaTracks(), (Tracks{MediaTrack{}, x}));
+        QCOMPARE(old.followedMediaTrack(), std::optional<std::uint16_t>(1));
+        // The same track again under another title: the note keeps the one it has, and a
+        // track it knew without one takes it.
+        old.followMediaTrack(MediaTrack{x.location, u"X, the talk"});
+        QCOMPARE(old.mediaTracks(), (Tracks{MediaTrack{}, x}));
+        old.followMediaTrack(MediaTrack{u"", u"found later"});
+        QCOMPARE(old.mediaTracks()[0].title, u"found later");
+        old.followMediaTrack(std::nullopt);
+        QCOMPARE(old.followedMediaTrack(), std::nullopt);
     }
 
     void pasteWithStampsMovesALine()

@@ -82,6 +82,7 @@ private slots:
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
     void refusesRecordingTimeBaseWithoutRecording();
+    void exportsOnTheMediaTimeBase();
     void printsHelpAndVersion();
     void findsInNotes();
 
@@ -251,6 +252,14 @@ void CommandLineTest::refusesBadArguments_data()
         << QStringList{"--export-text", "a.md", "--time-base", "recording"};
     QTest::newRow("two offsets") << QStringList{"--export", "srt",      "a.md", "--offset",
                                                 "1",        "--offset", "2"};
+    QTest::newRow("media track without the media time base")
+        << QStringList{"--export", "srt", "a.md", "--media-track", "2"};
+    QTest::newRow("media track 0")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "0"};
+    QTest::newRow("media track past the last")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "65537"};
+    QTest::newRow("media track not a number")
+        << QStringList{"--export", "srt", "a.md", "--time-base", "media", "--media-track", "two"};
 }
 
 void CommandLineTest::refusesBadArguments()
@@ -493,6 +502,37 @@ void CommandLineTest::refusesRecordingTimeBaseWithoutRecording()
     QCOMPARE(result.exitStatus, 2);
     QCOMPARE(result.standardOutput, QByteArray());
     QVERIFY(result.standardError.contains("has no recording"));
+}
+
+// Chapters for a video from a note taken against two: the track the note followed last, its
+// lines at their media positions; the others are left out, and standard error says how many.
+void CommandLineTest::exportsOnTheMediaTimeBase()
+{
+    const QString note = write(QStringLiteral("watched.md"),
+                               "---\nstamps: media\nmedia-track: file:///v/one.webm\n"
+                               "media-track: file:///v/two.webm\nmedia-followed: 2\n---\n\n"
+                               "[media 00:00:10.000] on the first video\n"
+                               "[media 2 00:00:00.000] Welcome\n"
+                               "[media 2 00:02:05.000] Sets\n"
+                               "  and their laws\n"
+                               "[00:59:00.000] a countdown line\n"
+                               "[media 2 00:10:00.000] Summary\n");
+    const Run result = run({QStringLiteral("--export"), QStringLiteral("chapters"),
+                            QStringLiteral("--time-base"), QStringLiteral("media"), note});
+    QCOMPARE(result.exitStatus, 0);
+    QCOMPARE(result.standardOutput, QByteArray("0:00 Welcome\n2:05 Sets\n10:00 Summary\n"));
+    QCOMPARE(result.standardError,
+             QByteArray("Tavrinol: 2 lines stamped against another track or without a media "
+                        "stamp were left out.\n"));
+
+    // Another track, asked for by its number.
+    const Run first =
+        run({QStringLiteral("--export"), QStringLiteral("chapters"), QStringLiteral("--time-base"),
+             QStringLiteral("media"), QStringLiteral("--media-track"), QStringLiteral("1"), note});
+    QCOMPARE(first.exitStatus, 0);
+    QCOMPARE(first.standardOutput, QByteArray("0:00 on the first video\n"));
+    QVERIFY2(first.standardError.startsWith("Tavrinol: 4 lines stamped"),
+             first.standardError.constData());
 }
 
 void CommandLineTest::printsHelpAndVersion()

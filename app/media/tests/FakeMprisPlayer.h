@@ -38,6 +38,12 @@ public:
         QMutexLocker lock(&mutex_);
         silent_ = silent;
     }
+    /// The root interface's properties from now on.
+    void setRoot(const QVariantMap &root)
+    {
+        QMutexLocker lock(&mutex_);
+        root_ = root;
+    }
     /// The Player interface's properties from now on.
     void setPlayer(const QVariantMap &player)
     {

@@ -71,6 +71,7 @@ private slots:
     void listsPlayers();
     void badValuesAreTamed();
     void silentPlayerTimesOut();
+    void opensAnotherTrackThenSeeksInIt();
     void noBusIsExplained();
 
 private:
@@ -523,6 +524,62 @@ void MprisPlayerTest::noBusIsExplained()
     MprisPlayer source(none, MprisTestPlayer::service);
     QTest::qWait(50);
     QVERIFY(!source.isAvailable());
+}
+
+// openTrack(): an address of a scheme the player lists (a file always) is opened, and once the
+// player plays it the position is set in it; what is no address, or of a scheme it does not
+// list, is refused with the reason; a track that never comes is given up, with a message.
+void MprisPlayerTest::opensAnotherTrackThenSeeksInIt()
+{
+    FakeMprisPlayer fake(daemon_->connect(QStringLiteral("fake-open")),
+                         QStringLiteral("org.mpris.MediaPlayer2.opener"));
+    QVERIFY(fake.isRegistered());
+    fake.setRoot({{QStringLiteral("Identity"), QStringLiteral("Opener")},
+                  {QStringLiteral("SupportedUriSchemes"), QStringList{QStringLiteral("https")}}});
+    const auto track = [](const char *url, const char *id) {
+        return QVariantMap{{QStringLiteral("xesam:url"), QString::fromLatin1(url)},
+                           {QStringLiteral("mpris:trackid"),
+                            QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(id)))}};
+    };
+    fake.setPlayer({{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+                    {QStringLiteral("Position"), qlonglong(0)},
+                    {QStringLiteral("CanSeek"), true},
+                    {QStringLiteral("CanControl"), true},
+                    {QStringLiteral("Metadata"), track("https://a.example/one.ogg", "/track/1")}});
+    MprisPlayer source(bus_, QStringLiteral("org.mpris.MediaPlayer2.opener"));
+    source.setOpenTimeout(300);
+    QTRY_VERIFY(source.isAvailable() && source.name() == QLatin1String("Opener"));
+
+    const struct {
+        const char *key;
+        const char *why;
+    } refused[] = {
+        {"/track/7", "Opener cannot open \u201c/track/7\u201d: it is no address."},
+        {"ftp://a.example/two.ogg",
+         "Opener cannot open \u201cftp://a.example/two.ogg\u201d: it opens no ftp addresses."},
+    };
+    for (const auto &c : refused) {
+        QString why;
+        QVERIFY(!source.openTrack(QString::fromLatin1(c.key), 5, why));
+        QCOMPARE(why, QString::fromUtf8(c.why));
+    }
+
+    QSignalSpy failed(&source, &MediaSource::commandFailed);
+    QString why;
+    QVERIFY(source.openTrack(QStringLiteral("file:///never/played.ogg"), 5, why));
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Opener did not open \u201cfile:///never/played.ogg\u201d."));
+
+    QVERIFY(source.openTrack(QStringLiteral("https://a.example/two.ogg"), 42, why));
+    QTRY_VERIFY(fake.calls().contains(QStringLiteral("OpenUri")));
+    QVERIFY(!fake.calls().contains(QStringLiteral("SetPosition")));
+    fake.announce({{QStringLiteral("Metadata"), track("https://a.example/two.ogg", "/track/2")}});
+    QTRY_VERIFY(fake.calls().contains(QStringLiteral("SetPosition")));
+    QTRY_VERIFY(fake.calls().contains(QStringLiteral("Play")));
+    QCOMPARE(source.trackKey(), QStringLiteral("https://a.example/two.ogg"));
+    QTest::qWait(400);
+    QCOMPARE(failed.size(), 1); // the track came: nothing given up
 }
 
 QTEST_GUILESS_MAIN(MprisPlayerTest)

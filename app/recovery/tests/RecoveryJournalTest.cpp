@@ -34,16 +34,20 @@ struct Journal {
         NoteEdit added;
         added.line = 0;
         added.column = 5;
-        added.inserted = u" \U0001F600\nsecond\u2028line";
+        added.inserted = u" \U0001F600\nsecond\u2028line\nwatched";
         added.stamps = {LineStamp(-12.5, at, StampMode::countdown),
-                        LineStamp(std::nullopt, at + seconds(3), StampMode::clock)};
-        added.lineCount = 2;
+                        LineStamp(std::nullopt, at + seconds(3), StampMode::clock),
+                        LineStamp::media(754.5, at, 2)};
+        added.lineCount = 3;
         added.textLength = 5 + std::int64_t(added.inserted.size());
         add(RecoveryJournal::edit(added), replay, &added, nullptr);
 
-        NoteSnapshot header(1, 1500, 750.5, StampFormat::exact, StampMode::clock, {});
+        NoteSnapshot header(1, 1500, 750.5, StampFormat::exact, StampMode::media, {});
+        header.mediaTracks = {{u"file:///v/talk.webm", u"The talk"}, {u"", u""}};
+        header.followedTrack = 1;
         header.recording =
             RecordingTimeline{u"meeting 2.opus", {{at, 0}, {at + minutes(2), 61.25}}};
+        header.mediaFile = u"videos/talk 2.webm";
         add(RecoveryJournal::header(header), replay, nullptr, &header);
 
         NoteEdit removed;
@@ -52,7 +56,7 @@ struct Journal {
         removed.removedLength = 13; // "rst 😀", the break and "second"
         removed.removedLineBreaks = 1;
         removed.stamps = {LineStamp(-12.5, at, StampMode::countdown)};
-        removed.lineCount = 1;
+        removed.lineCount = 2;
         removed.textLength = added.textLength - 13;
         add(RecoveryJournal::edit(removed), replay, &removed, nullptr);
     }
@@ -87,6 +91,16 @@ private slots:
         QCOMPARE(replay.note().duration, 1500.0);
         QVERIFY(replay.note().recording);
         QCOMPARE(replay.note().recording->segments.size(), 2u);
+        QCOMPARE(replay.note().mediaFile, std::optional<std::u16string>(u"videos/talk 2.webm"));
+        // Media stamps, their tracks and the note's table come back too.
+        QCOMPARE(replay.note().lines.back().text, u"watched");
+        QVERIFY(replay.note().lines.back().stamp);
+        QCOMPARE(replay.note().lines.back().stamp->kind, StampMode::media);
+        QCOMPARE(replay.note().lines.back().stamp->mediaTrack, 2);
+        QCOMPARE(replay.note().lines.back().stamp->mediaPosition, 754.5);
+        QCOMPARE(replay.note().stampMode, StampMode::media);
+        QCOMPARE(replay.note().mediaTracks.size(), 2u);
+        QCOMPARE(replay.note().followedTrack, std::optional<std::uint16_t>(1));
     }
 
     // A crash in the middle of an append leaves a record cut anywhere: every cut gives back the

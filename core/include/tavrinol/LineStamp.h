@@ -4,6 +4,7 @@
 #include "tavrinol/Instant.h"
 #include "tavrinol/StampMode.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tavrinol {
@@ -17,17 +18,23 @@ struct LineStamp {
           remaining(remaining), wallClock(wallClock)
     {}
 
-    /// A media stamp: the followed media was at \a position seconds when the line was stamped
-    /// at \a wallClock.
-    static LineStamp media(double position, std::optional<Instant> wallClock)
+    /// A media stamp: track \a track of the note's media was at \a position seconds when the
+    /// line was stamped at \a wallClock.
+    static LineStamp media(double position, std::optional<Instant> wallClock,
+                           std::uint16_t track = 0)
     {
         LineStamp stamp(std::nullopt, wallClock, StampMode::media);
         stamp.mediaPosition = position;
+        stamp.mediaTrack = track;
         return stamp;
     }
 
     /// Which of the values the stamp is shown as.
     StampMode kind;
+    /// Which track of the note's table of media tracks (NoteSnapshot::mediaTracks) a media stamp
+    /// was taken against; 0, the first, for every other stamp and for a note without a table.
+    /// An index rather than the track itself: it fits beside `kind`, so a stamp costs no more.
+    std::uint16_t mediaTrack = 0;
     /// Seconds left on the timer when the line was stamped; negative in overtime.
     std::optional<double> remaining;
     /// The moment the line was stamped.

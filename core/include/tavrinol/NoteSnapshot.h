@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/MediaTrack.h"
 #include "tavrinol/RecordingTimeline.h"
 #include "tavrinol/StampFormat.h"
 #include "tavrinol/StampMode.h"
@@ -44,6 +45,16 @@ struct NoteSnapshot {
     std::vector<Line> lines;
     /// The audio recorded beside the note, when there is one.
     std::optional<RecordingTimeline> recording;
+    /// The audio or video file attached to the note, as the file names it: relative to the
+    /// note's folder, or absolute. Kept as read, also while that file is missing.
+    std::optional<std::u16string> mediaFile;
+    /// The tracks the note's media stamps were taken against, in the order they were first
+    /// followed; a media stamp names one by its index (LineStamp::mediaTrack). Empty in a note
+    /// that never followed any: its media stamps belong to the note's media, whatever it was.
+    std::vector<MediaTrack> mediaTracks;
+    /// The index in mediaTracks of the track the note followed when it was saved; nothing when
+    /// it followed none. It may lie past the table's end in a file another program changed.
+    std::optional<std::uint16_t> followedTrack;
     /// The lines of the file's header that are not this program's settings (another program's
     /// front matter: its keys, comments, blank lines), in file order and exactly as read. The
     /// writer puts them back after the settings, so a note opened and saved keeps them. Each

@@ -78,6 +78,13 @@ public:
     /// segment (all of them when it has none).
     static StampExclusion beforeRecording(const RecordingTimeline &recording);
 
+    /// The time base of the media a note followed: a media stamp of track \a track sits at its
+    /// position. No other stamp is placed.
+    static StampTimeBase mediaTimeBase(std::uint16_t track);
+    /// The lines that have no place on track \a track: those with a stamp that is not a media
+    /// stamp of that track.
+    static StampExclusion otherThanMediaTrack(std::uint16_t track);
+
     /// Groups \a lines by \a base, adding \a offset seconds to every moment (the entry of the
     /// lines before the first placed one sits at \a offset). An offset past momentLimit counts as
     /// the limit, one that is not finite as 0. Entries keep the note's order; an

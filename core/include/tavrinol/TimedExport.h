@@ -15,11 +15,16 @@ struct TimedExport {
     enum class Format { subRip, webVtt, chapters, csv, audacityLabels };
     static constexpr std::array<Format, 5> allFormats{
         Format::subRip, Format::webVtt, Format::chapters, Format::csv, Format::audacityLabels};
-    /// What the moments count from: the note's own timer (StampTimeline::noteTimeBase) or the
-    /// position in the note's recording file (StampTimeline::recordingTimeBase).
-    enum class TimeBase { timer, recording };
+    /// What the moments count from: the note's own timer (StampTimeline::noteTimeBase), the
+    /// position in the note's recording file (StampTimeline::recordingTimeBase), or the position
+    /// in the media the note followed (StampTimeline::mediaTimeBase, of mediaTrack()).
+    enum class TimeBase { timer, recording, media };
 
-    /// The command line's name of \a base: "timer", "recording".
+    /// The track whose positions the media time base takes: the one the note followed when it
+    /// was saved, else its first.
+    static std::uint16_t mediaTrack(const NoteSnapshot &note);
+
+    /// The command line's name of \a base: "timer", "recording", "media".
     static std::string_view name(TimeBase base);
     /// The time base of a name as name() gives it; nothing for other texts.
     static std::optional<TimeBase> timeBaseFromName(std::string_view name);
@@ -53,7 +58,9 @@ struct TimedExport {
         std::string bytes;
         /// On the recording's time base, the lines written before the recording began (and the
         /// lines that belong to them), which the recording does not hold; the CSV keeps them as
-        /// rows without an elapsed time and counts none. 0 on the timer's time base.
+        /// rows without an elapsed time and counts none. On the media time base, the lines
+        /// stamped against another track or with no media stamp (and those that belong to
+        /// them). 0 on the timer's time base.
         std::size_t leftOutLines = 0;
     };
     /// The file of \a note in \a format on \a base, moved by \a offset seconds.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/MediaTrack.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ namespace tavrinol {
 /// type `mimeType` with the exact text and the stamps of the lines it came from, so that a paste
 /// inside Tavrinol changes no character and Paste with Stamps can put the stamps back.
 struct NoteClipboard {
-    /// The private type: a JSON object {"text": exact text, "stamps": one entry per piece}.
+    /// The private type: a JSON object {"text": exact text, "stamps": one entry per piece,
+    /// "mediaTracks": the tracks media stamps name, each {"location", "title"}}.
     static QString mimeType();
 
     /// Copied text: \a text with hard line breaks as LF and one entry in \a stamps for each of
@@ -27,6 +29,9 @@ struct NoteClipboard {
     struct Content {
         std::u16string text;
         std::vector<std::optional<LineStamp>> stamps;
+        /// The media tracks of the note copied from, which its media stamps name by index: a
+        /// paste into another note finds each in that note's own table.
+        std::vector<MediaTrack> mediaTracks = {};
 
         friend bool operator==(const Content &, const Content &) = default;
     };

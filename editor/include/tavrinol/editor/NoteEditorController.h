@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinol/LineStamp.h"
+#include "tavrinol/MediaTrack.h"
 #include "tavrinol/NoteEdit.h"
 #include "tavrinol/NoteSnapshot.h"
 #include "tavrinol/Signal.h"
@@ -10,6 +11,7 @@
 #include "tavrinol/StampMode.h"
 #include "tavrinol/TextRange.h"
 #include "tavrinol/TextSource.h"
+#include "tavrinol/editor/NoteClipboard.h"
 
 #include <QFont>
 #include <QObject>
@@ -105,6 +107,21 @@ public:
     /// for a stamp.
     using MediaPosition = std::function<std::optional<double>()>;
     void setMediaPosition(MediaPosition position);
+    /// The note's table of media tracks, which its media stamps name by index
+    /// (LineStamp::mediaTrack), and the one it follows now (nothing: none).
+    const std::vector<MediaTrack> &mediaTracks() const { return m_mediaTracks; }
+    std::optional<std::uint16_t> followedMediaTrack() const { return m_followedMediaTrack; }
+    /// Replaces the table and the track followed, as a note's file names them. Not a change of
+    /// the note: no signal.
+    void setMediaTracks(std::vector<MediaTrack> tracks, std::optional<std::uint16_t> followed);
+    /// The index of the track whose location is \a track's, added to the table when it holds
+    /// none (a full table gives its last). A note whose media stamps were taken before it had a
+    /// table keeps them apart: its first track is then added as an unnamed, unknown one.
+    std::uint16_t mediaTrackIndex(const MediaTrack &track);
+    /// From now on the note follows \a track (its title taken when the note has none for it) and
+    /// media stamps are taken against it; nothing: the note follows no track. Sends
+    /// mediaTracksChanged() when the table or the track followed changed.
+    void followMediaTrack(const std::optional<MediaTrack> &track);
     /// The line holding the caret (the selection's start).
     std::int64_t caretLine() const { return m_caretLine; }
     /// The caret line's stamp.
@@ -369,6 +386,8 @@ Q_SIGNALS:
     void noteTextChange(qint64 position, qint64 removed, qint64 added);
     /// When a load() that went in pieces has all its text in the view and accepts edits.
     void loadFinished();
+    /// After the table of media tracks or the track followed changed (not setMediaTracks()).
+    void mediaTracksChanged();
     /// When a key typed while the note loads is held, to be typed once the note is in: the
     /// note is changed as far as the user can tell.
     void keysHeld();
@@ -421,6 +440,8 @@ private:
     void settleOpenStep();
     void resynchronise();
     std::optional<LineStamp> stampForEdit() const;
+    // The stamps of \a content with their media tracks found in this note's table.
+    std::vector<std::optional<LineStamp>> pastedStamps(const NoteClipboard::Content &content);
     // Types the keys held while the note loaded, once it is in.
     void replayHeldKeys();
     bool updateCaretState();
@@ -462,6 +483,8 @@ private:
 
     std::weak_ptr<TimerEngine> m_timer;
     MediaPosition m_mediaPosition;
+    std::vector<MediaTrack> m_mediaTracks;
+    std::optional<std::uint16_t> m_followedMediaTrack;
     Connection m_timerPhaseConnection;
     Connection m_timerDurationConnection;
     std::function<void()> m_onChange;

@@ -1,9 +1,8 @@
 // DialogPrompts: DocumentPrompts answered by the user through message boxes and file dialogs.
 #include "DialogPrompts.h"
 
-#include "NoteWindow.h"
+#include "NoticeTarget.h"
 #include "ShiftStampsDialog.h"
-#include "StatusBar.h"
 #include "TimedExportCommand.h"
 #include "TimedExportDialog.h"
 
@@ -183,8 +182,8 @@ void DialogPrompts::showNotice(QWidget *window, const QString &message)
 {
     // In the note's status bar: a box, even one that is only window-modal, would take the next
     // key typed into the note.
-    if (auto *note = qobject_cast<NoteWindow *>(window)) {
-        note->noteStatusBar()->showNotice(message);
+    if (auto *target = dynamic_cast<NoticeTarget *>(window)) {
+        target->showNotice(message);
         return;
     }
     // Not modal: a note that reloads by itself should not stop the typing in other windows.
