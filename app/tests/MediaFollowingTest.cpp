@@ -3,6 +3,7 @@
 // a player that quits leaves the stamps taken and stamps no more lines until it returns.
 #include "AppTesting.h"
 #include "CommandShortcuts.h"
+#include "CopyStampsButton.h"
 #include "DocumentManager.h"
 #include "FakeMediaSource.h"
 #include "FakeMprisPlayer.h"
@@ -18,6 +19,7 @@
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
 #include "StampClock.h"
+#include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TimedNoteDocument.h"
 #include "TimerClock.h"
@@ -536,6 +538,9 @@ void MediaFollowingTest::mediaModeShowsTheSourceAsTheClock()
     QVERIFY(clock->hint()->isVisible());
     QVERIFY(!clock->backButton()->isEnabled());
     QVERIFY(window_->stampClock()->timerClock()->isVisible());
+    // The picker says which mode it is, not Countdown.
+    QVERIFY(window_->stampModePicker()->mediaSegment()->isChecked());
+    QVERIFY(!window_->stampModePicker()->countdownSegment()->isChecked());
 
     auto fake = std::make_unique<FakeMediaSource>();
     FakeMediaSource *followed = fake.get();
@@ -554,7 +559,9 @@ void MediaFollowingTest::mediaModeShowsTheSourceAsTheClock()
     QVERIFY(shown().contains(QStringLiteral("…")));
     QCOMPARE(clock->statusLabel()->toolTip(), QStringLiteral("Fake: ") + followed->title);
     QVERIFY(clock->width() < window_->width() / 2);
+    // Everything still fits the toolbar of a new window: nothing is pushed into its overflow.
     QTRY_VERIFY(window_->stampClock()->timerClock()->isVisible());
+    QVERIFY(window_->copyButton()->isVisible());
 
     clock->backButton()->click();
     clock->forwardButton()->click();
@@ -563,6 +570,7 @@ void MediaFollowingTest::mediaModeShowsTheSourceAsTheClock()
 
     // Following a source in countdown mode shows it too; letting it go there hides it.
     editor().setStampMode(StampMode::countdown);
+    QVERIFY(window_->stampModePicker()->countdownSegment()->isChecked());
     QTest::qWait(50);
     QVERIFY(clock->isVisible());
     follower()->follow(nullptr);

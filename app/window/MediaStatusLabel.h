@@ -23,7 +23,7 @@ public:
     explicit MediaStatusLabel(MediaFollower &follower, QWidget *parent = nullptr);
 
     /// The widest a track's title is shown; a longer one is cut short with an ellipsis.
-    static constexpr int longestTitlePixels = 150;
+    static constexpr int longestTitlePixels = 90;
 
 private:
     void follow();

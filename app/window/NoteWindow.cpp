@@ -375,6 +375,7 @@ void NoteWindow::orderFocus()
     StampModePicker *picker = picker_;
     const QList<QWidget *> order = {picker->countdownSegment(),
                                     picker->clockSegment(),
+                                    picker->mediaSegment(),
                                     stampClock_->playPauseButton(),
                                     stampClock_->resetButton(),
                                     stampClock_->timerClock(),

@@ -1,4 +1,4 @@
-// StampModePicker: the toolbar's two-segment choice of what new lines are stamped with.
+// StampModePicker: the toolbar's three-segment choice of what new lines are stamped with.
 #include "StampModePicker.h"
 
 #include "ControlTexts.h"
@@ -9,13 +9,14 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QToolButton>
 
 namespace tavrinol {
 
 StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
     : QWidget(parent), editor_(editor), countdown_(new QToolButton(this)),
-      clock_(new QToolButton(this))
+      clock_(new QToolButton(this)), media_(new QToolButton(this))
 {
     setAccessibleName(tr("Stamps"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -26,7 +27,7 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
         segment->setText(title);
         segment->setIcon(icon);
         segment->setCheckable(true);
-        // Both framed alike, side by side without a gap, so the pair reads as one control whose
+        // All framed alike, side by side without a gap, so the pair reads as one control whose
         // chosen segment is pressed; each says what it would stamp.
         segment->setAutoRaise(false);
         segment->setToolTip(ControlTexts::stampModeHelp(mode));
@@ -37,12 +38,17 @@ StampModePicker::StampModePicker(NoteEditorController &editor, QWidget *parent)
     };
     setUp(countdown_, tr("Countdown"), Icons::timer(), StampMode::countdown);
     setUp(clock_, tr("Time of Day"), Icons::clock(), StampMode::clock);
+    setUp(media_, tr("Media"),
+          QIcon::fromTheme(QStringLiteral("media-playback-start"),
+                           style()->standardIcon(QStyle::SP_MediaPlay)),
+          StampMode::media);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(countdown_);
     layout->addWidget(clock_);
+    layout->addWidget(media_);
 
     connect(&editor_, &NoteEditorController::stampModeChanged, this, [this] { showMode(); });
     setShowsTitles(false);
@@ -54,10 +60,10 @@ void StampModePicker::setShowsTitles(bool showsTitles)
     if (showsTitles == showsTitles_)
         return;
     showsTitles_ = showsTitles;
-    for (QToolButton *segment : {countdown_, clock_}) {
+    for (QToolButton *segment : {countdown_, clock_, media_}) {
         segment->setToolButtonStyle(showsTitles ? Qt::ToolButtonTextBesideIcon
                                                 : Qt::ToolButtonIconOnly);
-        // Symbols alone keep one width, so the two segments line up as a pair.
+        // Symbols alone keep one width, so the segments line up as one control.
         segment->setMinimumWidth(showsTitles ? 0 : 22 + 2 * 4);
     }
 }
@@ -65,7 +71,10 @@ void StampModePicker::setShowsTitles(bool showsTitles)
 void StampModePicker::showMode()
 {
     const StampMode mode = editor_.stampMode();
-    (mode == StampMode::clock ? clock_ : countdown_)->setChecked(true);
+    (mode == StampMode::clock   ? clock_
+     : mode == StampMode::media ? media_
+                                : countdown_)
+        ->setChecked(true);
     LiveToolTip::set(this, ControlTexts::stampModeHelp(mode));
     setAccessibleDescription(ControlTexts::stampModeHelp(mode));
 }

@@ -9,7 +9,8 @@ namespace tavrinol {
 
 class NoteEditorController;
 
-/// Two exclusive segments, "Countdown" and "Time of Day", bound to the editor's stamp mode.
+/// Three exclusive segments, "Countdown", "Time of Day" and "Media", bound to the editor's stamp
+/// mode.
 /// Narrow windows show the symbols alone; wide ones add the titles. Each segment's tooltip says
 /// what it stamps; the picker's says what the chosen one does.
 class StampModePicker final : public QWidget {
@@ -26,6 +27,8 @@ public:
     QToolButton *countdownSegment() const { return countdown_; }
     /// The segment that chooses time-of-day stamps.
     QToolButton *clockSegment() const { return clock_; }
+    /// The segment that chooses media-position stamps.
+    QToolButton *mediaSegment() const { return media_; }
 
 private:
     void showMode();
@@ -33,6 +36,7 @@ private:
     NoteEditorController &editor_;
     QToolButton *countdown_;
     QToolButton *clock_;
+    QToolButton *media_;
     bool showsTitles_ = true;
 };
 
