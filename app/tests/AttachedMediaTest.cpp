@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVideoSink>
 #include <QVideoWidget>
 
@@ -289,8 +290,11 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     bool readsBack = false;
     const QByteArray bytes = window->document().fileBytes(&readsBack);
     QVERIFY(readsBack);
-    QVERIFY2(bytes.contains("stamps: media\nmedia-file: " + video_.toUtf8() + "\n"),
-             bytes.constData());
+    // The file's track is listed too, as every followed track is.
+    QVERIFY2(
+        bytes.contains("stamps: media\nmedia-track: " + QUrl::fromLocalFile(video_).toEncoded() +
+                       "\nmedia-followed: 1\n" + "media-file: " + video_.toUtf8() + "\n"),
+        bytes.constData());
 
     // Stop Following lets the file go: the panel hides and the note names it no more.
     window->mediaMenu()->stopFollowingAction()->trigger();
@@ -472,8 +476,10 @@ void AttachedMediaTest::fileAttachedWhileTheNoteLoads()
     const auto stamp = mediaStamp(window, 150000);
     QVERIFY(stamp && std::abs(*stamp - 12.0) < 0.5);
     const QByteArray bytes = window->document().fileBytes();
-    QVERIFY2(bytes.startsWith("---\ntimer: 00:45:00\ndetail: h:m:s\nstamps: media\nmedia-file: " +
-                              video_.toUtf8() + "\n---\n\nline 0 "),
+    QVERIFY2(bytes.startsWith("---\ntimer: 00:45:00\ndetail: h:m:s\nstamps: media\nmedia-track: " +
+                              QUrl::fromLocalFile(video_).toEncoded() +
+                              "\nmedia-followed: 1\nmedia-file: " + video_.toUtf8() +
+                              "\n---\n\nline 0 "),
              bytes.left(200).constData());
     QVERIFY(bytes.endsWith("] attached while it loaded\n"));
 }
