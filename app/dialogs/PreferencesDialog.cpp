@@ -76,6 +76,26 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     auto *recordingLayout = new QFormLayout(recordingGroup);
     recordingLayout->addRow(tr("&Lead before a line:"), m_lead);
 
+    auto *mediaGroup = new QGroupBox(tr("Transcription"), this);
+    m_step = new QSpinBox(mediaGroup);
+    m_step->setRange(static_cast<int>(PlaybackSettings::shortestStep),
+                     static_cast<int>(PlaybackSettings::longestStep));
+    m_step->setSuffix(tr(" s"));
+    m_step->setAccessibleName(tr("Step of Back and Forward, in seconds"));
+    m_step->setToolTip(tr("How far Media → Back and Forward move the followed player."));
+    m_step->setAccessibleDescription(m_step->toolTip());
+    m_rewind = new QSpinBox(mediaGroup);
+    m_rewind->setRange(0, static_cast<int>(PlaybackSettings::longestRewind));
+    m_rewind->setSuffix(tr(" s"));
+    m_rewind->setSpecialValueText(tr("Off"));
+    m_rewind->setAccessibleName(tr("Rewind on resume, in seconds"));
+    m_rewind->setToolTip(tr("How far Play/Pause goes back when it resumes after a pause, so the "
+                            "words the pause cut off are heard again."));
+    m_rewind->setAccessibleDescription(m_rewind->toolTip());
+    auto *mediaLayout = new QFormLayout(mediaGroup);
+    mediaLayout->addRow(tr("Ste&p back and forward:"), m_step);
+    mediaLayout->addRow(tr("Re&wind on resume:"), m_rewind);
+
     m_reopen = new QCheckBox(tr("&Reopen the notes that were open when Tavrinol quit"), this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
@@ -84,6 +104,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(textGroup);
     layout->addWidget(notesGroup);
     layout->addWidget(recordingGroup);
+    layout->addWidget(mediaGroup);
     layout->addWidget(m_reopen);
     layout->addWidget(buttons);
 
@@ -119,6 +140,15 @@ PreferencesDialog::PreferencesDialog(QWidget *parent) : QDialog(parent)
         if (!m_loading)
             PlaybackSettings::setLead(seconds);
     });
+    // Read again at every transcription key, so the open windows step with the new values.
+    connect(m_step, &QSpinBox::valueChanged, this, [this](int seconds) {
+        if (!m_loading)
+            PlaybackSettings::setStep(seconds);
+    });
+    connect(m_rewind, &QSpinBox::valueChanged, this, [this](int seconds) {
+        if (!m_loading)
+            PlaybackSettings::setRewind(seconds);
+    });
     connect(m_reopen, &QCheckBox::toggled, this, [this, &preferences](bool reopen) {
         if (!m_loading)
             preferences.setReopensNotes(reopen);
@@ -151,6 +181,8 @@ void PreferencesDialog::load()
     // Tenths need seconds, as in the Timer menu.
     m_detail[3]->setEnabled(format.seconds);
     m_lead->setValue(static_cast<int>(std::lround(PlaybackSettings::lead())));
+    m_step->setValue(static_cast<int>(std::lround(PlaybackSettings::step())));
+    m_rewind->setValue(static_cast<int>(std::lround(PlaybackSettings::rewind())));
     m_reopen->setChecked(preferences.reopensNotes());
     m_loading = false;
 }

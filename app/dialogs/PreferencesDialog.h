@@ -13,10 +13,10 @@ class QTimeEdit;
 namespace tavrinol {
 
 /// The text font (the desktop's unless another is chosen), what new notes start with (timer
-/// duration, stamp mode, the stamps' detail), how long before a line playing from it starts, and
-/// whether the notes open at quit reopen at the next start. As in GNOME's and KDE's own settings,
-/// every change is stored and applied to the open windows at once; the dialog only has a Close
-/// button. Not modal.
+/// duration, stamp mode, the stamps' detail), how long before a line playing from it starts, the
+/// transcription keys' step and rewind on resume, and whether the notes open at quit reopen at the
+/// next start. As in GNOME's and KDE's own settings, every change is stored and applied to the open
+/// windows at once; the dialog only has a Close button. Not modal.
 class PreferencesDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,8 @@ public:
     QComboBox *stampModeField() const { return m_stampMode; }
     QCheckBox *detailBox(int field) const { return m_detail[field]; }
     QSpinBox *leadField() const { return m_lead; }
+    QSpinBox *stepField() const { return m_step; }
+    QSpinBox *rewindField() const { return m_rewind; }
     QCheckBox *reopenBox() const { return m_reopen; }
 
 private:
@@ -45,6 +47,8 @@ private:
     QComboBox *m_stampMode;
     QCheckBox *m_detail[4];
     QSpinBox *m_lead;
+    QSpinBox *m_step;
+    QSpinBox *m_rewind;
     QCheckBox *m_reopen;
     bool m_loading = false;
 };

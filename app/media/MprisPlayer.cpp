@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tavrinol {
 
@@ -45,7 +46,7 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
     settle_->setSingleShot(true);
     connect(settle_, &QTimer::timeout, this, [this] {
         if (available_)
-            readPosition();
+            readPositions(settleReads);
         if (settle_->interval() == firstSettleMs)
             settle_->start(secondSettleMs);
     });
@@ -53,6 +54,7 @@ MprisPlayer::MprisPlayer(const QDBusConnection &bus, const QString &service, QOb
         if (!available_)
             return;
         clock_.setPosition(static_cast<double>(position) / 1e6, now());
+        ++reads_; // a read under way describes the time before the jump
         settle_->start(firstSettleMs);
         emit changed();
     });
@@ -99,12 +101,13 @@ std::optional<double> MprisPlayer::position() const
     return clock_.position(now());
 }
 
-void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet)
+void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet,
+                       const QString &refusal)
 {
     const int generation = generation_;
     auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timeoutMs_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, generation, what, quiet, onReply = std::move(onReply)] {
+            [this, watcher, generation, what, quiet, refusal, onReply = std::move(onReply)] {
                 watcher->deleteLater();
                 if (generation != generation_)
                     return;
@@ -115,6 +118,11 @@ void MprisPlayer::call(const QDBusMessage &message, const QString &what, Reply o
                     const QDBusError error(reply);
                     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
                         emit commandFailed(tr("%1 did not answer.").arg(name()));
+                    else if (!refusal.isEmpty())
+                        emit commandFailed(error.message().isEmpty()
+                                               ? refusal
+                                               : tr("%1 (%2)", "refusal (the player's reason)")
+                                                     .arg(refusal, error.message()));
                     else
                         emit commandFailed(
                             tr("%1 could not %2: %3").arg(name(), what, error.message()));
@@ -163,22 +171,58 @@ void MprisPlayer::readAll()
 
 void MprisPlayer::readPosition()
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
-    message << mpris::playerInterface << QStringLiteral("Position");
-    // Quiet: the user asked for nothing here, and a player that keeps no position says so at
-    // every change of state. The worked-out position goes on from the last report.
-    call(
-        message, tr("report its position"),
-        [this](const QDBusMessage &reply) {
-            const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
-            if (seconds)
-                clock_.setPosition(*seconds, now());
-            else
-                clock_.clearPosition();
-            emit changed();
-        },
-        true);
+    readPositions(1);
+}
+
+void MprisPlayer::readPositions(int count)
+{
+    // A new series: its first answer replaces what was worked out before.
+    const int series = ++reads_;
+    auto answers = std::make_shared<int>(0);
+    for (int i = 0; i < count; ++i) {
+        const auto send = [this, series, answers] {
+            if (series != reads_ || !available_)
+                return;
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
+            message << mpris::playerInterface << QStringLiteral("Position");
+            const MediaSourceClock::TimePoint sent = now();
+            // Quiet: the user asked for nothing here, and a player that keeps no position says
+            // so at every change of state. The worked-out position goes on from the last report.
+            call(
+                message, tr("report its position"),
+                [this, series, answers, sent](const QDBusMessage &reply) {
+                    if (series != reads_)
+                        return;
+                    // The player read its clock somewhere between the call and its answer.
+                    const MediaSourceClock::TimePoint answered = now();
+                    const MediaSourceClock::TimePoint at = sent + (answered - sent) / 2;
+                    const auto seconds = mpris::secondsFromMicroseconds(reply.arguments().value(0));
+                    if (!seconds) {
+                        clock_.clearPosition();
+                    } else if (const auto before = clock_.position(answered);
+                               (*answers)++ == 0 || !clock_.isPlaying() || !before) {
+                        clock_.setPosition(*seconds, at);
+                    } else {
+                        // Players report their position in steps (mpv: the audio it has
+                        // handed on, tens of milliseconds at a time): the mean of the series,
+                        // each read carried on to now, lies in the middle of those steps.
+                        MediaSourceClock read = clock_;
+                        read.setPosition(*seconds, at);
+                        const double n = *answers;
+                        clock_.setPosition(
+                            (*before * (n - 1) + read.position(answered).value_or(*before)) / n,
+                            answered);
+                    }
+                    emit changed();
+                },
+                true);
+        };
+        if (i == 0)
+            send();
+        else
+            QTimer::singleShot(i * settleReadSpacingMs, this, send);
+    }
 }
 
 void MprisPlayer::resynchronise()
@@ -231,10 +275,10 @@ void MprisPlayer::applyPlayer(const QVariantMap &properties)
     }
     const auto minimum = properties.constFind(QStringLiteral("MinimumRate"));
     if (minimum != properties.cend())
-        minimumRate_ = mpris::number(*minimum).value_or(1.0);
+        minimumRate_ = mpris::number(*minimum);
     const auto maximum = properties.constFind(QStringLiteral("MaximumRate"));
     if (maximum != properties.cend())
-        maximumRate_ = mpris::number(*maximum).value_or(1.0);
+        maximumRate_ = mpris::number(*maximum);
     const auto canSeek = properties.constFind(QStringLiteral("CanSeek"));
     if (canSeek != properties.cend())
         canSeek_ = canSeek->toBool();
@@ -362,19 +406,59 @@ void MprisPlayer::togglePlaying()
         call(playerMethod(QStringLiteral("PlayPause")), tr("play or pause"), {});
 }
 
+QString MprisPlayer::rateRefusal(double rate) const
+{
+    return tr("%1 does not play at %2×.").arg(name()).arg(rate);
+}
+
 void MprisPlayer::setRate(double rate)
 {
     if (refused(tr("change the speed")))
         return;
-    if (!std::isfinite(rate) || rate <= 0 || rate < minimumRate_ || rate > maximumRate_) {
-        emit commandFailed(tr("%1 does not play at %2×.").arg(name()).arg(rate));
+    // The range the player gives is checked here; one that gives none is asked and read back.
+    constexpr double slack = 1e-6;
+    if (!std::isfinite(rate) || rate <= 0 || (minimumRate_ && rate < *minimumRate_ - slack) ||
+        (maximumRate_ && rate > *maximumRate_ + slack)) {
+        emit commandFailed(rateRefusal(rate));
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(
         service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Set"));
     message << mpris::playerInterface << QStringLiteral("Rate")
             << QVariant::fromValue(QDBusVariant(rate));
-    call(message, tr("change the speed"), {});
+    // Players answer a Set they ignore as one they carried out: the rate is read back.
+    call(
+        message, tr("change the speed"), [this, rate](const QDBusMessage &) { checkRate(rate, 1); },
+        false, rateRefusal(rate));
+}
+
+void MprisPlayer::checkRate(double asked, int retries)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service_, mpris::objectPath, mpris::propertiesInterface, QStringLiteral("Get"));
+    message << mpris::playerInterface << QStringLiteral("Rate");
+    call(
+        message, tr("report its speed"),
+        [this, asked, retries](const QDBusMessage &reply) {
+            const auto rate = mpris::number(reply.arguments().value(0));
+            if (rate && std::abs(*rate - asked) < 1e-3) {
+                if (*rate != clock_.rate() && clock_.setRate(*rate, now())) {
+                    resynchronise();
+                    emit changed();
+                }
+                return;
+            }
+            if (retries > 0) {
+                QTimer::singleShot(rateCheckRetryMs, this,
+                                   [this, asked, retries, generation = generation_] {
+                                       if (generation == generation_ && available_)
+                                           checkRate(asked, retries - 1);
+                                   });
+                return;
+            }
+            emit commandFailed(rateRefusal(asked));
+        },
+        true);
 }
 
 } // namespace tavrinol

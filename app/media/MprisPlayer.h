@@ -35,6 +35,13 @@ public:
     /// this long after it, and once more this much later.
     static constexpr int firstSettleMs = 300;
     static constexpr int secondSettleMs = 1500;
+    /// A rate asked for and not yet taken is read again this long after, before it counts as
+    /// refused.
+    static constexpr int rateCheckRetryMs = 500;
+    /// Each of those reads is a series of this many, this far apart (milliseconds), whose mean
+    /// is kept: a player's reported position moves in steps.
+    static constexpr int settleReads = 6;
+    static constexpr int settleReadSpacingMs = 11;
     /// How long openTrack() waits for the player to play the track it opened.
     static constexpr int openTimeoutMs = 10000;
 
@@ -73,11 +80,19 @@ public:
 private:
     using Reply = std::function<void(const QDBusMessage &)>;
     /// Sends \a message; \a onReply gets the answer, unless the player changed hands meanwhile.
-    /// A failure is reported as \a what failing, unless \a quiet.
-    void call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet = false);
+    /// A failure is reported as \a what failing, unless \a quiet; an error answer (not a
+    /// silence) is reported as \a refusal with the player's reason when one is given.
+    void call(const QDBusMessage &message, const QString &what, Reply onReply, bool quiet = false,
+              const QString &refusal = QString());
+    /// Reads the rate back after asking for \a asked, and says so when the player kept another;
+    /// \a retries: how many more reads a while later, for players that take a moment.
+    void checkRate(double asked, int retries);
+    QString rateRefusal(double rate) const;
     QDBusMessage playerMethod(const QString &method) const;
     void readAll();
     void readPosition();
+    /// Reads the position \a count times, settleReadSpacingMs apart.
+    void readPositions(int count);
     /// Reads the position now and once more when playback has settled.
     void resynchronise();
     void applyRoot(const QVariantMap &properties);
@@ -98,6 +113,9 @@ private:
     int openTimeoutMs_ = openTimeoutMs;
     /// Counts the owners the name had, so that answers from a player that quit are dropped.
     int generation_ = 0;
+    /// Counts the series of position reads, so that answers to one overtaken by a jump or a
+    /// newer series are dropped.
+    int reads_ = 0;
 
     MediaSourceClock clock_;
     QString identity_;
@@ -109,8 +127,9 @@ private:
     std::optional<std::pair<QString, double>> pendingOpen_;
     /// Counts openTrack()'s requests, so that only the last one's time limit counts.
     int openings_ = 0;
-    double minimumRate_ = 1.0;
-    double maximumRate_ = 1.0;
+    /// The rates the player says it plays; unknown when it does not say.
+    std::optional<double> minimumRate_;
+    std::optional<double> maximumRate_;
     bool canSeek_ = false;
     bool canControl_ = false;
     bool available_ = false;

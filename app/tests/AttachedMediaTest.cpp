@@ -8,6 +8,7 @@
 #include "CopyStampsButton.h"
 #include "DocumentManager.h"
 #include "MediaAttacher.h"
+#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaStatusLabel.h"
@@ -15,6 +16,8 @@
 #include "PlaybackSettings.h"
 #include "PulseAudioServer.h"
 #include "RecordingPlayer.h"
+#include "StampClock.h"
+#include "StampModePicker.h"
 #include "StatusBar.h"
 #include "TimedNoteDocument.h"
 #include "VideoPanel.h"
@@ -31,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVideoSink>
 #include <QVideoWidget>
 
@@ -219,11 +223,16 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     QTRY_VERIFY_WITH_TIMEOUT(source->position().value_or(0) > 1.0, patience);
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, patience);
     const auto *label = window->findChild<MediaStatusLabel *>();
-    QVERIFY(label && label->text().startsWith(QStringLiteral("lecture.webm · 00:00:0")));
-    // Laid out at the end of the toolbar, not drawn over its first item.
+    QVERIFY2(label && label->text().startsWith(QStringLiteral("lecture.webm\n00:00:0")),
+             qPrintable(label ? label->text() : QString()));
+    // Laid out in the toolbar's centre, before the countdown's controls, not drawn over its
+    // first item.
     QVERIFY(label->isVisible());
-    QVERIFY2(label->geometry().left() >= window->copyButton()->geometry().right(),
-             qPrintable(QString("label at x %1").arg(label->geometry().left())));
+    const auto *clock = window->findChild<MediaClock *>();
+    QVERIFY(clock && clock->isAncestorOf(label));
+    QVERIFY2(clock->geometry().left() >= window->stampModePicker()->geometry().right() &&
+                 clock->geometry().right() <= window->stampClock()->geometry().left(),
+             qPrintable(QString("media clock at x %1").arg(clock->geometry().left())));
 
     // Lines typed now carry the position the player is at.
     for (int line = 0; line < 3; ++line) {
@@ -251,7 +260,7 @@ void AttachedMediaTest::attachedVideoIsFollowedAndSteered()
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY_WITH_TIMEOUT(source->isPlaying(), patience);
     QTRY_VERIFY2_WITH_TIMEOUT(
-        std::abs(playerPosition(window) - (paused - MediaFollower::defaultRewind)) < 0.5,
+        std::abs(playerPosition(window) - (paused - PlaybackSettings::defaultRewind)) < 0.5,
         qPrintable(
             QString("paused at %1 s, resumed at %2 s").arg(paused).arg(playerPosition(window))),
         patience);

@@ -3,6 +3,11 @@
 // a player that quits leaves the stamps taken and stamps no more lines until it returns.
 #include "AppTesting.h"
 #include "CommandShortcuts.h"
+#include "CopyStampsButton.h"
+#include "DocumentManager.h"
+#include "FakeMediaSource.h"
+#include "FakeMprisPlayer.h"
+#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaReopenOffer.h"
@@ -13,8 +18,14 @@
 #include "NoteWindow.h"
 #include "PlaybackSettings.h"
 #include "SessionBus.h"
+#include "StampClock.h"
+#include "StampModePicker.h"
+#include "StatusBar.h"
 #include "TimedNoteDocument.h"
+#include "TimerClock.h"
 
+#include "tavrinol/MarkdownNote.h"
+#include "tavrinol/editor/CoreText.h"
 #include "tavrinol/editor/NoteEditorController.h"
 #include "tavrinol/editor/StampGutterView.h"
 #include "tavrinol/editor/TimedTextView.h"
@@ -24,11 +35,13 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
@@ -43,6 +56,8 @@ namespace {
 /// the player's reports come late. A stamp of a position that did not run on between reports is
 /// off by far more than this.
 constexpr double tolerance = 0.2;
+
+const QString fakeService = QStringLiteral("org.mpris.MediaPlayer2.fake");
 
 bool makeTone(const QString &path)
 {
@@ -69,6 +84,12 @@ private slots:
     void aLineSeeksThePlayer();
     void playerThatQuitsStampsNoMore();
     void followsAPlayerByName();
+    void playerSeeksAndChangesTrackUnderTheNote();
+    void aRefusedRateIsShown();
+    void aHungPlayerNeverHoldsTheWindow();
+    void aSourceChosenWhileTheNoteLoads();
+    void aThreeHourVideo();
+    void mediaModeShowsTheSourceAsTheClock();
     void followIsGreyedOutWithoutBus();
     void aNewTrackStampsItsOwnLines();
     void reopeningFindsThePlayersTrack();
@@ -126,6 +147,7 @@ private:
     std::unique_ptr<SessionBus> bus_;
     QTemporaryDir dir_;
     QString tone_;
+    QString second_;
     ManualEnvironment time_;
     std::unique_ptr<MprisTestPlayer> mpv_;
     std::unique_ptr<NoteWindow> window_;
@@ -140,6 +162,8 @@ void MediaFollowingTest::initTestCase()
     QVERIFY2(bus_->error().isEmpty(), qPrintable(bus_->error()));
     tone_ = dir_.filePath(QStringLiteral("talk.wav"));
     QVERIFY(makeTone(tone_));
+    second_ = dir_.filePath(QStringLiteral("second.wav"));
+    QVERIFY(makeTone(second_));
 }
 
 void MediaFollowingTest::cleanup()
@@ -193,7 +217,7 @@ void MediaFollowingTest::linesCarryThePlayersPosition()
     }
     // The window says what it follows, and where the player is.
     QVERIFY2(
-        QRegularExpression(QStringLiteral("^mpv: .+ · 00:00:\\d\\d$")).match(shown()).hasMatch(),
+        QRegularExpression(QStringLiteral("^mpv: .+\n00:00:\\d\\d$")).match(shown()).hasMatch(),
         qPrintable(shown()));
     // The note's file holds them, and reads back with them.
     bool readsBack = false;
@@ -219,7 +243,7 @@ void MediaFollowingTest::keysSteerThePlayerFromTheText()
     // Resuming goes back a little, so the words the pause cut off are heard again.
     QTest::keyClick(view, Qt::Key_F8);
     QTRY_VERIFY(source()->isPlaying());
-    QTRY_VERIFY2(std::abs(theirs() - (paused - MediaFollower::defaultRewind)) < 0.3,
+    QTRY_VERIFY2(std::abs(theirs() - (paused - PlaybackSettings::defaultRewind)) < 0.3,
                  qPrintable(QString("paused at %1 s, resumed at %2 s").arg(paused).arg(theirs())));
 
     QTest::qWait(300);
@@ -340,6 +364,220 @@ void MediaFollowingTest::followsAPlayerByName()
     QCOMPARE(editor().stamp(0), std::nullopt);
 }
 
+// The user seeks in the player, then it moves to the next track, while the note is typed: each
+// next line is stamped where the player is now, not where it was.
+void MediaFollowingTest::playerSeeksAndChangesTrackUnderTheNote()
+{
+    QVERIFY(openFollowing({tone_, second_}));
+    TimedTextView *view = editor().textView();
+    QTest::keyClicks(view, QStringLiteral("start"));
+    QVERIFY(mediaStamp(0) && *mediaStamp(0) < 10);
+
+    QDBusMessage seek = QDBusMessage::createMethodCall(
+        MprisTestPlayer::service, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"));
+    seek << qlonglong(30'000'000);
+    QCOMPARE(QDBusConnection::sessionBus().call(seek).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(source()->position().value_or(0) > 29);
+    QTest::keyClick(view, Qt::Key_Return);
+    const double before = theirs();
+    QTest::keyClicks(view, QStringLiteral("after the seek"));
+    const double after = theirs();
+    QVERIFY(mediaStamp(1));
+    QVERIFY2(*mediaStamp(1) >= before - tolerance && *mediaStamp(1) <= after + tolerance,
+             qPrintable(QString("stamped at %1 s, player at %2..%3 s")
+                            .arg(*mediaStamp(1))
+                            .arg(before)
+                            .arg(after)));
+
+    QVERIFY(callPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service,
+                       QStringLiteral("Next")));
+    QTRY_VERIFY(source()->trackKey().endsWith(QStringLiteral("second.wav")) &&
+                source()->position());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("next track"));
+    QVERIFY2(mediaStamp(2) && *mediaStamp(2) < 5,
+             qPrintable(QString::number(mediaStamp(2).value_or(-1))));
+    QVERIFY(*mediaStamp(1) > 29);
+}
+
+// A player whose range stops at 1× refuses Faster; the status bar says so, the rate stays.
+void MediaFollowingTest::aRefusedRateIsShown()
+{
+    FakeMprisPlayer fake(bus_->connect(QStringLiteral("fake-rate")), fakeService);
+    QVERIFY(fake.isRegistered());
+    fake.setPlayer({{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+                    {QStringLiteral("Position"), qlonglong(3'000'000)},
+                    {QStringLiteral("Rate"), 1.0},
+                    {QStringLiteral("MinimumRate"), 1.0},
+                    {QStringLiteral("MaximumRate"), 1.0},
+                    {QStringLiteral("CanControl"), true}});
+    window_ = time_.newWindow();
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), fakeService);
+    QTRY_VERIFY(source()->isAvailable());
+    window_->mediaMenu()->fasterAction()->trigger();
+    QCOMPARE(window_->noteStatusBar()->noticeText(),
+             QStringLiteral("Fake Player does not play at 1.25×."));
+    QCOMPARE(source()->rate(), 1.0);
+    QVERIFY(!fake.calls().contains(QStringLiteral("Set")));
+}
+
+// A player that keeps its name on the bus and answers nothing (stopped, as one that hangs): the
+// keys return before any answer, the failure is said once the call's time runs out, and
+// following it anew waits for nothing either. It goes on once the player answers again.
+void MediaFollowingTest::aHungPlayerNeverHoldsTheWindow()
+{
+    QVERIFY(openFollowing());
+    TimedTextView *view = editor().textView();
+    auto *player = qobject_cast<MprisPlayer *>(source());
+    QVERIFY(player);
+    player->setCallTimeout(500);
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    mpv_->suspend(true);
+    QTest::keyClick(view, Qt::Key_F8);
+    // A call that waited for the answer would have failed by now.
+    QCOMPARE(notices.size(), 0);
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("mpv did not answer."));
+    QTest::keyClicks(view, QStringLiteral("typed meanwhile"));
+    QCOMPARE(view->document()->toRawText(), QStringLiteral("typed meanwhile"));
+
+    // Followed anew while it hangs: nothing to stamp with until it answers.
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), MprisTestPlayer::service);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("while hung"));
+    QCOMPARE(editor().stamp(1), std::nullopt);
+    mpv_->suspend(false);
+    QTRY_VERIFY_WITH_TIMEOUT(source()->isAvailable() && source()->position(), 10000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("answered"));
+    QVERIFY(mediaStamp(2));
+}
+
+// A source chosen while a long note is still read: the note comes in whole, in media-position
+// stamps, with the line typed meanwhile stamped at the source's position of that moment.
+void MediaFollowingTest::aSourceChosenWhileTheNoteLoads()
+{
+    ScriptedPrompts prompts;
+    DocumentManager manager(prompts, time_.environment());
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i)
+        bytes += "line " + QByteArray::number(i) + " of a long lecture, with some words in it\n";
+    const QString path = dir_.filePath(QStringLiteral("long.md"));
+    writeFile(path, bytes);
+    NoteWindow *window = manager.openFile(path);
+    QVERIFY(window);
+    QVERIFY(window->document().isReading());
+    auto fake = std::make_unique<FakeMediaSource>();
+    fake->at = 42.5;
+    FakeMediaSource *followed = fake.get();
+    window->mediaMenu()->follower().follow(std::move(fake));
+    editorOf(window).setStampMode(StampMode::media);
+    TimedTextView *view = editorOf(window).textView();
+    // A line of its own above the first.
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClicks(view, QStringLiteral("typed early"));
+    followed->at = 99.0;
+    QVERIFY(QTest::qWaitFor(
+        [window] { return !window->document().isReading() && !editorOf(window).isLoading(); },
+        60000));
+    NoteEditorController &loaded = editorOf(window);
+    QCOMPARE(loaded.stampMode(), StampMode::media);
+    QCOMPARE(loaded.lines().size(), std::size_t(30001));
+    const auto stamp = loaded.stamp(0);
+    QVERIFY(stamp && stamp->kind == StampMode::media);
+    QCOMPARE(stamp->mediaPosition, std::optional<double>(42.5));
+    QCOMPARE(loaded.lines()[1].text,
+             std::u16string(u"line 0 of a long lecture, with some words in it"));
+    QVERIFY(window->mediaMenu()->follower().source());
+}
+
+// Three hours into a long video: the toolbar and the stamp carry the hours, and the note reads
+// back with the same position.
+void MediaFollowingTest::aThreeHourVideo()
+{
+    FakeMprisPlayer fake(bus_->connect(QStringLiteral("fake-long")), fakeService);
+    QVERIFY(fake.isRegistered());
+    fake.setPlayer({{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")},
+                    {QStringLiteral("Position"), qlonglong(10'799'250'000)},
+                    {QStringLiteral("CanControl"), true},
+                    {QStringLiteral("Metadata"),
+                     QVariantMap{{QStringLiteral("mpris:length"), qlonglong(10'800'000'000)},
+                                 {QStringLiteral("xesam:title"), QStringLiteral("Long talk")}}}});
+    window_ = time_.newWindow();
+    window_->show();
+    window_->mediaMenu()->followPlayer(QDBusConnection::sessionBus(), fakeService);
+    QTRY_VERIFY(source()->isAvailable() && source()->position());
+    QCOMPARE(shown(), QStringLiteral("Fake Player: Long talk\n02:59:59"));
+    editor().appendText(u"near the end");
+    QCOMPARE(mediaStamp(0), std::optional<double>(10799.25));
+    const QByteArray saved = window_->document().fileBytes();
+    QVERIFY2(saved.contains("[media 02:59:59.250"), saved.constData());
+    const NoteSnapshot read = MarkdownNote::snapshot(CoreText::view(QString::fromUtf8(saved)));
+    QCOMPARE(read.lines.size(), std::size_t(1));
+    QVERIFY(read.lines[0].stamp && read.lines[0].stamp->kind == StampMode::media);
+    QCOMPARE(read.lines[0].stamp->mediaPosition, std::optional<double>(10799.25));
+}
+
+// In media-position mode the toolbar's clock is the source's: its transport buttons and what it
+// plays, where; the countdown's controls stay beside it. Nothing followed, it says how to follow.
+void MediaFollowingTest::mediaModeShowsTheSourceAsTheClock()
+{
+    window_ = time_.newWindow();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    auto *clock = window_->findChild<MediaClock *>();
+    QVERIFY(clock);
+    QVERIFY(!clock->isVisible());
+    QVERIFY(window_->stampClock()->isVisible());
+
+    editor().setStampMode(StampMode::media);
+    // The toolbar shows and hides its widgets when it lays itself out.
+    QTRY_VERIFY(clock->isVisible());
+    QVERIFY(clock->hint()->isVisible());
+    QVERIFY(!clock->backButton()->isEnabled());
+    QVERIFY(window_->stampClock()->timerClock()->isVisible());
+    // The picker says which mode it is, not Countdown.
+    QVERIFY(window_->stampModePicker()->mediaSegment()->isChecked());
+    QVERIFY(!window_->stampModePicker()->countdownSegment()->isChecked());
+
+    auto fake = std::make_unique<FakeMediaSource>();
+    FakeMediaSource *followed = fake.get();
+    fake->at = 75.0;
+    fake->speed = 1.5;
+    follower()->follow(std::move(fake));
+    QVERIFY(!clock->hint()->isVisible());
+    QCOMPARE(shown(), QStringLiteral("Fake: Fake track\n00:01:15 · 1.5×"));
+    // The label sits inside the clock, before the countdown's controls.
+    QVERIFY(clock->statusLabel()->isVisible());
+    QVERIFY(clock->x() < window_->stampClock()->x());
+    QVERIFY(window_->stampClock()->timerClock()->isVisible());
+    // A long title is cut short; the tooltip holds it whole.
+    followed->title = QString(200, QLatin1Char('x'));
+    emit followed->changed();
+    QVERIFY(shown().contains(QStringLiteral("…")));
+    QCOMPARE(clock->statusLabel()->toolTip(), QStringLiteral("Fake: ") + followed->title);
+    QVERIFY(clock->width() < window_->width() / 2);
+    // Everything still fits the toolbar of a new window: nothing is pushed into its overflow.
+    QTRY_VERIFY(window_->stampClock()->timerClock()->isVisible());
+    QVERIFY(window_->copyButton()->isVisible());
+
+    clock->backButton()->click();
+    clock->forwardButton()->click();
+    clock->playPauseButton()->click();
+    QCOMPARE(followed->calls, (QStringList{"seekBy -5", "seekBy 5", "seek 73", "play"}));
+
+    // Following a source in countdown mode shows it too; letting it go there hides it.
+    editor().setStampMode(StampMode::countdown);
+    QVERIFY(window_->stampModePicker()->countdownSegment()->isChecked());
+    QTest::qWait(50);
+    QVERIFY(clock->isVisible());
+    follower()->follow(nullptr);
+    QTRY_VERIFY(!clock->isVisible());
+    QVERIFY(window_->stampClock()->isVisible());
+}
+
 void MediaFollowingTest::followIsGreyedOutWithoutBus()
 {
     if (!qEnvironmentVariableIsSet("TAVRINOL_TEST_NO_BUS"))
@@ -352,6 +590,13 @@ void MediaFollowingTest::followIsGreyedOutWithoutBus()
     QVERIFY2(menu->followPlayerAction()->toolTip().startsWith(QStringLiteral("No session bus")),
              qPrintable(menu->followPlayerAction()->toolTip()));
     QVERIFY(!menu->playPauseAction()->isEnabled());
+    // As `--follow-player mpv` asks: the reason, not a player said to be missing.
+    QSignalSpy notices(follower(), &MediaFollower::notice);
+    menu->followPlayerNamed(QStringLiteral("mpv"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().startsWith(QStringLiteral("No session bus")),
+             qPrintable(notices.at(0).at(0).toString()));
+    QCOMPARE(follower()->source(), nullptr);
 }
 
 // The player moves on to the next file: lines typed from then on belong to that track, and the

@@ -1,9 +1,12 @@
 // Tests of the preferences: zooming from the View menu, its keys and Ctrl+wheel in every window
-// at once, the text font, what new notes start with, the playback lead, and the settings file
-// they are kept in.
+// at once, the text font, what new notes start with, the playback lead, the transcription keys'
+// step and rewind, and the settings file they are kept in.
 #include "Preferences.h"
 #include "AppTesting.h"
 #include "DocumentManager.h"
+#include "FakeMediaSource.h"
+#include "MediaFollower.h"
+#include "MediaMenu.h"
 #include "PlaybackSettings.h"
 #include "PreferencesDialog.h"
 #include "RecordingPlayback.h"
@@ -226,6 +229,89 @@ private slots:
         QCOMPARE(Settings::open()->value(QLatin1String(PlaybackSettings::leadKey)).toString(),
                  stored);
         Settings::open()->remove(QLatin1String(PlaybackSettings::leadKey));
+    }
+
+    // The step and the rewind set in the dialog are the ones every open window's transcription
+    // keys use next; the Media menu titles the step.
+    void transcriptionKeysFollowThePreferences()
+    {
+        NoteWindow *windows[] = {manager_->newDocument(), manager_->newDocument()};
+        testing::FakeMediaSource *sources[2];
+        for (int i = 0; i < 2; ++i) {
+            auto source = std::make_unique<testing::FakeMediaSource>();
+            sources[i] = source.get();
+            windows[i]->mediaMenu()->follower().follow(std::move(source));
+        }
+        PreferencesDialog dialog;
+        dialog.present();
+        QCOMPARE(dialog.stepField()->value(), 5);
+        QCOMPARE(dialog.rewindField()->value(), 2);
+
+        dialog.stepField()->setValue(10);
+        dialog.rewindField()->setValue(0);
+        QCOMPARE(dialog.rewindField()->text(), QStringLiteral("Off"));
+        for (int i = 0; i < 2; ++i) {
+            MediaMenu *menu = windows[i]->mediaMenu();
+            menu->backAction()->trigger();
+            menu->forwardAction()->trigger();
+            // Off: resuming plays from where the pause left it.
+            menu->playPauseAction()->trigger();
+            QCOMPARE(sources[i]->calls, (QStringList{"seekBy -10", "seekBy 10", "play"}));
+            emit menu->aboutToShow();
+            QCOMPARE(menu->backAction()->text(), QStringLiteral("&Back 10 s"));
+            QCOMPARE(menu->forwardAction()->text(), QStringLiteral("F&orward 10 s"));
+        }
+
+        dialog.rewindField()->setValue(3);
+        sources[0]->calls.clear();
+        windows[0]->mediaMenu()->playPauseAction()->trigger();
+        QCOMPARE(sources[0]->calls, (QStringList{"seek 7", "play"}));
+        // A source that cannot seek resumes where it is.
+        sources[0]->seekable = false;
+        sources[0]->calls.clear();
+        windows[0]->mediaMenu()->playPauseAction()->trigger();
+        QCOMPARE(sources[0]->calls, QStringList{"play"});
+        // Playing, the key pauses, whatever the rewind.
+        sources[0]->playing = true;
+        sources[0]->calls.clear();
+        windows[0]->mediaMenu()->playPauseAction()->trigger();
+        QCOMPARE(sources[0]->calls, QStringList{"toggle"});
+
+        PlaybackSettings::setStep(PlaybackSettings::defaultStep);
+        PlaybackSettings::setRewind(PlaybackSettings::defaultRewind);
+    }
+
+    // A step or a rewind written into the settings file by hand.
+    void transcriptionSettingsReadFromTheFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("seconds");
+        const QString step = QLatin1String(PlaybackSettings::stepKey);
+        const QString rewind = QLatin1String(PlaybackSettings::rewindKey);
+        QTest::newRow("step") << step << "3" << 3.0;
+        QTest::newRow("step of nothing") << step << "0" << 1.0;
+        QTest::newRow("step too long") << step << "600" << 60.0;
+        QTest::newRow("step not a number") << step << "soon" << 5.0;
+        QTest::newRow("rewind off") << rewind << "0" << 0.0;
+        QTest::newRow("rewind negative") << rewind << "-2" << 0.0;
+        QTest::newRow("rewind too long") << rewind << "90" << 30.0;
+        QTest::newRow("rewind not finite") << rewind << "nan" << 2.0;
+    }
+
+    void transcriptionSettingsReadFromTheFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(double, seconds);
+        Settings::open()->setValue(key, stored);
+        const bool isStep = key == QLatin1String(PlaybackSettings::stepKey);
+        QCOMPARE(isStep ? PlaybackSettings::step() : PlaybackSettings::rewind(), seconds);
+        PreferencesDialog dialog;
+        QCOMPARE((isStep ? dialog.stepField() : dialog.rewindField())->value(),
+                 static_cast<int>(seconds));
+        QCOMPARE(Settings::open()->value(key).toString(), stored);
+        Settings::open()->remove(key);
     }
 
     // The last closed window's size comes back; a window opened over a shown one steps aside.

@@ -2,6 +2,7 @@
 #include "MediaFollower.h"
 
 #include "MediaSource.h"
+#include "PlaybackSettings.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -135,15 +136,16 @@ void MediaFollower::togglePlaying()
         return;
     }
     // Resuming a transcription: the words cut off by the pause are heard again.
-    if (const auto position = source_->position(); position && source_->canSeek())
-        source_->seek(std::max(0.0, *position - defaultRewind));
+    const double rewind = PlaybackSettings::rewind();
+    if (const auto position = source_->position(); rewind > 0 && position && source_->canSeek())
+        source_->seek(std::max(0.0, *position - rewind));
     source_->play();
 }
 
-void MediaFollower::step(double seconds)
+void MediaFollower::step(int direction)
 {
-    if (source_)
-        source_->seekBy(seconds);
+    if (source_ && direction != 0)
+        source_->seekBy(direction < 0 ? -PlaybackSettings::step() : PlaybackSettings::step());
 }
 
 void MediaFollower::changeRate(int quarters)

@@ -21,10 +21,6 @@ class NoteEditorController;
 class MediaFollower final : public QObject {
     Q_OBJECT
 public:
-    /// Steps of the transcription keys.
-    static constexpr double defaultStep = 5.0;
-    /// How far Play/Pause goes back when it resumes, so the last words are heard again.
-    static constexpr double defaultRewind = 2.0;
     static constexpr double slowest = 0.5;
     static constexpr double fastest = 2.0;
 
@@ -41,11 +37,13 @@ public:
     /// (doing nothing) when the line has no media stamp or nothing is followed; a source that
     /// cannot seek gets a notice.
     bool playLine(std::int64_t line, double lead);
-    /// Pauses a playing source; resumes a paused one defaultRewind seconds back (when it can
-    /// seek).
+    /// Pauses a playing source; resumes a paused one the preferences' rewind back
+    /// (PlaybackSettings::rewind(); none when 0 or when it cannot seek), so the words cut off
+    /// by the pause are heard again.
     void togglePlaying();
-    /// Moves back (negative) or forward by \a seconds.
-    void step(double seconds);
+    /// Moves back (\a direction negative) or forward by the preferences' step
+    /// (PlaybackSettings::step()), read at each call so a change applies at once.
+    void step(int direction);
     /// Slower (negative) or faster by a quarter of normal speed, within slowest…fastest.
     void changeRate(int quarters);
 

@@ -8,6 +8,7 @@
 #include "MprisDirectory.h"
 #include "MprisPlayer.h"
 #include "PlaybackSettings.h"
+#include "ShortcutsDialog.h"
 
 #include "tavrinol/editor/NoteEditorController.h"
 
@@ -31,11 +32,12 @@ MediaMenu::MediaMenu(MediaFollower &follower, NoteEditorController &editor, QWid
     addSeparator();
     playPause_ = add(tr("&Play/Pause"), CommandShortcuts::mediaPlayPause(),
                      [this] { follower_.togglePlaying(); });
-    back_ = add(tr("&Back %1 s").arg(MediaFollower::defaultStep), CommandShortcuts::mediaBack(),
-                [this] { follower_.step(-MediaFollower::defaultStep); });
-    forward_ =
-        add(tr("F&orward %1 s").arg(MediaFollower::defaultStep), CommandShortcuts::mediaForward(),
-            [this] { follower_.step(MediaFollower::defaultStep); });
+    back_ = add(QString(), CommandShortcuts::mediaBack(), [this] { follower_.step(-1); });
+    forward_ = add(QString(), CommandShortcuts::mediaForward(), [this] { follower_.step(1); });
+    // Named apart from their titles, which carry the step and change with the preferences.
+    ShortcutsDialog::nameCommand(*back_, tr("Media Back by a Step"));
+    ShortcutsDialog::nameCommand(*forward_, tr("Media Forward by a Step"));
+    showStep();
     slower_ =
         add(tr("S&lower"), CommandShortcuts::mediaSlower(), [this] { follower_.changeRate(-1); });
     faster_ =
@@ -48,8 +50,18 @@ MediaMenu::MediaMenu(MediaFollower &follower, NoteEditorController &editor, QWid
     connect(&follower_, &MediaFollower::sourceChanged, this, [this] { showState(); });
     // The bus is looked for only when the menu opens: a window that never follows a player
     // never connects to it.
-    connect(this, &QMenu::aboutToShow, this, [this] { checkBus(); });
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        checkBus();
+        showStep();
+    });
     showState();
+}
+
+void MediaMenu::showStep()
+{
+    const double step = PlaybackSettings::step();
+    back_->setText(tr("&Back %1 s").arg(step));
+    forward_->setText(tr("F&orward %1 s").arg(step));
 }
 
 void MediaMenu::checkBus()

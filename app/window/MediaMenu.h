@@ -43,6 +43,8 @@ public:
 private:
     void chooseAndFollow();
     void showState();
+    /// Titles Back and Forward with the step the preferences hold now.
+    void showStep();
     /// Greys out "Follow Player…" when no session bus can be reached, saying why.
     void checkBus();
 

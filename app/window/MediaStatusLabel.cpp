@@ -7,9 +7,7 @@
 #include "tavrinol/StampFormatter.h"
 #include "tavrinol/editor/CoreText.h"
 
-#include <QAction>
 #include <QTimer>
-#include <QToolBar>
 
 namespace tavrinol {
 
@@ -21,14 +19,6 @@ MediaStatusLabel::MediaStatusLabel(MediaFollower &follower, QWidget *parent)
     connect(tick_, &QTimer::timeout, this, [this] { showSource(); });
     connect(&follower_, &MediaFollower::sourceChanged, this, [this] { follow(); });
     follow();
-}
-
-MediaStatusLabel *MediaStatusLabel::addTo(QToolBar &toolBar, MediaFollower &follower)
-{
-    auto *label = new MediaStatusLabel(follower, &toolBar);
-    label->action_ = toolBar.addWidget(label);
-    label->showSource();
-    return label;
 }
 
 void MediaStatusLabel::follow()
@@ -43,10 +33,7 @@ void MediaStatusLabel::follow()
 
 void MediaStatusLabel::showSource()
 {
-    if (action_)
-        action_->setVisible(source_ != nullptr);
-    else
-        setVisible(source_ != nullptr);
+    setVisible(source_ != nullptr);
     if (!source_) {
         tick_->stop();
         return;
@@ -58,15 +45,23 @@ void MediaStatusLabel::showSource()
         setText(tr("%1 is not running").arg(source_->name()));
         return;
     }
+    // A long title is cut short so the toolbar keeps room for its other controls; the tooltip
+    // holds it whole.
+    const QString title =
+        fontMetrics().elidedText(source_->trackTitle(), Qt::ElideRight, longestTitlePixels);
+    const QString what = title.isEmpty()
+                             ? source_->name()
+                             : tr("%1: %2", "player: title").arg(source_->name(), title);
     QStringList parts;
-    parts << (source_->trackTitle().isEmpty()
-                  ? source_->name()
-                  : tr("%1: %2", "player: title").arg(source_->name(), source_->trackTitle()));
+    setToolTip(source_->trackTitle().isEmpty()
+                   ? source_->name()
+                   : tr("%1: %2", "player: title").arg(source_->name(), source_->trackTitle()));
     if (const auto position = source_->position())
         parts << CoreText::toQString(StampFormatter::string(*position, StampFormat::clock));
     if (source_->rate() != 1.0)
         parts << tr("%1×").arg(source_->rate());
-    setText(parts.join(QStringLiteral(" · ")));
+    // Two lines, so the toolbar keeps its width: what plays, then where and how fast.
+    setText(parts.isEmpty() ? what : what + QLatin1Char('\n') + parts.join(QStringLiteral(" · ")));
 }
 
 } // namespace tavrinol

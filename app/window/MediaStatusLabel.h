@@ -13,7 +13,7 @@ namespace tavrinol {
 class MediaFollower;
 class MediaSource;
 
-/// "mpv: Lecture 3 · 00:12:34 · 1.25×" while a source is followed, "mpv is not running" while
+/// "mpv: Lecture 3" over "00:12:34 · 1.25×" while a source is followed, "mpv is not running" while
 /// it is gone, hidden while nothing is followed. The position moves on four times a second
 /// while the source plays; paused or gone, nothing ticks.
 class MediaStatusLabel final : public QLabel {
@@ -22,10 +22,8 @@ public:
     /// A label for \a follower, which must outlive it.
     explicit MediaStatusLabel(MediaFollower &follower, QWidget *parent = nullptr);
 
-    /// A label for \a follower at the end of \a toolBar. A toolbar lays out only the widgets
-    /// whose action is visible (a widget hidden by itself keeps its place unset and is drawn
-    /// over the first item when shown), so the label shows and hides through its action.
-    static MediaStatusLabel *addTo(QToolBar &toolBar, MediaFollower &follower);
+    /// The widest a track's title is shown; a longer one is cut short with an ellipsis.
+    static constexpr int longestTitlePixels = 90;
 
 private:
     void follow();
@@ -34,7 +32,6 @@ private:
     MediaFollower &follower_;
     QPointer<MediaSource> source_;
     QTimer *tick_;
-    QPointer<QAction> action_;
 };
 
 } // namespace tavrinol

@@ -17,10 +17,10 @@
 #include "Icons.h"
 #include "LoadProgress.h"
 #include "MediaAttacher.h"
+#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
 #include "MediaReopenOffer.h"
-#include "MediaStatusLabel.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
@@ -348,7 +348,7 @@ void NoteWindow::buildMenus()
     connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
     connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
     mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
-    MediaStatusLabel::addTo(*toolBar_, *media);
+    MediaClock::addTo(*toolBar_, *stampClock_, *media, document_->session().editor());
     menuBar()->addMenu(mediaMenu_);
     mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
     connect(new MediaReopenOffer(*document_, *mediaMenu_, this), &MediaReopenOffer::notice,

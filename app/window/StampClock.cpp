@@ -33,7 +33,6 @@ StampClock::StampClock(NoteEditorController &editor, TimerEngine &timer,
     layout->addWidget(timerRow_);
     layout->addWidget(wallClock_);
 
-    reset_->setVisible(showsReset_);
     connect(&editor_, &NoteEditorController::stampModeChanged, this, [this] { showMode(); });
     showMode();
 }
@@ -41,14 +40,17 @@ StampClock::StampClock(NoteEditorController &editor, TimerEngine &timer,
 void StampClock::setShowsReset(bool showsReset)
 {
     showsReset_ = showsReset;
-    reset_->setVisible(showsReset);
+    showMode();
 }
 
 void StampClock::showMode()
 {
-    const bool clockMode = editor_.stampMode() == StampMode::clock;
-    timerRow_->setVisible(!clockMode);
-    wallClock_->setVisible(clockMode);
+    const StampMode mode = editor_.stampMode();
+    timerRow_->setVisible(mode != StampMode::clock);
+    wallClock_->setVisible(mode == StampMode::clock);
+    // Beside the media clock the countdown keeps play/pause and its time; Reset stays in the
+    // Timer menu, with its key.
+    reset_->setVisible(showsReset_ && mode != StampMode::media);
 }
 
 } // namespace tavrinol

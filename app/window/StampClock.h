@@ -16,7 +16,8 @@ class TimerEngine;
 class WallClock;
 
 /// In countdown mode: play/pause, reset (only when `showsReset`) and the timer clock. In clock
-/// mode: the time-of-day clock alone; the timer keeps its state and ticks unseen.
+/// mode: the time-of-day clock alone; the timer keeps its state and ticks unseen. In media mode:
+/// play/pause and the timer clock, beside the media clock.
 class StampClock final : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     StampClock(NoteEditorController &editor, TimerEngine &timer, std::shared_ptr<const Clock> clock,
                QWidget *parent = nullptr);
 
-    /// Shows the reset button (in countdown mode) when \a showsReset.
+    /// Shows the reset button (in countdown mode, not in media mode) when \a showsReset.
     void setShowsReset(bool showsReset);
     /// The parts, for the window's tests.
     PlayPauseButton *playPauseButton() const { return playPause_; }

@@ -9,7 +9,7 @@ namespace tavrinol {
 
 class NoteEditorController;
 
-/// Three exclusive segments, "Countdown", "Time of Day" and "Media Position", bound to the editor's
+/// Three exclusive segments, "Countdown", "Time of Day" and "Media", bound to the editor's
 /// stamp mode. Narrow windows show the symbols alone; wide ones add the titles. Each segment's
 /// tooltip says what it stamps; the picker's says what the chosen one does.
 class StampModePicker final : public QWidget {

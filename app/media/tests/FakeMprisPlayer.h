@@ -13,9 +13,11 @@
 
 namespace tavrinol::testing {
 
-/// Answers `GetAll` and `Get` on the player's object with the properties set here, every other call
-/// with an empty answer, or (when silent) nothing at all. Owns \a service on its own connection. Qt
-/// D-Bus calls handleMessage() on its own thread, so what it shares is behind a lock.
+/// Answers `GetAll` and `Get` on the player's object with the properties set here, `Set` by
+/// taking the value when told to (else ignoring it), a method made to fail with an error, every
+/// other call with an empty answer, or (when silent) nothing at all. Owns \a service on its own
+/// connection. Qt D-Bus calls handleMessage() on its own thread, so what it shares is behind a
+/// lock.
 class FakeMprisPlayer final : public QDBusVirtualObject {
 public:
     FakeMprisPlayer(QDBusConnection bus, const QString &service)
@@ -48,6 +50,25 @@ public:
         QMutexLocker lock(&mutex_);
         player_ = player;
     }
+    /// `Set` changes the property from now on (else it is answered and ignored).
+    void setTakesSet(bool takes)
+    {
+        QMutexLocker lock(&mutex_);
+        takesSet_ = takes;
+    }
+    /// Calls of \a member are answered with an error saying \a reason from now on.
+    void setFailing(const QString &member, const QString &reason)
+    {
+        QMutexLocker lock(&mutex_);
+        failing_ = member;
+        failure_ = reason;
+    }
+    /// The Player interface's property \a name now.
+    QVariant property(const QString &name) const
+    {
+        QMutexLocker lock(&mutex_);
+        return player_.value(name);
+    }
     /// The methods called, in order.
     QStringList calls() const
     {
@@ -72,7 +93,15 @@ public:
         calls_ << message.member();
         if (silent_)
             return true;
-        if (message.member() == QLatin1String("GetAll")) {
+        if (message.member() == failing_) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.NotSupported"), failure_));
+        } else if (message.member() == QLatin1String("Set")) {
+            if (takesSet_)
+                player_.insert(message.arguments().value(1).toString(),
+                               message.arguments().value(2).value<QDBusVariant>().variant());
+            connection.send(message.createReply());
+        } else if (message.member() == QLatin1String("GetAll")) {
             const bool isRoot =
                 message.arguments().value(0).toString() == QLatin1String("org.mpris.MediaPlayer2");
             connection.send(message.createReply(QVariant::fromValue(isRoot ? root_ : player_)));
@@ -91,6 +120,9 @@ private:
     bool registered_ = false;
     mutable QMutex mutex_;
     bool silent_ = false;
+    bool takesSet_ = false;
+    QString failing_;
+    QString failure_;
     QVariantMap root_{{QStringLiteral("Identity"), QStringLiteral("Fake Player")}};
     QVariantMap player_;
     QStringList calls_;

@@ -64,6 +64,8 @@ private slots:
     void seeksAndReadsBack();
     void pausesAndPlays();
     void changesRate();
+    void refusedRatesAreReported_data();
+    void refusedRatesAreReported();
     void followsTrackChange();
     void playerQuitsAndReturns();
     void listsPlayers();
@@ -316,6 +318,66 @@ void MprisPlayerTest::changesRate()
         QVERIFY(!failed.takeFirst().at(0).toString().isEmpty());
     }
     QCOMPARE(source_->rate(), 1.5);
+}
+
+void MprisPlayerTest::refusedRatesAreReported_data()
+{
+    QTest::addColumn<double>("maximum");  // 0: the player gives no range
+    QTest::addColumn<QString>("answer");  // to Set: "takes", "ignores" or "fails"
+    QTest::addColumn<QString>("message"); // empty: taken
+    QTest::addColumn<bool>("asked");      // whether Set reached the player
+
+    const QString refusal = QStringLiteral("Fake Player does not play at 1.5×.");
+    QTest::newRow("outside its range") << 1.0 << "takes" << refusal << false;
+    QTest::newRow("in range, ignored") << 2.0 << "ignores" << refusal << true;
+    QTest::newRow("no range, ignored") << 0.0 << "ignores" << refusal << true;
+    QTest::newRow("error answer") << 2.0 << "fails"
+                                  << QStringLiteral(
+                                         "Fake Player does not play at 1.5×. (Rate is fixed)")
+                                  << true;
+    QTest::newRow("no range, taken") << 0.0 << "takes" << QString() << true;
+    QTest::newRow("in range, taken") << 2.0 << "takes" << QString() << true;
+}
+
+// A player that refuses a rate says so, whether its range excludes it, it ignores the Set, or
+// answers it with an error; a rate it takes is reported by nothing.
+void MprisPlayerTest::refusedRatesAreReported()
+{
+    QFETCH(double, maximum);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, asked);
+
+    FakeMprisPlayer fake(daemon_->connect(QStringLiteral("fake-rate")),
+                         QStringLiteral("org.mpris.MediaPlayer2.fake"));
+    QVERIFY(fake.isRegistered());
+    QVariantMap player{{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+                       {QStringLiteral("Position"), qlonglong(1'000'000)},
+                       {QStringLiteral("Rate"), 1.0},
+                       {QStringLiteral("CanControl"), true}};
+    if (maximum > 0) {
+        player.insert(QStringLiteral("MinimumRate"), 1.0);
+        player.insert(QStringLiteral("MaximumRate"), maximum);
+    }
+    fake.setPlayer(player);
+    fake.setTakesSet(answer == QLatin1String("takes"));
+    if (answer == QLatin1String("fails"))
+        fake.setFailing(QStringLiteral("Set"), QStringLiteral("Rate is fixed"));
+    MprisPlayer source(bus_, QStringLiteral("org.mpris.MediaPlayer2.fake"));
+    QTRY_VERIFY(source.isAvailable());
+    QSignalSpy failed(&source, &MediaSource::commandFailed);
+    source.setRate(1.5);
+    if (message.isEmpty()) {
+        QTRY_COMPARE(source.rate(), 1.5);
+        // Past the read back and its retry: still nothing to say.
+        QTest::qWait(MprisPlayer::rateCheckRetryMs + 200);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    } else {
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), message);
+        QCOMPARE(source.rate(), 1.0);
+    }
+    QCOMPARE(fake.calls().contains(QStringLiteral("Set")), asked);
 }
 
 void MprisPlayerTest::followsTrackChange()

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <signal.h>
 #include <sys/prctl.h>
 
 namespace tavrinol::testing {
@@ -84,11 +85,20 @@ public:
     MprisTestPlayer(const MprisTestPlayer &) = delete;
     MprisTestPlayer &operator=(const MprisTestPlayer &) = delete;
 
+    /// Stops the player (SIGSTOP) or lets it go on (SIGCONT): stopped, it keeps its name on the
+    /// bus and answers nothing, as a player that hangs.
+    void suspend(bool stopped)
+    {
+        if (process_.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(process_.processId()), stopped ? SIGSTOP : SIGCONT);
+    }
+
     /// Ends the player at once, as a crash would.
     void quit()
     {
         if (process_.state() == QProcess::NotRunning)
             return;
+        suspend(false);
         process_.kill();
         process_.waitForFinished(5000);
     }
