@@ -16,15 +16,11 @@
 #include "GoToTimeDialog.h"
 #include "Icons.h"
 #include "LoadProgress.h"
-#include "MediaAttacher.h"
-#include "MediaClock.h"
 #include "MediaFollower.h"
 #include "MediaMenu.h"
-#include "MediaReopenOffer.h"
 #include "NotePrinter.h"
 #include "NoteRecording.h"
 #include "PlayPauseButton.h"
-#include "PlaybackSettings.h"
 #include "PlayerBar.h"
 #include "Preferences.h"
 #include "PreferencesDialog.h"
@@ -84,9 +80,8 @@ NoteWindow::NoteWindow(std::unique_ptr<TimedNoteDocument> document, QWidget *par
     NoteEditorController &editor = document_->session().editor();
     editor.setHostUndoStack(undoStack_);
     // Files dropped on the text arrive here; they are taken in once the drop has finished.
-    editor.setOnFileDrop([this](const QUrl &url) {
-        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
-    });
+    editor.setOnFileDrop(
+        [this](const QUrl &url) { QTimer::singleShot(0, this, [this, url] { dropFile(url); }); });
     buildRecording();
     buildContent();
     buildToolBar();
@@ -344,15 +339,7 @@ void NoteWindow::buildMenus()
     connect(timerMenu_, &TimerMenu::setDurationRequested, this,
             [this] { stampClock_->timerClock()->openDurationEditor(); });
 
-    auto *media = new MediaFollower(document_->session().editor(), this);
-    connect(media, &MediaFollower::notice, statusBar_, &StatusBar::showNotice);
-    connect(media, &MediaFollower::sourceChanged, this, &NoteWindow::showRecordingState);
-    mediaMenu_ = new MediaMenu(*media, document_->session().editor(), this);
-    MediaClock::addTo(*toolBar_, *stampClock_, *media, document_->session().editor());
-    menuBar()->addMenu(mediaMenu_);
-    mediaAttacher_ = MediaAttacher::install(*this, *mediaMenu_);
-    connect(new MediaReopenOffer(*document_, *mediaMenu_, this), &MediaReopenOffer::notice,
-            statusBar_, &StatusBar::showNotice);
+    buildMedia();
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     QAction *shortcuts = help->addAction(tr("&Keyboard Shortcuts"));
@@ -451,21 +438,7 @@ void NoteWindow::placeRecording(const QString &path)
     QString error;
     if (!recording_->placeFor(path, &error))
         statusBar_->showNotice(error);
-    mediaAttacher_->placeFor(path);
-}
-
-void NoteWindow::playLine(std::int64_t line)
-{
-    if (mediaMenu_->follower().playLine(line, PlaybackSettings::lead()))
-        return;
-    const QString problem = playback_->playLine(line);
-    if (!problem.isEmpty())
-        statusBar_->showNotice(problem);
-}
-
-void NoteWindow::showNotice(const QString &message)
-{
-    statusBar_->showNotice(message);
+    placeMedia(path);
 }
 
 GoToLineDialog *NoteWindow::goToLineDialog()
@@ -733,7 +706,7 @@ void NoteWindow::dropEvent(QDropEvent *event)
     const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
     if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
         const QUrl url = urls.constFirst();
-        QTimer::singleShot(0, this, [this, url] { mediaAttacher_->dropFile(url); });
+        QTimer::singleShot(0, this, [this, url] { dropFile(url); });
     } else {
         // Text dragged from another note keeps its soft breaks through our own type.
         const std::optional<std::u16string> exact = NoteClipboard::pastedText(data);

@@ -171,6 +171,11 @@ private:
     void buildContent();
     void buildToolBar();
     void buildMenus();
+    // The Media menu, the media clock and what follows, attaches and reopens media
+    // (NoteWindowMedia.cpp).
+    void buildMedia();
+    void dropFile(const QUrl &url);
+    void placeMedia(const QString &notePath);
     void orderFocus();
     void applyContentWidth(int width);
     void buildRecording();
