@@ -11,10 +11,12 @@
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
 #include <tavrinol/PlainTextNote.h>
+#include <tavrinol/Utf8Text.h>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string_view>
@@ -47,6 +49,69 @@ NoteText readNoteText(const QString &path)
     return {std::nullopt, HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
                               .arg(QFileInfo(path).filePath(), reason)};
 }
+
+// The bytes of the UTF-8 text in the file at \a path, without a byte-order mark (read in
+// place, not decoded), or the message saying why there are none: the same files and the same
+// message as readNoteText().
+struct NoteBytes {
+    std::optional<QByteArray> file;
+    QString message;
+    std::string_view text() const
+    {
+        std::string_view bytes(file->constData(), std::size_t(file->size()));
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        return bytes;
+    }
+};
+
+NoteBytes readNoteBytes(const QString &path)
+{
+    FileReader::Bytes file = FileReader::read(path);
+    QString reason = file.reason;
+    if (file.contents) {
+        if (Utf8Text::isWellFormed(
+                std::string_view(file.contents->constData(), std::size_t(file.contents->size()))))
+            return {std::move(file.contents), QString()};
+        reason = FileReader::tr("It is not UTF-8 text.");
+    }
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    return {std::nullopt, HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
+                              .arg(QFileInfo(path).filePath(), reason)};
+}
+
+bool isMarkdown(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
+}
+
+// A ByteSink into a QByteArray, which takes room for about the file it will hold at once: the
+// system gives memory only to the pages written.
+class ByteArraySink final : public ByteSink {
+public:
+    explicit ByteArraySink(qsizetype expected) : m_bytes(expected, Qt::Uninitialized) {}
+
+    char *room(std::size_t most) override
+    {
+        if (std::size_t(m_bytes.size() - m_used) < most)
+            m_bytes.resize(std::max(m_used + qsizetype(most), m_bytes.size() + m_bytes.size() / 2));
+        return m_bytes.data() + m_used;
+    }
+    void wrote(const char *end) override { m_used = end - m_bytes.constData(); }
+    void clear() override { m_used = 0; }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_used);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_used = 0;
+};
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
 // as the program opens them.
@@ -140,6 +205,15 @@ HeadlessCommands::Output HeadlessCommands::exportActions(const QString &path)
 
 HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
+    if (isMarkdown(path)) {
+        // Read and written a line at a time, straight from the file's bytes to the output's.
+        const NoteBytes note = readNoteBytes(path);
+        if (!note.file)
+            return failure(note.message);
+        ByteArraySink out(note.file->size() + note.file->size() / 8 + 4096);
+        MarkdownNote::normalize(note.text(), out);
+        return {0, out.take(), QByteArray()};
+    }
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);

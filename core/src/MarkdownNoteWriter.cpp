@@ -345,7 +345,7 @@ public:
     // append() of a line that needs nothing but its stamp and its text, written as UTF-8 at
     // \a out (room for PieceWriter::directRoom()); null when the line may need more (see
     // PieceWriter::appendLatin1Line), before anything is written. Only once the text has begun.
-    template <typename Unit>
+    template <typename Unit, bool utf8 = false>
     char *appendDirect(char *out, std::basic_string_view<Unit> text,
                        const std::optional<LineStamp> &stamp, bool &exact)
     {
@@ -371,6 +371,23 @@ public:
                     exact = false;
                 }
             }
+        } else if constexpr (utf8) {
+            // The same, on the bytes of those units: a soft break is E2 80 A8, U+2029 E2 80 A9,
+            // the frame marks EF B7 90 and EF B7 91.
+            exact = std::memchr(text.data(), '\r', text.size()) == nullptr &&
+                    std::memchr(text.data(), '\n', text.size()) == nullptr;
+            for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+                const auto c = static_cast<unsigned char>(text[i]);
+                if (c < 0xE2)
+                    continue;
+                const auto second = static_cast<unsigned char>(text[i + 1]);
+                const auto third = static_cast<unsigned char>(text[i + 2]);
+                if (c == 0xE2 && second == 0x80 && third == 0xA8)
+                    return nullptr;
+                if ((c == 0xE2 && second == 0x80 && third == 0xA9) ||
+                    (c == 0xEF && second == 0xB7 && (third == 0x90 || third == 0x91)))
+                    exact = false;
+            }
         } else {
             // A carriage return inside the line is kept, but reads back as a line's end.
             exact = std::memchr(text.data(), '\r', text.size()) == nullptr;
@@ -389,6 +406,12 @@ public:
             *out++ = ']';
             if (!text.empty())
                 *out++ = ' ';
+        }
+        if constexpr (utf8) {
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+            *out++ = '\n';
+            return out;
         }
         using Code = std::conditional_t<sizeof(Unit) == 1, unsigned char, char16_t>;
         const auto *at = reinterpret_cast<const Code *>(text.data());
@@ -570,6 +593,19 @@ char *MarkdownNote::PieceWriter::appendUtf16Line(char *out, std::u16string_view 
     if (!m_state->escapes && !m_state->scanner.started())
         return nullptr;
     char *const end = m_state->body->appendDirect(out, text, stamp, exact);
+    if (end) {
+        m_state->wroteLines = true;
+        m_state->sawLines = true;
+    }
+    return end;
+}
+
+char *MarkdownNote::PieceWriter::appendUtf8Line(char *out, std::string_view utf8,
+                                                const std::optional<LineStamp> &stamp, bool &exact)
+{
+    if (!m_state->escapes && !m_state->scanner.started())
+        return nullptr;
+    char *const end = m_state->body->appendDirect<char, true>(out, utf8, stamp, exact);
     if (end) {
         m_state->wroteLines = true;
         m_state->sawLines = true;

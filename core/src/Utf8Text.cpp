@@ -1,7 +1,8 @@
 // UTF-8 to and from UTF-16, strict on input.
-#include "Utf8Text.h"
+#include "tavrinol/Utf8Text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tavrinol {
 
@@ -97,6 +98,84 @@ std::optional<std::u16string> Utf8Text::toUtf16(std::string_view bytes)
         i += length;
     }
     return out;
+}
+
+void Utf8Text::appendUtf16(std::u16string &out, std::string_view bytes)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = at + bytes.size();
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++at;
+            continue;
+        }
+        const int length = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool ok = length > 0 && end - at >= length;
+        for (int k = 1; ok && k < length; ++k) {
+            ok = (at[k] & 0xC0) == 0x80;
+            c = (c << 6) | (at[k] & 0x3F);
+        }
+        constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += u'\uFFFD';
+            ++at;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        at += length;
+    }
+}
+
+bool Utf8Text::isWellFormed(std::string_view bytes)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = at + bytes.size();
+    while (at < end) {
+        // Text is mostly ASCII: eight bytes at a time while none has its high bit.
+        std::uint64_t word;
+        if (end - at >= 8 && (std::memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) {
+            at += 8;
+            continue;
+        }
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The second byte's range depends on the lead: it rules out overlong forms, surrogates
+        // and values past U+10FFFF.
+        std::size_t length;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - at) < length || at[1] < low || at[1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((at[k] & 0xC0) != 0x80)
+                return false;
+        at += length;
+    }
+    return true;
 }
 
 } // namespace tavrinol
