@@ -54,6 +54,7 @@
 #include "tavrinol/SoftLineBreak.h"
 
 #include "NoteLineSyntax.h"
+#include "Utf8Marks.h"
 #include "tavrinol/Utf8Text.h"
 
 #include <algorithm>
@@ -754,22 +755,11 @@ bool changesInNormalForm(View text)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return changesInNormalForm(c); });
 }
 
-// The bytes of a carriage return, U+2029 (E2 80 A9) or a frame mark (EF B7 90, EF B7 91).
+// A carriage return, U+2029 or a frame mark in the file's bytes.
 bool changesInNormalForm(std::string_view bytes)
 {
-    if (std::memchr(bytes.data(), '\r', bytes.size()))
-        return true;
-    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0xE2)
-            continue;
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        const auto third = static_cast<unsigned char>(bytes[i + 2]);
-        if ((c == 0xE2 && second == 0x80 && third == 0xA9) ||
-            (c == 0xEF && second == 0xB7 && (third == 0x90 || third == 0x91)))
-            return true;
-    }
-    return false;
+    const utf8marks::Marks marks = utf8marks::of(bytes);
+    return marks.lineBreak || marks.changed;
 }
 
 std::u16string asUnits(View text, std::u16string &&)

@@ -55,6 +55,7 @@
 
 #include "DecimalDigits.h"
 #include "NoteLineSyntax.h"
+#include "Utf8Marks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -372,22 +373,11 @@ public:
                 }
             }
         } else if constexpr (utf8) {
-            // The same, on the bytes of those units: a soft break is E2 80 A8, U+2029 E2 80 A9,
-            // the frame marks EF B7 90 and EF B7 91.
-            exact = std::memchr(text.data(), '\r', text.size()) == nullptr &&
-                    std::memchr(text.data(), '\n', text.size()) == nullptr;
-            for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-                const auto c = static_cast<unsigned char>(text[i]);
-                if (c < 0xE2)
-                    continue;
-                const auto second = static_cast<unsigned char>(text[i + 1]);
-                const auto third = static_cast<unsigned char>(text[i + 2]);
-                if (c == 0xE2 && second == 0x80 && third == 0xA8)
-                    return nullptr;
-                if ((c == 0xE2 && second == 0x80 && third == 0xA9) ||
-                    (c == 0xEF && second == 0xB7 && (third == 0x90 || third == 0x91)))
-                    exact = false;
-            }
+            // The same, on the bytes of those units.
+            const utf8marks::Marks marks = utf8marks::of(text);
+            if (marks.softBreak)
+                return nullptr;
+            exact = !marks.lineBreak && !marks.changed;
         } else {
             // A carriage return inside the line is kept, but reads back as a line's end.
             exact = std::memchr(text.data(), '\r', text.size()) == nullptr;

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinol {
 
 namespace {
@@ -139,12 +143,25 @@ bool Utf8Text::isWellFormed(std::string_view bytes)
     const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const end = at + bytes.size();
     while (at < end) {
-        // Text is mostly ASCII: eight bytes at a time while none has its high bit.
+        // Text is mostly ASCII: sixteen bytes at a time (eight without SSE2), skipping straight
+        // to the first byte with its high bit.
+#if defined(__SSE2__)
+        if (end - at >= 16) {
+            const auto high = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))));
+            if (high == 0) {
+                at += 16;
+                continue;
+            }
+            at += __builtin_ctz(high);
+        }
+#else
         std::uint64_t word;
         if (end - at >= 8 && (std::memcpy(&word, at, 8), (word & 0x8080808080808080u) == 0)) {
             at += 8;
             continue;
         }
+#endif
         const unsigned char lead = *at;
         if (lead < 0x80) {
             ++at;

@@ -40,10 +40,7 @@ public:
             bytes.resize(std::max(m_used + most, bytes.size() + bytes.size() / 2));
         return bytes.data() + m_used;
     }
-    void wrote(const char *end) override
-    {
-        m_used = static_cast<std::size_t>(end - bytes.data());
-    }
+    void wrote(const char *end) override { m_used = static_cast<std::size_t>(end - bytes.data()); }
     void clear() override { m_used = 0; }
     /// The bytes written.
     std::string_view written() const { return std::string_view(bytes).substr(0, m_used); }
