@@ -18,8 +18,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <optional>
 #include <string_view>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace tavrinol {
 
@@ -50,38 +54,76 @@ NoteText readNoteText(const QString &path)
                               .arg(QFileInfo(path).filePath(), reason)};
 }
 
-// The bytes of the UTF-8 text in the file at \a path, without a byte-order mark (read in
-// place, not decoded), or the message saying why there are none: the same files and the same
-// message as readNoteText().
-struct NoteBytes {
-    std::optional<QByteArray> file;
-    QString message;
-    std::string_view text() const
-    {
-        std::string_view bytes(file->constData(), std::size_t(file->size()));
-        if (bytes.starts_with("\xEF\xBB\xBF"))
-            bytes.remove_prefix(3);
-        return bytes;
-    }
-};
+// What the handler of SIGBUS writes before it ends the program: a mapped file was cut shorter
+// while it was read. Set before the file is read, so that the handler only writes it.
+QByteArray truncatedMessage;
 
-NoteBytes readNoteBytes(const QString &path)
+extern "C" void reportTruncatedFile(int)
 {
-    FileReader::Bytes file = FileReader::read(path);
-    QString reason = file.reason;
-    if (file.contents) {
-        if (Utf8Text::isWellFormed(
-                std::string_view(file.contents->constData(), std::size_t(file.contents->size()))))
-            return {std::move(file.contents), QString()};
-        reason = FileReader::tr("It is not UTF-8 text.");
-    }
+    const ssize_t written = ::write(STDERR_FILENO, truncatedMessage.constData(),
+                                    std::size_t(truncatedMessage.size()));
+    static_cast<void>(written);
+    ::_exit(HeadlessCommands::fileError);
+}
+
+// The message that a file cannot be read, for the reader's reason: "…: it is a pipe, not a …".
+QString cannotRead(const QString &path, QString reason)
+{
     if (reason.endsWith(QLatin1Char('.')))
         reason.chop(1);
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
-    return {std::nullopt, HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
-                              .arg(QFileInfo(path).filePath(), reason)};
+    return HeadlessCommands::tr("Tavrinol: cannot read %1: %2")
+        .arg(QFileInfo(path).filePath(), reason);
 }
+
+// The bytes of the UTF-8 text in the file at \a path, without a byte-order mark, mapped in
+// place (neither copied nor decoded), or the message saying why there are none: the same files
+// and the same message as readNoteText(). While it lives, a file cut shorter by another program
+// ends the program with that message instead of a crash; nothing has been written by then, as
+// the commands write their output only once it is complete.
+class NoteBytes {
+public:
+    explicit NoteBytes(const QString &path) : m_file(FileReader::map(path))
+    {
+        if (!m_file.isValid()) {
+            m_message = cannotRead(path, m_file.failure.reason);
+            return;
+        }
+        truncatedMessage =
+            (cannotRead(path, HeadlessCommands::tr("It changed while it was read.")) +
+             QLatin1Char('\n'))
+                .toUtf8();
+        struct sigaction action {};
+        action.sa_handler = reportTruncatedFile;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &m_previous);
+        if (!Utf8Text::isWellFormed(m_file.bytes()))
+            m_message = cannotRead(path, FileReader::tr("It is not UTF-8 text."));
+    }
+    ~NoteBytes()
+    {
+        if (m_file.isValid())
+            ::sigaction(SIGBUS, &m_previous, nullptr);
+    }
+    NoteBytes(const NoteBytes &) = delete;
+    NoteBytes &operator=(const NoteBytes &) = delete;
+
+    bool isValid() const { return m_message.isEmpty(); }
+    const QString &message() const { return m_message; }
+    std::string_view text() const
+    {
+        std::string_view bytes = m_file.bytes();
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        return bytes;
+    }
+
+private:
+    FileReader::Mapped m_file;
+    QString m_message;
+    struct sigaction m_previous {};
+};
 
 bool isMarkdown(const QString &path)
 {
@@ -207,10 +249,11 @@ HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     if (isMarkdown(path)) {
         // Read and written a line at a time, straight from the file's bytes to the output's.
-        const NoteBytes note = readNoteBytes(path);
-        if (!note.file)
-            return failure(note.message);
-        ByteArraySink out(note.file->size() + note.file->size() / 8 + 4096);
+        const NoteBytes note(path);
+        if (!note.isValid())
+            return failure(note.message());
+        const auto size = qsizetype(note.text().size());
+        ByteArraySink out(size + size / 8 + 4096);
         MarkdownNote::normalize(note.text(), out);
         return {0, out.take(), QByteArray()};
     }

@@ -52,14 +52,23 @@ inline Marks of(std::string_view bytes)
     const __m128i feed = _mm_set1_epi8('\n');
     const __m128i e2 = _mm_set1_epi8(static_cast<char>(0xE2));
     const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
-    for (; end - at >= 16; at += 16) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    const auto block = [&](const unsigned char *from) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
         const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(units, ret), _mm_cmpeq_epi8(units, feed));
         const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(units, e2), _mm_cmpeq_epi8(units, ef));
         marks.lineBreak = marks.lineBreak || _mm_movemask_epi8(breaks) != 0;
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(leads)); mask != 0;
              mask &= mask - 1)
-            markCharacter(at + __builtin_ctz(mask), end, marks);
+            markCharacter(from + __builtin_ctz(mask), end, marks);
+    };
+    if (end - at >= 16) {
+        for (; end - at >= 16; at += 16)
+            block(at);
+        // The last few bytes in a block that overlaps the one before: looking at a byte twice
+        // finds nothing new.
+        if (at < end)
+            block(end - 16);
+        return marks;
     }
 #endif
     for (; at < end; ++at) {

@@ -106,12 +106,16 @@ std::optional<std::u16string> Utf8Text::toUtf16(std::string_view bytes)
 
 void Utf8Text::appendUtf16(std::u16string &out, std::string_view bytes)
 {
+    // Never more units than bytes: written in place, then cut to what was written.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t *to = out.data() + start;
     const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
     const unsigned char *const end = at + bytes.size();
     while (at < end) {
         const unsigned char lead = *at;
         if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
+            *to++ = lead;
             ++at;
             continue;
         }
@@ -124,18 +128,19 @@ void Utf8Text::appendUtf16(std::u16string &out, std::string_view bytes)
         }
         constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += u'\uFFFD';
+            *to++ = u'\uFFFD';
             ++at;
             continue;
         }
         if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            *to++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c);
+            *to++ = static_cast<char16_t>(c);
         }
         at += length;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 bool Utf8Text::isWellFormed(std::string_view bytes)
