@@ -60,8 +60,8 @@ QByteArray truncatedMessage;
 
 extern "C" void reportTruncatedFile(int)
 {
-    const ssize_t written = ::write(STDERR_FILENO, truncatedMessage.constData(),
-                                    std::size_t(truncatedMessage.size()));
+    const ssize_t written =
+        ::write(STDERR_FILENO, truncatedMessage.constData(), std::size_t(truncatedMessage.size()));
     static_cast<void>(written);
     ::_exit(HeadlessCommands::fileError);
 }
@@ -201,6 +201,16 @@ QByteArray noteFileBytes(const NoteSnapshot &snapshot)
 HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
                                                       std::optional<StampFormat> detail)
 {
+    if (isMarkdown(path)) {
+        // Read once from the file's bytes, written straight into the output's.
+        const NoteBytes note(path);
+        if (!note.isValid())
+            return failure(note.message());
+        const auto size = qsizetype(note.text().size());
+        ByteArraySink out(size + size / 4 + 4096);
+        NoteExporter::plainTextOfFile(note.text(), detail, out);
+        return {0, out.take(), QByteArray()};
+    }
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);

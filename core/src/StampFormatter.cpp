@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace tavrinol {
@@ -13,6 +14,17 @@ namespace {
 // finite double prints with hundreds of digits.
 void appendField(std::string &text, double value)
 {
+    // A whole number below 10^15 (every field of a stamp in practice) is its digits, which
+    // printf would give too, at a fraction of its cost: every stamp of an export is formatted.
+    if (value >= 0 && value < 1e15 && value == std::floor(value)) {
+        char digits[16];
+        char *end = digits + sizeof digits;
+        char *at = end;
+        for (auto whole = static_cast<std::uint64_t>(value); whole > 0 || end - at < 2; whole /= 10)
+            *--at = static_cast<char>('0' + whole % 10);
+        text.append(at, static_cast<std::size_t>(end - at));
+        return;
+    }
     char buffer[32];
     const int length = std::snprintf(buffer, sizeof buffer, "%02.0f", value);
     if (length < 0)

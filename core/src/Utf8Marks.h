@@ -54,7 +54,8 @@ inline Marks of(std::string_view bytes)
     const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
     const auto block = [&](const unsigned char *from) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(units, ret), _mm_cmpeq_epi8(units, feed));
+        const __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi8(units, ret), _mm_cmpeq_epi8(units, feed));
         const __m128i leads = _mm_or_si128(_mm_cmpeq_epi8(units, e2), _mm_cmpeq_epi8(units, ef));
         marks.lineBreak = marks.lineBreak || _mm_movemask_epi8(breaks) != 0;
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(leads)); mask != 0;
