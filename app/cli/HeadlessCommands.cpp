@@ -11,6 +11,7 @@
 #include <tavrinol/NoteExporter.h>
 #include <tavrinol/NoteSnapshot.h>
 #include <tavrinol/PlainTextNote.h>
+#include <tavrinol/SubRipExporter.h>
 #include <tavrinol/Utf8Text.h>
 
 #include <QDir>
@@ -223,6 +224,17 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::Format format, double offset,
                                                        TimedExport::TimeBase base)
 {
+    if (isMarkdown(path) && format == TimedExport::Format::subRip &&
+        base == TimedExport::TimeBase::timer) {
+        // Read once from the file's bytes, the cues written straight into the output's.
+        const NoteBytes note(path);
+        if (!note.isValid())
+            return failure(note.message());
+        const auto size = qsizetype(note.text().size());
+        ByteArraySink out(size + size / 2 + 4096);
+        SubRipExporter::fileOfNote(note.text(), offset, out);
+        return {0, out.take(), QByteArray()};
+    }
     const NoteText text = readNoteText(path);
     if (!text.text)
         return failure(text.message);
