@@ -114,7 +114,7 @@ StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> 
         duration);
 }
 
-StampTimeBase StampTimeline::noteTimeBase(const std::vector<LineStamp> &stamps, double duration)
+StampTimeBase StampTimeline::noteTimeBaseOf(const std::vector<LineStamp> &stamps, double duration)
 {
     return timeBaseOf(
         stamps, [](const LineStamp &stamp) { return &stamp; }, duration);

@@ -117,7 +117,7 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
         if (stamp)
             stamps.push_back(*stamp);
     }
-    const StampTimeBase base = StampTimeline::noteTimeBase(stamps, reader.header().duration);
+    const StampTimeBase base = StampTimeline::noteTimeBaseOf(stamps, reader.header().duration);
 
     // The timeline's entries, as StampTimeline makes them: each placed line and the lines after
     // it that are not.

@@ -344,6 +344,20 @@ void CommandLineTest::printsCommandOutput_data()
         << QByteArray("---\ntimer: 00:30:00\ndetail: h:m:s\n---\n\n[00:29:58.100] hi\n"
                       "[00:25:00.000 @ 2024-03-05T10:15:02.250] second\nplain\n"
                       "[@ 2024-03-05T09:15:02.000] call\n");
+    QTest::newRow("normalize: the byte-order mark dropped, noncharacters kept")
+        << QByteArray("\xef\xbb\xbf[00:00:01.000] x \xef\xbf\xbe \xf4\x8f\xbf\xbf \xef\xb7\x90\n")
+        << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n"
+                      "[00:00:01.000] x \xef\xbf\xbe \xf4\x8f\xbf\xbf \xef\xbf\xbd\n");
+    // The escape is known only once a line needs it: the header is written again.
+    QTest::newRow("normalize a note that needs an escape")
+        << QByteArray("---\nescapes: \\\n---\n\nfirst\n\\[00:10:00.000] typed\n")
+        << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\nescapes: \\\n---\n\n"
+                      "first\n\\[00:10:00.000] typed\n");
+    QTest::newRow("export a second byte-order mark, which is text")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf") << QStringList{"--export", "srt"}
+        << QByteArray("1\n00:00:00,000 --> 00:00:05,000\n\xef\xbb\xbf\n");
     QTest::newRow("normalize plain text, line ends and all")
         << QByteArray("Gr\xc3\xbc\xc3\x9f"
                       "e \xe2\x9c\x93  \r\nnext\n")
@@ -397,6 +411,12 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("larger than a note") << "--normalize" << QByteArray();
     // Was "does not exist": the name, decoded, named no file.
     QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
+    // The check of a file's bytes without decoding them refuses what the decoder refuses.
+    QTest::newRow("past U+10FFFF") << "--normalize" << QByteArray("a\xf4\x90\x80\x80");
+    QTest::newRow("lead byte F5") << "--export-text" << QByteArray("\xf5\x80\x80\x80");
+    QTest::newRow("lone continuation byte") << "--export=srt" << QByteArray("a\x80z");
+    QTest::newRow("overlong three-byte form") << "--normalize" << QByteArray("\xe0\x80\xaf");
+    QTest::newRow("cut-off four-byte sequence") << "--export=srt" << QByteArray("\xf0\x9f\x98");
     QTest::newRow("export of a missing file") << "--export=csv" << QByteArray();
     QTest::newRow("export of Latin-1") << "--export=vtt" << QByteArray("caf\xe9\n");
 }
