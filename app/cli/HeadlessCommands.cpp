@@ -20,10 +20,13 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tavrinol {
@@ -99,19 +102,32 @@ public:
         action.sa_handler = reportTruncatedFile;
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGBUS, &action, &m_previous);
-        if (!Utf8Text::isWellFormed(m_file.bytes()))
-            m_message = cannotRead(path, FileReader::tr("It is not UTF-8 text."));
+        m_notUtf8 = cannotRead(path, FileReader::tr("It is not UTF-8 text."));
+        // Checked on a thread of its own while the command reads the bytes (its reader takes
+        // any bytes, a malformed one as U+FFFD): the output counts only once they pass.
+        m_check = std::thread([this] { m_wellFormed = Utf8Text::isWellFormed(m_file.bytes()); });
     }
     ~NoteBytes()
     {
+        if (m_check.joinable())
+            m_check.join();
         if (m_file.isValid())
             ::sigaction(SIGBUS, &m_previous, nullptr);
     }
     NoteBytes(const NoteBytes &) = delete;
     NoteBytes &operator=(const NoteBytes &) = delete;
 
+    /// Whether the file was mapped; the message says why not.
     bool isValid() const { return m_message.isEmpty(); }
     const QString &message() const { return m_message; }
+    /// The command's output when the bytes are UTF-8 text, else the failure that they are not.
+    HeadlessCommands::Output outputIfText(HeadlessCommands::Output output)
+    {
+        m_check.join();
+        if (!m_wellFormed)
+            return {HeadlessCommands::fileError, QByteArray(), m_notUtf8.toUtf8() + '\n'};
+        return output;
+    }
     std::string_view text() const
     {
         std::string_view bytes = m_file.bytes();
@@ -123,7 +139,10 @@ public:
 private:
     FileReader::Mapped m_file;
     QString m_message;
+    QString m_notUtf8;
     struct sigaction m_previous {};
+    bool m_wellFormed = false;
+    std::thread m_check;
 };
 
 bool isMarkdown(const QString &path)
@@ -135,18 +154,43 @@ bool isMarkdown(const QString &path)
 // system gives memory only to the pages written.
 class ByteArraySink final : public ByteSink {
 public:
-    explicit ByteArraySink(qsizetype expected) : m_bytes(expected, Qt::Uninitialized) {}
+    explicit ByteArraySink(qsizetype expected) : m_bytes(expected, Qt::Uninitialized)
+    {
+        // The system gives the pages on a thread of its own while the command fills them from
+        // the start, rather than one fault a page on the way (a tenth of a large command's time).
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto begin = (std::uintptr_t(m_bytes.data()) + page - 1) / page * page;
+        const auto end = std::uintptr_t(m_bytes.data() + m_bytes.size()) / page * page;
+        if (end > begin + 64 * page)
+            m_prefault = std::thread([begin, end] {
+                // Only a hint: a system without it (before Linux 5.14) faults the pages in later.
+                ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+            });
+    }
+    ~ByteArraySink() override
+    {
+        if (m_prefault.joinable())
+            m_prefault.join();
+    }
+    ByteArraySink(const ByteArraySink &) = delete;
+    ByteArraySink &operator=(const ByteArraySink &) = delete;
 
     char *room(std::size_t most) override
     {
-        if (std::size_t(m_bytes.size() - m_used) < most)
+        if (std::size_t(m_bytes.size() - m_used) < most) {
+            // Moved when it grows: the pages given meanwhile must not be those of a freed block.
+            if (m_prefault.joinable())
+                m_prefault.join();
             m_bytes.resize(std::max(m_used + qsizetype(most), m_bytes.size() + m_bytes.size() / 2));
+        }
         return m_bytes.data() + m_used;
     }
     void wrote(const char *end) override { m_used = end - m_bytes.constData(); }
     void clear() override { m_used = 0; }
     QByteArray take()
     {
+        if (m_prefault.joinable())
+            m_prefault.join();
         m_bytes.truncate(m_used);
         return std::move(m_bytes);
     }
@@ -154,6 +198,7 @@ public:
 private:
     QByteArray m_bytes;
     qsizetype m_used = 0;
+    std::thread m_prefault;
 };
 
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
@@ -204,13 +249,13 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
 {
     if (isMarkdown(path)) {
         // Read once from the file's bytes, written straight into the output's.
-        const NoteBytes note(path);
+        NoteBytes note(path);
         if (!note.isValid())
             return failure(note.message());
         const auto size = qsizetype(note.text().size());
-        ByteArraySink out(size + size / 4 + 4096);
+        ByteArraySink out(size + size / 8 + 4096);
         NoteExporter::plainTextOfFile(note.text(), detail, out);
-        return {0, out.take(), QByteArray()};
+        return note.outputIfText({0, out.take(), QByteArray()});
     }
     const NoteText text = readNoteText(path);
     if (!text.text)
@@ -227,13 +272,13 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     if (isMarkdown(path) && format == TimedExport::Format::subRip &&
         base == TimedExport::TimeBase::timer) {
         // Read once from the file's bytes, the cues written straight into the output's.
-        const NoteBytes note(path);
+        NoteBytes note(path);
         if (!note.isValid())
             return failure(note.message());
         const auto size = qsizetype(note.text().size());
-        ByteArraySink out(size + size / 2 + 4096);
+        ByteArraySink out(size + size / 8 + 4096);
         SubRipExporter::fileOfNote(note.text(), offset, out);
-        return {0, out.take(), QByteArray()};
+        return note.outputIfText({0, out.take(), QByteArray()});
     }
     const NoteText text = readNoteText(path);
     if (!text.text)
@@ -271,13 +316,13 @@ HeadlessCommands::Output HeadlessCommands::normalize(const QString &path)
 {
     if (isMarkdown(path)) {
         // Read and written a line at a time, straight from the file's bytes to the output's.
-        const NoteBytes note(path);
+        NoteBytes note(path);
         if (!note.isValid())
             return failure(note.message());
         const auto size = qsizetype(note.text().size());
         ByteArraySink out(size + size / 8 + 4096);
         MarkdownNote::normalize(note.text(), out);
-        return {0, out.take(), QByteArray()};
+        return note.outputIfText({0, out.take(), QByteArray()});
     }
     const NoteText text = readNoteText(path);
     if (!text.text)
