@@ -195,6 +195,8 @@ TextSurvey surveyed(View text)
 // The first line feed of the file's bytes at or after \a from, or npos.
 std::size_t findLineFeed(std::string_view bytes, std::size_t from)
 {
+    if (from >= bytes.size()) // the bytes of an empty file may be no memory at all
+        return std::string_view::npos;
     const void *feed = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
     return feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - bytes.data())
                 : std::string_view::npos;

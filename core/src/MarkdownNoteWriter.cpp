@@ -398,7 +398,8 @@ public:
                 *out++ = ' ';
         }
         if constexpr (utf8) {
-            std::memcpy(out, text.data(), text.size());
+            if (!text.empty()) // an empty text may be no memory at all
+                std::memcpy(out, text.data(), text.size());
             out += text.size();
             *out++ = '\n';
             return out;

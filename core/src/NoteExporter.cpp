@@ -93,8 +93,7 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
     std::optional<LineStamp> stamp;
     std::string_view text;
     while (reader.next(stamp, text)) {
-        if (text.data() < noteFile.data() ||
-            text.data() + text.size() > noteFile.data() + noteFile.size()) {
+        if (!liesIn(text, noteFile)) {
             copies.push_back(std::make_unique<std::string>(text));
             text = *copies.back();
         }

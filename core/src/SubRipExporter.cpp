@@ -107,8 +107,7 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
     std::optional<LineStamp> stamp;
     std::string_view text;
     while (reader.next(stamp, text)) {
-        if (text.data() < noteFile.data() ||
-            text.data() + text.size() > noteFile.data() + noteFile.size()) {
+        if (!liesIn(text, noteFile)) {
             copies.push_back(std::make_unique<std::string>(text));
             text = *copies.back();
         }

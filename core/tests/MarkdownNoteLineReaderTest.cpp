@@ -135,9 +135,8 @@ TEST(MarkdownNoteLineReader, WritesWhatTheWholeNoteWrites)
         for (const double offset : {0.0, -1.5, 7200.0}) {
             StringSink subtitles;
             SubRipExporter::fileOfNote(bytes, offset, subtitles);
-            EXPECT_EQ(subtitles.written(),
-                      Utf8Text::fromUtf16(
-                          TimedExport::text(TimedExport::Format::subRip, note, offset)))
+            EXPECT_EQ(subtitles.written(), Utf8Text::fromUtf16(TimedExport::text(
+                                               TimedExport::Format::subRip, note, offset)))
                 << shown << " at " << offset;
         }
     }
@@ -158,9 +157,8 @@ TEST(MarkdownNoteLineReader, WritesSubtitlesInTheTimelinesOrder)
                               "[@ 2026-12-22T09:00:00.000] without a time left\n";
     StringSink subtitles;
     SubRipExporter::fileOfNote(bytes, 0, subtitles);
-    EXPECT_EQ(subtitles.written(),
-              Utf8Text::fromUtf16(TimedExport::text(TimedExport::Format::subRip, wholeNote(bytes),
-                                                    0)));
+    EXPECT_EQ(subtitles.written(), Utf8Text::fromUtf16(TimedExport::text(
+                                       TimedExport::Format::subRip, wholeNote(bytes), 0)));
     EXPECT_NE(subtitles.written().find("a -> b -> c\n"), std::string_view::npos);
 }
 

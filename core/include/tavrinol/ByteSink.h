@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ public:
         wrote(at + bytes.size());
     }
 };
+
+/// True when \a part lies within \a whole's bytes (a reader's line that was not copied), or is
+/// empty.
+inline bool liesIn(std::string_view part, std::string_view whole)
+{
+    const std::less_equal<const char *> notAfter;
+    return part.empty() || (notAfter(whole.data(), part.data()) &&
+                            notAfter(part.data() + part.size(), whole.data() + whole.size()));
+}
 
 /// A ByteSink into a string of its own.
 class StringSink final : public ByteSink {
