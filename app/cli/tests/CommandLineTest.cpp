@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -79,6 +80,7 @@ private slots:
     void reportsUnreadableFile_data();
     void reportsUnreadableFile();
     void reportsOutputCutShortByAFileSizeLimit();
+    void reportsNoteCutShortWhileRead();
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
     void refusesRecordingTimeBaseWithoutRecording();
@@ -462,6 +464,37 @@ void CommandLineTest::reportsUnreadableFile()
                  result.standardError.constData());
         ::unlink((QFile::encodeName(folder_.path()) + "/caf\xe9.md").constData());
     }
+}
+
+// Another program cuts the note short while the command reads it (mapped into memory, whose lost
+// pages the system then refuses with SIGBUS): the command says so and writes nothing, instead of
+// being killed. The file is cut once the child is seen to have mapped it.
+void CommandLineTest::reportsNoteCutShortWhileRead()
+{
+    const QString note =
+        write(QStringLiteral("cut.md"),
+              QByteArray("[00:00:01.000 @ 2024-03-05T10:15:02.250] a line of a long note\n")
+                  .repeated(600'000));
+    QProcess process;
+    process.start(program(), {QStringLiteral("--normalize"), note});
+    QVERIFY(process.waitForStarted());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(process.processId());
+    bool mapped = false;
+    for (int i = 0; i < 5000 && !mapped && process.state() == QProcess::Running; ++i) {
+        QFile file(maps);
+        mapped = file.open(QIODevice::ReadOnly) && file.readAll().contains("cut.md");
+        if (!mapped)
+            QThread::usleep(200);
+    }
+    QVERIFY2(mapped, "the command never mapped the note");
+    QVERIFY(QFile::resize(note, 4096));
+    QVERIFY(process.waitForFinished(60'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QByteArray error = process.readAllStandardError();
+    QVERIFY2(error.contains("changed while it was read") && error.contains(note.toUtf8()),
+             error.constData());
 }
 
 // Standard output is a file that may not grow past 64 KiB: the program lives on and says that
