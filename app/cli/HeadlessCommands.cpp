@@ -3,6 +3,7 @@
 
 #include "FileReader.h"
 #include "NotesSearch.h"
+#include "StreamedOutput.h"
 #include "Utf8Buffer.h"
 #include "Utf8Encoder.h"
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -105,12 +107,14 @@ public:
         m_notUtf8 = cannotRead(path, FileReader::tr("It is not UTF-8 text."));
         // Checked on a thread of its own while the command reads the bytes (its reader takes
         // any bytes, a malformed one as U+FFFD): the output counts only once they pass.
-        m_check = std::thread([this] { m_wellFormed = Utf8Text::isWellFormed(m_file.bytes()); });
+        m_wellFormed = std::async(std::launch::async, [this] {
+                           return Utf8Text::isWellFormed(m_file.bytes());
+                       }).share();
     }
     ~NoteBytes()
     {
-        if (m_check.joinable())
-            m_check.join();
+        if (m_wellFormed.valid())
+            m_wellFormed.wait();
         if (m_file.isValid())
             ::sigaction(SIGBUS, &m_previous, nullptr);
     }
@@ -121,13 +125,14 @@ public:
     bool isValid() const { return m_message.isEmpty(); }
     const QString &message() const { return m_message; }
     /// The command's output when the bytes are UTF-8 text, else the failure that they are not.
-    HeadlessCommands::Output outputIfText(HeadlessCommands::Output output)
+    HeadlessCommands::Output outputIfText(HeadlessCommands::Output output) const
     {
-        m_check.join();
-        if (!m_wellFormed)
+        if (!isText())
             return {HeadlessCommands::fileError, QByteArray(), m_notUtf8.toUtf8() + '\n'};
         return output;
     }
+    /// Whether the bytes are UTF-8 text, once their check is done; on any thread.
+    bool isText() const { return m_wellFormed.get(); }
     std::string_view text() const
     {
         std::string_view bytes = m_file.bytes();
@@ -141,8 +146,7 @@ private:
     QString m_message;
     QString m_notUtf8;
     struct sigaction m_previous {};
-    bool m_wellFormed = false;
-    std::thread m_check;
+    std::shared_future<bool> m_wellFormed;
 };
 
 bool isMarkdown(const QString &path)
@@ -201,6 +205,14 @@ private:
     std::thread m_prefault;
 };
 
+// The outcome of a command that wrote its output as it made it (\a written: every byte).
+HeadlessCommands::Output streamed(const NoteBytes &note, bool written)
+{
+    HeadlessCommands::Output output = note.outputIfText({0, QByteArray(), QByteArray()});
+    output.outputLost = output.exitStatus == 0 && !written;
+    return output;
+}
+
 // The note in the file at \a path: a ".md" file in the note format, any other as plain text,
 // as the program opens them.
 NoteSnapshot noteOf(const QString &path, std::u16string_view text)
@@ -244,14 +256,19 @@ QByteArray noteFileBytes(const NoteSnapshot &snapshot)
 
 } // namespace
 
-HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
-                                                      std::optional<StampFormat> detail)
+HeadlessCommands::Output
+HeadlessCommands::exportText(const QString &path, std::optional<StampFormat> detail, int outputFd)
 {
     if (isMarkdown(path)) {
         // Read once from the file's bytes, written straight into the output's.
         NoteBytes note(path);
         if (!note.isValid())
             return failure(note.message());
+        if (outputFd >= 0) {
+            StreamedOutput out(outputFd, [&note] { return note.isText(); });
+            NoteExporter::plainTextOfFile(note.text(), detail, out);
+            return streamed(note, out.finish());
+        }
         const auto size = qsizetype(note.text().size());
         ByteArraySink out(size + size / 8 + 4096);
         NoteExporter::plainTextOfFile(note.text(), detail, out);
@@ -267,7 +284,7 @@ HeadlessCommands::Output HeadlessCommands::exportText(const QString &path,
 
 HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
                                                        TimedExport::Format format, double offset,
-                                                       TimedExport::TimeBase base)
+                                                       TimedExport::TimeBase base, int outputFd)
 {
     if (isMarkdown(path) && format == TimedExport::Format::subRip &&
         base == TimedExport::TimeBase::timer) {
@@ -275,6 +292,11 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
         NoteBytes note(path);
         if (!note.isValid())
             return failure(note.message());
+        if (outputFd >= 0) {
+            StreamedOutput out(outputFd, [&note] { return note.isText(); });
+            SubRipExporter::fileOfNote(note.text(), offset, out);
+            return streamed(note, out.finish());
+        }
         const auto size = qsizetype(note.text().size());
         ByteArraySink out(size + size / 8 + 4096);
         SubRipExporter::fileOfNote(note.text(), offset, out);

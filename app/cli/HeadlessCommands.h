@@ -25,19 +25,29 @@ public:
         int exitStatus = 0;
         QByteArray standardOutput;
         QByteArray standardError;
+        /// Set when the output went straight to the file descriptor given, and not all of it
+        /// could be written there.
+        bool outputLost = false;
     };
+
+    // The exports of a ".md" file given an \a outputFd write their output there while they make
+    // it (the writing of a large note's export goes on while the rest is made), instead of
+    // returning it; nothing is written for a file that is not UTF-8 text. Without one (-1) the
+    // output is returned.
 
     // A file named ".md" is read as a note; any other file as plain text, every line unstamped.
 
     /// The note at \a path as "Export as Text…" writes it: its lines with their stamps in
     /// \a detail, by default the note's own stamp format, as UTF-8.
-    static Output exportText(const QString &path, std::optional<StampFormat> detail);
+    static Output exportText(const QString &path, std::optional<StampFormat> detail,
+                             int outputFd = -1);
 
     /// The stamped lines of the note at \a path in \a format, every time moved by \a offset
     /// seconds on \a base, as UTF-8: the bytes File > Export… writes. On the recording's time
     /// base a note without a recording fails with badInput.
     static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
-                              TimedExport::TimeBase base = TimedExport::TimeBase::timer);
+                              TimedExport::TimeBase base = TimedExport::TimeBase::timer,
+                              int outputFd = -1);
 
     /// The actions and decisions of the note at \a path as a Markdown list (NoteActions::markdown,
     /// stamps in the note's own format), as UTF-8.

@@ -499,23 +499,29 @@ void CommandLineTest::reportsNoteCutShortWhileRead()
 
 // Standard output is a file that may not grow past 64 KiB: the program lives on and says that
 // the output is cut short, instead of the kernel killing it with SIGXFSZ.
+// The exports write as they go, on a thread of their own, and are held to the same.
 void CommandLineTest::reportsOutputCutShortByAFileSizeLimit()
 {
     const QString note =
-        write(QStringLiteral("long.md"), QByteArray("a line of a long note\n").repeated(5000));
-    QProcess process;
-    process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    process.start(program(), {QStringLiteral("--normalize"), note});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QByteArray told = process.readAllStandardError();
-    QVERIFY2(told.contains("cannot write to standard output"), told.constData());
+        write(QStringLiteral("long.md"),
+              QByteArray("[00:00:01.000] a line of a long note\n").repeated(20000));
+    for (const QStringList &command :
+         {QStringList{QStringLiteral("--normalize")}, QStringList{QStringLiteral("--export-text")},
+          QStringList{QStringLiteral("--export"), QStringLiteral("srt")}}) {
+        QProcess process;
+        process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
+        process.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(program(), command + QStringList{note});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray told = process.readAllStandardError();
+        QVERIFY2(told.contains("cannot write to standard output"), told.constData());
+    }
 }
 
 void CommandLineTest::printsUsageForBadArguments_data()
