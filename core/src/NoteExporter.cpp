@@ -99,13 +99,10 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
         }
         Row row{text.data(), static_cast<std::uint32_t>(text.size()), unstamped, 0};
         if (stamp && !format.isEmpty()) {
-            const std::u16string shown = StampFormatter::string(*stamp, format);
             row.stamp = static_cast<std::uint32_t>(stamps.size());
-            row.stampSize = static_cast<std::uint32_t>(shown.size());
-            // ASCII only.
-            for (const char16_t c : shown)
-                stamps += static_cast<char>(c);
-            width = std::max(width, shown.size());
+            StampFormatter::append(stamps, *stamp, format);
+            row.stampSize = static_cast<std::uint32_t>(stamps.size() - row.stamp);
+            width = std::max<std::size_t>(width, row.stampSize);
         }
         size += text.size() + 1;
         rows.push_back(row);

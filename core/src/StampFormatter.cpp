@@ -100,13 +100,12 @@ std::u16string StampFormatter::string(const LineStamp &stamp, StampFormat format
     return string(*stamp.remaining, format);
 }
 
-std::u16string StampFormatter::string(double seconds, StampFormat format)
-{
-    if (format.isEmpty())
-        return {};
-    if (!std::isfinite(seconds))
-        return placeholder(format);
+namespace {
 
+// The countdown text of a finite \a seconds in a format that shows a field, in ASCII: short
+// enough to need no memory of its own.
+std::string countdownText(double seconds, StampFormat format)
+{
     std::string text;
     const double magnitude = std::fabs(seconds);
     double rest = std::floor(magnitude);
@@ -130,7 +129,43 @@ std::u16string StampFormatter::string(double seconds, StampFormat format)
         text += static_cast<char>('0' + digit);
     }
     // The sign is tested on the value itself: -0.04 keeps it, negative zero gets none.
-    return widen(seconds < 0 ? "-" + text : text);
+    return seconds < 0 ? "-" + text : text;
+}
+
+void appendNarrow(std::string &out, const std::u16string &text)
+{
+    for (const char16_t c : text)
+        out += static_cast<char>(c);
+}
+
+} // namespace
+
+std::u16string StampFormatter::string(double seconds, StampFormat format)
+{
+    if (format.isEmpty())
+        return {};
+    if (!std::isfinite(seconds))
+        return placeholder(format);
+    return widen(countdownText(seconds, format));
+}
+
+void StampFormatter::append(std::string &out, const LineStamp &stamp, StampFormat format)
+{
+    // The countdown's text (or the media position's) as string() gives it; everything else
+    // from string() itself.
+    double value = 0;
+    bool counted = false;
+    if (stamp.kind == StampMode::media && stamp.mediaPosition) {
+        value = *stamp.mediaPosition;
+        counted = true;
+    } else if (stamp.kind == StampMode::countdown && stamp.remaining) {
+        value = *stamp.remaining;
+        counted = true;
+    }
+    if (counted && !format.isEmpty() && std::isfinite(value))
+        out += countdownText(value, format);
+    else
+        appendNarrow(out, string(stamp, format));
 }
 
 std::u16string StampFormatter::placeholder(StampFormat format)
