@@ -64,6 +64,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -757,11 +758,14 @@ bool changesInNormalForm(View text)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return changesInNormalForm(c); });
 }
 
-// A carriage return, U+2029 or a frame mark in the file's bytes.
-bool changesInNormalForm(std::string_view bytes)
+bool holdsSoftBreak(View text)
 {
-    const utf8marks::Marks marks = utf8marks::of(bytes);
-    return marks.lineBreak || marks.changed;
+    return text.find(softLineBreak) != View::npos;
+}
+
+bool holdsSoftBreak(std::string_view bytes)
+{
+    return utf8marks::of(bytes).softBreak;
 }
 
 std::u16string asUnits(View text, std::u16string &&)
@@ -813,6 +817,7 @@ public:
         if (m_queued < m_queue.size()) {
             stamp = m_queue[m_queued].stamp;
             text = m_queue[m_queued++].text;
+            m_softBreak = holdsSoftBreak(text);
             return true;
         }
         while (m_next) {
@@ -822,7 +827,9 @@ public:
                 continue;
             m_began = true;
             // Every piece after it that begins with two spaces continues it.
+            bool joined = false;
             while (m_next && leadingSpaces(*m_next) >= 2) {
+                joined = true;
                 const std::size_t lead = leadingSpaces(*m_next);
                 const std::size_t cut = std::min(std::max(m_floor, m_lastIndent), lead);
                 if (text.data() != m_built.data() || text.size() != m_built.size())
@@ -832,17 +839,28 @@ public:
                 text = m_built;
                 m_next = m_pieces.next();
             }
-            if (m_mayNeedNormalForm && changesInNormalForm(text))
+            if constexpr (std::is_same_v<Unit, char>) {
+                // One pass over the bytes tells both.
+                const utf8marks::Marks marks = utf8marks::of(text);
+                m_softBreak = joined || marks.softBreak;
+                if (marks.lineBreak || marks.changed)
+                    return normalized(stamp, text);
+            } else if (m_mayNeedNormalForm && changesInNormalForm(text)) {
                 return normalized(stamp, text);
+            }
             return true;
         }
         if (m_began)
             return false;
         m_began = true;
+        m_softBreak = false;
         stamp.reset();
         text = Text();
         return true;
     }
+
+    // Whether the text next() gave last holds a soft line break (known for the file's bytes).
+    bool softBreak() const { return m_softBreak; }
 
     // The text next() gave last into a string of its own, taken from the cursor where it was
     // built there.
@@ -927,6 +945,7 @@ private:
     // Whether a line has been read: blank lines before it are skipped, and a note without any
     // gives one empty line.
     bool m_began = false;
+    bool m_softBreak = false;
     String m_built;
     std::u16string m_wide;
     std::vector<Queued> m_queue;
@@ -1010,6 +1029,11 @@ const NoteSnapshot &MarkdownNote::LineReader::header() const
 bool MarkdownNote::LineReader::next(std::optional<LineStamp> &stamp, std::string_view &text)
 {
     return m_state->cursor.next(stamp, text);
+}
+
+bool MarkdownNote::LineReader::holdsSoftBreak() const
+{
+    return m_state->cursor.softBreak();
 }
 
 } // namespace tavrinol

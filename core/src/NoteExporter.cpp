@@ -79,6 +79,8 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
         // Where the stamp's text starts in the stamps (none: unstamped), and its length.
         std::uint32_t stamp;
         std::uint32_t stampSize;
+        // Whether the text holds a soft line break.
+        bool softBreaks;
     };
     constexpr std::uint32_t unstamped = UINT32_MAX;
     MarkdownNote::LineReader reader(noteFile);
@@ -97,7 +99,8 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
             copies.push_back(std::make_unique<std::string>(text));
             text = *copies.back();
         }
-        Row row{text.data(), static_cast<std::uint32_t>(text.size()), unstamped, 0};
+        Row row{text.data(), static_cast<std::uint32_t>(text.size()), unstamped, 0,
+                reader.holdsSoftBreak()};
         if (stamp && !format.isEmpty()) {
             row.stamp = static_cast<std::uint32_t>(stamps.size());
             StampFormatter::append(stamps, *stamp, format);
@@ -130,7 +133,8 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
         }
         // A soft line break (E2 80 A8) becomes a line feed and the indent.
         std::string_view rest(row.text, row.size);
-        for (std::size_t soft; (soft = rest.find("\u2028")) != std::string_view::npos;) {
+        for (std::size_t soft;
+             row.softBreaks && (soft = rest.find("\u2028")) != std::string_view::npos;) {
             at = std::copy_n(rest.data(), soft, at);
             rest.remove_prefix(soft + 3);
             out.wrote(at);

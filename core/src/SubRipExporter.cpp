@@ -30,7 +30,8 @@ void appendLine(std::u16string &out, std::u16string_view line)
 
 // The segments of a line's UTF-8 text between soft line breaks (U+2028, U+2029) that are not
 // blank (spaces, tabs and U+00A0 only), handed to \a emit: the cue lines it makes.
-template <typename Emit> void forEachCueLine(std::string_view text, Emit &&emit)
+// Without \a softBreaks the text is known to hold none.
+template <typename Emit> void forEachCueLine(std::string_view text, bool softBreaks, Emit &&emit)
 {
     const auto isBlank = [](std::string_view segment) {
         for (std::size_t i = 0; i < segment.size(); ++i) {
@@ -44,6 +45,11 @@ template <typename Emit> void forEachCueLine(std::string_view text, Emit &&emit)
         }
         return true;
     };
+    if (!softBreaks) {
+        if (!isBlank(text))
+            emit(text);
+        return;
+    }
     for (;;) {
         std::size_t soft = text.find("\xE2\x80");
         while (soft != std::string_view::npos &&
@@ -92,9 +98,12 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
     // form) and which stamp it has.
     struct Row {
         const char *text;
-        // A note is far smaller than 4 GiB (the file reader's limit is 256 MiB).
-        std::uint32_t size;
+        // The text's size, and in the highest bit whether it holds a soft line break: a note
+        // is far smaller than 2 GiB (the file reader's limit is 256 MiB).
+        std::uint32_t sizeAndBreaks;
         std::uint32_t stamp;
+        std::size_t size() const { return sizeAndBreaks & 0x7FFF'FFFFu; }
+        bool softBreaks() const { return (sizeAndBreaks >> 31) != 0; }
     };
     constexpr std::uint32_t unstamped = UINT32_MAX;
     MarkdownNote::LineReader reader(noteFile);
@@ -111,7 +120,9 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
             copies.push_back(std::make_unique<std::string>(text));
             text = *copies.back();
         }
-        rows.push_back({text.data(), static_cast<std::uint32_t>(text.size()),
+        rows.push_back({text.data(),
+                        static_cast<std::uint32_t>(text.size()) |
+                            (reader.holdsSoftBreak() ? 0x8000'0000u : 0u),
                         stamp ? static_cast<std::uint32_t>(stamps.size()) : unstamped});
         if (stamp)
             stamps.push_back(*stamp);
@@ -139,7 +150,7 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
             entries.push_back({*moment + offset, i, 1});
         } else if (entries.empty()) {
             ++leading.count;
-            leadingText = leadingText || rows[i].size > 0;
+            leadingText = leadingText || rows[i].size() > 0;
         } else {
             ++entries.back().count;
         }
@@ -149,12 +160,12 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
     const auto hasCueLines = [&](const Entry &entry) {
         bool found = false;
         for (std::size_t r = entry.first; r < entry.first + entry.count && !found; ++r) {
-            const std::string_view line(rows[r].text, rows[r].size);
+            const std::string_view line(rows[r].text, rows[r].size());
             // Most lines begin with a character that is neither white space nor a soft break.
             const auto lead = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
             if (lead != 0 && lead != ' ' && lead != '\t' && lead != 0xC2 && lead != 0xE2)
                 return true;
-            forEachCueLine(line, [&](std::string_view) { found = true; });
+            forEachCueLine(line, rows[r].softBreaks(), [&](std::string_view) { found = true; });
         }
         return found;
     };
@@ -208,7 +219,7 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
         for (std::size_t i = cue.from; i < cue.to; ++i) {
             const Entry &entry = entries[order[i]];
             for (std::size_t r = entry.first; r < entry.first + entry.count; ++r)
-                forEachCueLine(std::string_view(rows[r].text, rows[r].size),
+                forEachCueLine(std::string_view(rows[r].text, rows[r].size()), rows[r].softBreaks(),
                                [&](std::string_view line) {
                                    char *const lineStart = out.room(line.size() + 1);
                                    char *to = lineStart;

@@ -105,6 +105,9 @@ struct MarkdownNote {
         /// The next line: false after the last. \a text, in UTF-8, stays valid until the next
         /// call; it lies in the bytes read where it could be taken as it stands there.
         bool next(std::optional<LineStamp> &stamp, std::string_view &text);
+        /// Whether the text next() gave last holds a soft line break: a writer that splits a
+        /// line at them need not look for any in the others.
+        bool holdsSoftBreak() const;
 
     private:
         struct State;
