@@ -6,8 +6,11 @@
 #include "FileSizeSignal.h"
 #include "HeapTuning.h"
 
+#include <tavrinol/Utf8Text.h>
+
 #include <cstdio>
 #include <dlfcn.h>
+#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -18,8 +21,17 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = tavrinol::CommandLine::runHeadless(argc, argv))
         return *status;
 
-    // Found through the program's run path, beside its other libraries.
-    void *windows = dlopen("libTavrinolWindows.so.0", RTLD_NOW | RTLD_LOCAL);
+    // Beside the program's core library, in the build tree as where it is installed. Looked
+    // up there rather than by the run path, which a sanitizer's dlopen() does not see.
+    std::string path = "libTavrinolWindows.so.0";
+    Dl_info core{};
+    if (dladdr(reinterpret_cast<void *>(&tavrinol::Utf8Text::isWellFormed), &core) != 0 &&
+        core.dli_fname) {
+        const std::string found = core.dli_fname;
+        if (const std::size_t slash = found.rfind('/'); slash != std::string::npos)
+            path = found.substr(0, slash + 1) + path;
+    }
+    void *windows = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto run =
         windows ? reinterpret_cast<int (*)(int, char **)>(dlsym(windows, "tavrinolRunWindows"))
                 : nullptr;
