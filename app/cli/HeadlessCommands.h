@@ -30,10 +30,10 @@ public:
         bool outputLost = false;
     };
 
-    // The exports of a ".md" file given an \a outputFd write their output there while they make
-    // it (the writing of a large note's export goes on while the rest is made), instead of
-    // returning it; nothing is written for a file that is not UTF-8 text. Without one (-1) the
-    // output is returned.
+    // Given an \a outputFd, the plain text and the SubRip subtitles on the timer's time base of a
+    // ".md" file are written there while they are made (the writing of a large note's export
+    // goes on meanwhile) instead of being returned; nothing is written for a file that is not
+    // UTF-8 text. Every other export, and any without one (-1), is returned.
 
     // A file named ".md" is read as a note; any other file as plain text, every line unstamped.
 
