@@ -467,8 +467,10 @@ void CommandLineTest::reportsUnreadableFile()
 }
 
 // Another program cuts the note short while the command reads it (mapped into memory, whose lost
-// pages the system then refuses with SIGBUS): the command says so and writes nothing, instead of
-// being killed. The file is cut once the child is seen to have mapped it.
+// pages the system then refuses with SIGBUS): the command says so and fails, instead of being
+// killed. The export writes as it goes into a pipe this test does not read meanwhile, so it
+// cannot get past the first megabytes of the note before the file is cut; the file is cut once
+// the child is seen to have mapped it.
 void CommandLineTest::reportsNoteCutShortWhileRead()
 {
     const QString note =
@@ -476,7 +478,7 @@ void CommandLineTest::reportsNoteCutShortWhileRead()
               QByteArray("[00:00:01.000 @ 2024-03-05T10:15:02.250] a line of a long note\n")
                   .repeated(600'000));
     QProcess process;
-    process.start(program(), {QStringLiteral("--normalize"), note});
+    process.start(program(), {QStringLiteral("--export-text"), note});
     QVERIFY(process.waitForStarted());
     const QString maps = QStringLiteral("/proc/%1/maps").arg(process.processId());
     bool mapped = false;
@@ -491,14 +493,11 @@ void CommandLineTest::reportsNoteCutShortWhileRead()
     QVERIFY(process.waitForFinished(60'000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(process.readAllStandardOutput(), QByteArray());
     const QByteArray error = process.readAllStandardError();
     QVERIFY2(error.contains("changed while it was read") && error.contains(note.toUtf8()),
              error.constData());
 }
 
-// Standard output is a file that may not grow past 64 KiB: the program lives on and says that
-// the output is cut short, instead of the kernel killing it with SIGXFSZ.
 // The exports write as they go, on a thread of their own, and are held to the same.
 void CommandLineTest::reportsOutputCutShortByAFileSizeLimit()
 {
