@@ -86,8 +86,9 @@ QString cannotRead(const QString &path, QString reason)
 // The bytes of the UTF-8 text in the file at \a path, without a byte-order mark, mapped in
 // place (neither copied nor decoded), or the message saying why there are none: the same files
 // and the same message as readNoteText(). While it lives, a file cut shorter by another program
-// ends the program with that message instead of a crash; nothing has been written by then, as
-// the commands write their output only once it is complete.
+// ends the program with that message and the failure status instead of a crash (an export
+// that writes as it goes may have written part of its output by then; --normalize writes
+// nothing before its output is complete).
 class NoteBytes {
 public:
     explicit NoteBytes(const QString &path) : m_file(FileReader::map(path))
