@@ -1,21 +1,16 @@
-// Tavrinol's entry point: offers the notes an unclean exit left behind, then opens the
-// notes named on the command line, or one new note.
+// Tavrinol's entry point. The commands that need no display (--help, --version, --normalize,
+// the exports, --find) run here with nothing but Qt's core loaded: a command-line run is over in
+// the time it would take to load the window system's libraries. For windows the rest of the
+// program is loaded from its own library (WindowsMain.cpp).
 #include "CommandLine.h"
-#include "DialogPrompts.h"
-#include "DocumentManager.h"
 #include "FileSizeSignal.h"
 #include "HeapTuning.h"
-#include "LegacyMigration.h"
-#include "MediaMenu.h"
-#include "MessageBoxPrompt.h"
-#include "NoteEnvironment.h"
-#include "NoteWindow.h"
-#include "ProgramTranslations.h"
-#include "RecoveryStore.h"
-#include "TerminationHandler.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <tavrinol/Utf8Text.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
 
 int main(int argc, char *argv[])
 {
@@ -23,41 +18,26 @@ int main(int argc, char *argv[])
     tavrinol::HeapTuning::mapLargeBlocks();
     // Before anything writes: past a file-size limit a write then fails and is reported.
     tavrinol::FileSizeSignal::ignore();
-    // --help, --version and the display-free commands finish here, before any window system.
     if (const std::optional<int> status = tavrinol::CommandLine::runHeadless(argc, argv))
         return *status;
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrinol"));
-    QApplication::setDesktopFileName(QStringLiteral("tavrinol"));
-
-    // The desktop's language: Qt's own dialogs and buttons, then ours.
-    const tavrinol::ProgramTranslations translations(QApplication::applicationDirPath());
-
-    tavrinol::DialogPrompts prompts;
-    // Unsaved changes are copied here, so a crash or a kill loses at most the last second.
-    tavrinol::DocumentManager documents(prompts, tavrinol::NoteEnvironment::system(),
-                                        std::make_shared<tavrinol::RecoveryStore>());
-    // Logging out or `kill` ends the program only once what waits to be copied is written.
-    tavrinol::TerminationHandler termination(documents);
-    documents.start(tavrinol::CommandLine::filesToOpen(QApplication::arguments()));
-    // Ended while a recovery question was open.
-    if (termination.exitStatus() != 0)
-        return termination.exitStatus();
-    // When none of the named files opened, there is no window to keep the program running.
-    if (documents.windows().isEmpty())
-        return 1;
-    if (const QString player = tavrinol::CommandLine::playerToFollow(QApplication::arguments());
-        !player.isEmpty()) {
-        for (tavrinol::NoteWindow *window : documents.windows())
-            window->mediaMenu()->followPlayerNamed(player);
+    // Beside the program's core library, in the build tree as where it is installed. Looked
+    // up there rather than by the run path, which a sanitizer's dlopen() does not see.
+    std::string path = "libTavrinolWindows.so.0";
+    Dl_info core{};
+    if (dladdr(reinterpret_cast<void *>(&tavrinol::Utf8Text::isWellFormed), &core) != 0 &&
+        core.dli_fname) {
+        const std::string found = core.dli_fname;
+        if (const std::size_t slash = found.rfind('/'); slash != std::string::npos)
+            path = found.substr(0, slash + 1) + path;
     }
-
-    // The note of the old single-note storage is moved into a file once the windows are up.
-    tavrinol::MessageBoxPrompt alert;
-    tavrinol::LegacyMigration migration(
-        alert, [&documents](const QString &path) { documents.openFile(path); });
-    QTimer::singleShot(0, &application, [&migration] { migration.migrateLegacyNote(); });
-
-    return QApplication::exec();
+    void *windows = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto run =
+        windows ? reinterpret_cast<int (*)(int, char **)>(dlsym(windows, "tavrinolRunWindows"))
+                : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "Tavrinol: cannot load its windows: %s\n", dlerror());
+        return 1;
+    }
+    return run(argc, argv);
 }

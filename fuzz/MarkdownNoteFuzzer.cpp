@@ -5,9 +5,13 @@
 // setting, every line of text but for the spaces at its end and blank lines before the first;
 // and a note read once is stable: saving it again gives the same snapshot and file. Written a line
 // at a time the file is the same, and a file said to read back gives back exactly its lines.
+// Read a line at a time straight from the bytes, the note is the same as read whole from the
+// decoded text; and the commands that go from a file's bytes to their output's (normalizing,
+// the plain text) give the same bytes as the whole note written and encoded.
 #include "FuzzText.h"
 
 #include "tavrinol/MarkdownNote.h"
+#include "tavrinol/NoteExporter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +227,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(bytes == utf8(saved));
             check(directReadsBack == readsBack);
         }
+    }
+
+    // The reader a line at a time, over the bytes themselves (malformed ones read as U+FFFD,
+    // as they were decoded above): the same header and lines.
+    {
+        MarkdownNote::LineReader reader(
+            std::string_view(reinterpret_cast<const char *>(data), size));
+        NoteSnapshot streamed = reader.header();
+        check(streamed.lines.empty());
+        std::optional<tavrinol::LineStamp> stamp;
+        std::string_view lineText;
+        while (reader.next(stamp, lineText))
+            streamed.lines.emplace_back(
+                tavrinol::fuzz::utf16FromBytes(
+                    reinterpret_cast<const std::uint8_t *>(lineText.data()), lineText.size()),
+                stamp);
+        check(same(first, streamed));
+        check(streamed.recording.has_value() == first.recording.has_value());
+    }
+    // From the file's bytes to the output's, as the command line does it.
+    {
+        const std::string bytes = utf8(text);
+        tavrinol::StringSink file;
+        MarkdownNote::normalize(bytes, file);
+        check(file.written() == utf8(saved));
+        tavrinol::StringSink plain;
+        tavrinol::NoteExporter::plainTextOfFile(bytes, std::nullopt, plain);
+        check(plain.written() ==
+              utf8(tavrinol::NoteExporter::plainText(first.lines, first.format)));
+        tavrinol::StringSink shown;
+        const tavrinol::StampFormat detail(true, false, true, true);
+        tavrinol::NoteExporter::plainTextOfFile(bytes, detail, shown);
+        check(shown.written() == utf8(tavrinol::NoteExporter::plainText(first.lines, detail)));
     }
 
     const std::u16string savedAgain = MarkdownNote::text(second);

@@ -2,8 +2,12 @@
 // from the input. Besides crashes and undefined behaviour it checks what the formats' readers rely
 // on: in subtitles an arrow only on timing lines and never an empty line inside a cue, cue times
 // of at least a second that never run backwards or overlap, chapters that start at 0:00 and go
-// forward at least 10 s apart, one CSV row per line and no field ending in a line break.
+// forward at least 10 s apart, one CSV row per line and no field ending in a line break. The
+// subtitles written straight from the note's bytes are those of the note read whole.
 #include "FuzzText.h"
+
+#include "tavrinol/SubRipExporter.h"
+#include "tavrinol/Utf8Text.h"
 
 #include "tavrinol/MarkdownNote.h"
 #include "tavrinol/TimedExport.h"
@@ -178,7 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     const tavrinol::NoteSnapshot note =
         tavrinol::MarkdownNote::snapshot(tavrinol::fuzz::utf16FromBytes(data, size));
-    checkSubtitles(TimedExport::text(Format::subRip, note, offset), false);
+    const std::u16string subRip = TimedExport::text(Format::subRip, note, offset);
+    checkSubtitles(subRip, false);
+    {
+        const std::string bytes =
+            tavrinol::Utf8Text::fromUtf16(tavrinol::fuzz::utf16FromBytes(data, size));
+        tavrinol::StringSink file;
+        tavrinol::SubRipExporter::fileOfNote(bytes, offset, file);
+        check(file.written() == tavrinol::Utf8Text::fromUtf16(subRip));
+    }
     checkSubtitles(TimedExport::text(Format::webVtt, note, offset), true);
     checkChapters(TimedExport::text(Format::chapters, note, offset));
     check(csvRows(TimedExport::text(Format::csv, note, offset)) == note.lines.size() + 1);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace tavrinol {
 
@@ -309,10 +310,10 @@ HeadlessCommands::Output run(const CommandLine::Request &request)
     case Action::showVersion:
         return {0, QByteArrayLiteral("Tavrinol " TAVRINOL_VERSION "\n"), QByteArray()};
     case Action::exportText:
-        return HeadlessCommands::exportText(request.file, request.detail);
+        return HeadlessCommands::exportText(request.file, request.detail, STDOUT_FILENO);
     case Action::exportTimed:
         return HeadlessCommands::exportTimed(request.file, request.format, request.offset,
-                                             request.timeBase, request.mediaTrack);
+                                             request.timeBase, request.mediaTrack, STDOUT_FILENO);
     case Action::normalize:
         return HeadlessCommands::normalize(request.file);
     case Action::exportActions:
@@ -357,7 +358,7 @@ std::optional<int> CommandLine::runHeadless(int argc, char **argv)
     const Request request = parse(arguments);
 
     const HeadlessCommands::Output output = run(request);
-    if (!writeAll(stdout, output.standardOutput)) {
+    if (!writeAll(stdout, output.standardOutput) || output.outputLost) {
         // Output that did not arrive must not end in a status that says it did.
         writeAll(stderr, CommandLine::tr("Tavrinol: cannot write to standard output\n").toUtf8());
         return HeadlessCommands::fileError;

@@ -25,13 +25,22 @@ public:
         int exitStatus = 0;
         QByteArray standardOutput;
         QByteArray standardError;
+        /// Set when the output went straight to the file descriptor given, and not all of it
+        /// could be written there.
+        bool outputLost = false;
     };
+
+    // Given an \a outputFd, the plain text and the SubRip subtitles on the timer's time base of a
+    // ".md" file are written there while they are made (the writing of a large note's export
+    // goes on meanwhile) instead of being returned; nothing is written for a file that is not
+    // UTF-8 text. Every other export, and any without one (-1), is returned.
 
     // A file named ".md" is read as a note; any other file as plain text, every line unstamped.
 
     /// The note at \a path as "Export as Text…" writes it: its lines with their stamps in
     /// \a detail, by default the note's own stamp format, as UTF-8.
-    static Output exportText(const QString &path, std::optional<StampFormat> detail);
+    static Output exportText(const QString &path, std::optional<StampFormat> detail,
+                             int outputFd = -1);
 
     /// The stamped lines of the note at \a path in \a format, every time moved by \a offset
     /// seconds on \a base, as UTF-8: the bytes File > Export… writes. On the recording's time
@@ -39,7 +48,8 @@ public:
     /// positions are those of track \a mediaTrack, by default the one the note followed.
     static Output exportTimed(const QString &path, TimedExport::Format format, double offset,
                               TimedExport::TimeBase base = TimedExport::TimeBase::timer,
-                              std::optional<std::uint16_t> mediaTrack = std::nullopt);
+                              std::optional<std::uint16_t> mediaTrack = std::nullopt,
+                              int outputFd = -1);
 
     /// The actions and decisions of the note at \a path as a Markdown list (NoteActions::markdown,
     /// stamps in the note's own format), as UTF-8.

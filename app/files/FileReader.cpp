@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,40 +106,103 @@ FileReader::Bytes readOpened(int fd, qint64 expected, qint64 limit)
 
 } // namespace
 
-FileReader::Bytes FileReader::read(const QString &path, qint64 limit)
+namespace {
+
+// Opens the regular file at \a path for reading, checked as read() says; gives the descriptor
+// (-1 on failure, with \a failed set) and its size.
+int openChecked(const QString &path, qint64 limit, qint64 &size, FileReader::Bytes &failure)
 {
+    using Failure = FileReader::Failure;
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     // Checked before opening: opening a device can have effects of its own, and a pipe blocks.
     if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
         const int error = path.isEmpty() ? ENOENT : errno;
         if (error == ENOENT && nameIsUndecodable(path))
-            return failed(Failure::undecodableName,
-                          FileReader::tr("Its name is not valid UTF-8, and Tavrinol can only open "
-                                         "files whose names are. Rename it and open it again."));
-        if (error == ENOENT || error == ENOTDIR)
-            return failed(Failure::missing, FileReader::tr("The file does not exist."));
-        return failed(Failure::unreadable, qt_error_string(error));
+            failure = failed(Failure::undecodableName,
+                             FileReader::tr("Its name is not valid UTF-8, and Tavrinol can only "
+                                            "open files whose names are. Rename it and open it "
+                                            "again."));
+        else if (error == ENOENT || error == ENOTDIR)
+            failure = failed(Failure::missing, FileReader::tr("The file does not exist."));
+        else
+            failure = failed(Failure::unreadable, qt_error_string(error));
+        return -1;
     }
-    if (!S_ISREG(info.st_mode))
-        return failed(Failure::notRegular, notRegularReason(info.st_mode));
-    if (info.st_size > limit)
-        return failed(Failure::tooLarge, tooLargeReason(limit));
+    if (!S_ISREG(info.st_mode)) {
+        failure = failed(Failure::notRegular, FileReader::notRegularReason(info.st_mode));
+        return -1;
+    }
+    if (info.st_size > limit) {
+        failure = failed(Failure::tooLarge, tooLargeReason(limit));
+        return -1;
+    }
 
     // Without blocking, should a pipe have taken the file's place since the check.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(Failure::unreadable, qt_error_string(errno));
-    Bytes result;
+    if (fd < 0) {
+        failure = failed(Failure::unreadable, qt_error_string(errno));
+        return -1;
+    }
     if (::fstat(fd, &info) != 0)
-        result = failed(Failure::unreadable, qt_error_string(errno));
+        failure = failed(Failure::unreadable, qt_error_string(errno));
     else if (!S_ISREG(info.st_mode))
-        result = failed(Failure::notRegular, notRegularReason(info.st_mode));
+        failure = failed(Failure::notRegular, FileReader::notRegularReason(info.st_mode));
     else if (info.st_size > limit)
-        result = failed(Failure::tooLarge, tooLargeReason(limit));
-    else
-        result = readOpened(fd, info.st_size, limit);
+        failure = failed(Failure::tooLarge, tooLargeReason(limit));
+    else {
+        size = info.st_size;
+        return fd;
+    }
     ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+FileReader::Bytes FileReader::read(const QString &path, qint64 limit)
+{
+    Bytes result;
+    qint64 size = 0;
+    const int fd = openChecked(path, limit, size, result);
+    if (fd < 0)
+        return result;
+    result = readOpened(fd, size, limit);
+    ::close(fd);
+    return result;
+}
+
+FileReader::Mapped::~Mapped()
+{
+    if (m_data)
+        ::munmap(const_cast<char *>(m_data), std::size_t(m_size));
+}
+
+FileReader::Mapped FileReader::map(const QString &path, qint64 limit)
+{
+    Mapped result;
+    qint64 size = 0;
+    const int fd = openChecked(path, limit, size, result.failure);
+    if (fd < 0)
+        return result;
+    if (size == 0) {
+        // Nothing to map: an empty file is read as empty bytes.
+        ::close(fd);
+        result.m_data = nullptr;
+        result.m_valid = true;
+        return result;
+    }
+    // All pages at once, straight from the system's cache: no copy, no fault a page.
+    void *data = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int error = errno;
+    ::close(fd);
+    if (data == MAP_FAILED) {
+        result.failure = failed(Failure::unreadable, qt_error_string(error));
+        return result;
+    }
+    result.m_data = static_cast<const char *>(data);
+    result.m_size = size;
+    result.m_valid = true;
     return result;
 }
 

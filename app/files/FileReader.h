@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace tavrinol {
 
@@ -53,6 +55,36 @@ public:
     /// it is opened without blocking, and reading stops past \a limit bytes, also when the file
     /// grows while it is read.
     static Bytes read(const QString &path, qint64 limit = noteSizeLimit);
+
+    /// A file's bytes mapped into memory, read-only, while the object lives.
+    class Mapped {
+    public:
+        Mapped() = default;
+        ~Mapped();
+        Mapped(Mapped &&other) noexcept
+            : failure(std::move(other.failure)), m_data(std::exchange(other.m_data, nullptr)),
+              m_size(std::exchange(other.m_size, 0)), m_valid(other.m_valid)
+        {}
+        Mapped &operator=(Mapped &&) = delete;
+
+        /// Whether the file was mapped; failure says why not.
+        bool isValid() const { return m_valid; }
+        std::string_view bytes() const { return {m_data, std::size_t(m_size)}; }
+        /// The failure and the reason when it was not.
+        Bytes failure;
+
+    private:
+        friend class FileReader;
+        const char *m_data = nullptr;
+        qint64 m_size = 0;
+        bool m_valid = false;
+    };
+
+    /// The regular file at \a path, checked as read() checks it, mapped instead of copied, for a
+    /// command that reads a large file once and ends: the bytes are the system's cached pages.
+    /// A file cut shorter by another program while it is mapped raises SIGBUS when the lost
+    /// pages are read; the caller handles it.
+    static Mapped map(const QString &path, qint64 limit = noteSizeLimit);
 
     /// The file at \a path read as read() does and decoded as StrictUtf8 does.
     static Text readText(const QString &path, qint64 limit = noteSizeLimit);

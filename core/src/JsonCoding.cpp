@@ -3,7 +3,7 @@
 
 #include "JsonDate.h"
 #include "JsonValues.h"
-#include "Utf8Text.h"
+#include "tavrinol/Utf8Text.h"
 
 #include <cmath>
 #include <cstdint>

@@ -60,13 +60,17 @@
 #include "tavrinol/SoftLineBreak.h"
 
 #include "NoteLineSyntax.h"
+#include "Utf8Marks.h"
+#include "tavrinol/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -195,33 +199,59 @@ TextSurvey surveyed(View text)
     return survey;
 }
 
-// Cuts the pieces of a text at line feeds, without copying.
-class PieceCursor {
-public:
-    explicit PieceCursor(View text) : m_text(text) {}
+// The first line feed of the file's bytes at or after \a from, or npos.
+std::size_t findLineFeed(std::string_view bytes, std::size_t from)
+{
+    if (from >= bytes.size()) // the bytes of an empty file may be no memory at all
+        return std::string_view::npos;
+    const void *feed = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
+    return feed ? static_cast<std::size_t>(static_cast<const char *>(feed) - bytes.data())
+                : std::string_view::npos;
+}
 
-    std::optional<View> next()
+// Cuts the pieces of a text (UTF-16, or the file's UTF-8 bytes) at line feeds, without copying.
+template <typename Unit> class PieceCursor {
+public:
+    using Text = std::basic_string_view<Unit>;
+
+    explicit PieceCursor(Text text) : m_text(text) {}
+
+    std::optional<Text> next()
     {
         if (m_done)
             return std::nullopt;
         const std::size_t feed = findLineFeed(m_text, m_at);
-        if (feed == View::npos) {
+        if (feed == Text::npos) {
             m_done = true;
-            View last = m_text.substr(m_at);
-            return last.empty() ? std::nullopt : std::optional<View>(last);
+            Text last = m_text.substr(m_at);
+            return last.empty() ? std::nullopt : std::optional<Text>(last);
         }
-        View piece = m_text.substr(m_at, feed - m_at);
-        if (!piece.empty() && piece.back() == u'\r')
+        Text piece = m_text.substr(m_at, feed - m_at);
+        if (!piece.empty() && piece.back() == Unit('\r'))
             piece.remove_suffix(1);
         m_at = feed + 1;
         return piece;
     }
 
 private:
-    View m_text;
+    Text m_text;
     std::size_t m_at = 0;
     bool m_done = false;
 };
+
+// A piece as UTF-16, for the rules that look at characters (the header's, the trimming of blank
+// lines): UTF-16 text as it is, the file's bytes decoded into \a scratch.
+View wide(View text, std::u16string &)
+{
+    return text;
+}
+
+View wide(std::string_view bytes, std::u16string &scratch)
+{
+    scratch.clear();
+    Utf8Text::appendUtf16(scratch, bytes);
+    return scratch;
+}
 
 // Numbers and the other values of the file; keeps one scratch buffer for number conversions and
 // the instant of the last stamp read, which settles local times that occur twice.
@@ -631,11 +661,13 @@ FrontMatterLine frontMatterLine(View piece, bool afterEntry)
 // "---", and every piece before it is front matter: a "key: value", a list item, an indented
 // line under one of them, a comment or blank. Anything else (a paragraph, a heading on its own)
 // makes the "---" lines thematic breaks to Markdown, and the whole file the text of the note.
-bool isHeaderBlock(PieceCursor pieces)
+template <typename Unit> bool isHeaderBlock(PieceCursor<Unit> pieces)
 {
     bool entries = false;
     bool comments = false;
-    while (const std::optional<View> piece = pieces.next()) {
+    std::u16string scratch;
+    while (const auto raw = pieces.next()) {
+        const std::optional<View> piece = wide(*raw, scratch);
         if (isHeaderRule(*piece))
             // Headings between two rules, with nothing else, are text; an empty block is a
             // header, as it always was.
@@ -656,13 +688,314 @@ bool isHeaderBlock(PieceCursor pieces)
     return false;
 }
 
-std::size_t leadingSpaces(View piece)
+template <typename Unit> std::size_t leadingSpaces(std::basic_string_view<Unit> piece)
 {
     std::size_t count = 0;
-    while (count < piece.size() && piece[count] == u' ')
+    while (count < piece.size() && piece[count] == Unit(' '))
         ++count;
     return count;
 }
+
+// Takes one line of the header (its carriage returns at the end dropped) into \a note: true
+// when it is one of the note's own settings, false when it is kept as another program's line.
+bool readSetting(View piece, NoteSnapshot &note, RecordingTimeline &recording, bool &escapes,
+                 ValueReader &values)
+{
+    const std::size_t colon = piece.find(u':');
+    const View key = trimmed(piece.substr(0, colon));
+    const View value = colon == View::npos ? View() : trimmed(piece.substr(colon + 1));
+    if (key == u"timer") {
+        if (const auto duration = values.time(value))
+            note.duration = *duration;
+    } else if (key == u"remaining") {
+        note.heldRemaining = values.time(value);
+    } else if (key == u"detail") {
+        note.format = parsedDetail(value);
+    } else if (key == u"stamps") {
+        const bool clock =
+            equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
+        note.stampMode = clock                                 ? StampMode::clock
+                         : equalsIgnoringCase(value, u"media") ? StampMode::media
+                                                               : StampMode::countdown;
+    } else if (key == u"recording") {
+        recording.file = value;
+    } else if (auto segment =
+                   key == u"recording-segment" ? RecordingSegment::parse(value) : std::nullopt) {
+        recording.segments.push_back(*segment);
+    } else if (key == u"media-file") {
+        note.mediaFile = value.empty() ? std::nullopt : std::optional<std::u16string>(value);
+    } else if (key == noteLine::mediaTrackKey) {
+        // Past the largest index a stamp can hold, a track could never be named.
+        if (note.mediaTracks.size() < maxMediaTracks)
+            note.mediaTracks.push_back(MediaTrack{std::u16string(value), {}});
+    } else if (key == noteLine::mediaTitleKey) {
+        // The title of the track named last; one before any track names nothing.
+        if (!note.mediaTracks.empty())
+            note.mediaTracks.back().title = value;
+    } else if (auto followed =
+                   key == noteLine::mediaFollowedKey ? trackNumber(value) : std::nullopt) {
+        note.followedTrack = followed;
+    } else if (key == noteLine::escapesKey) {
+        escapes = value == noteLine::escapesValue;
+    } else {
+        note.extraHeaderLines.emplace_back(piece);
+        return false;
+    }
+    return true;
+}
+
+// readStampedLine() of a piece of the file's bytes: the stamp's brackets, short, are read as
+// UTF-16 in \a scratch; the text stays bytes.
+template <typename Emit>
+bool readStampedLine(std::string_view piece, ValueReader &values, std::u16string &scratch,
+                     Emit &&emit)
+{
+    if (piece.empty() || piece[0] != '[')
+        return false;
+    // "]" is one byte and never part of another character's bytes.
+    const std::size_t close = piece.find(']', 1);
+    if (close == std::string_view::npos)
+        return false;
+    scratch.clear();
+    Utf8Text::appendUtf16(scratch, piece.substr(0, close + 1));
+    return readStampedLine(View(scratch), values,
+                           [&](const LineStamp &stamp, View, std::size_t indent) {
+                               std::string_view text = piece.substr(close + 1);
+                               if (!text.empty() && text[0] == ' ')
+                                   text.remove_prefix(1);
+                               emit(stamp, text, indent);
+                           });
+}
+
+template <typename Emit>
+bool readStampedLine(View piece, ValueReader &values, std::u16string &, Emit &&emit)
+{
+    return readStampedLine(piece, values, std::forward<Emit>(emit));
+}
+
+bool beginsWithTaskMark(View piece)
+{
+    return noteLine::beginsWithTaskMark(piece);
+}
+
+bool beginsWithTaskMark(std::string_view piece)
+{
+    if (piece.size() < noteLine::taskMarkLength)
+        return false;
+    char16_t units[noteLine::taskMarkLength];
+    for (std::size_t i = 0; i < noteLine::taskMarkLength; ++i)
+        units[i] = static_cast<unsigned char>(piece[i]);
+    return noteLine::beginsWithTaskMark(View(units, noteLine::taskMarkLength));
+}
+
+void appendSoftBreak(std::u16string &text)
+{
+    text += softLineBreak;
+}
+
+void appendSoftBreak(std::string &text)
+{
+    text += "\u2028";
+}
+
+bool changesInNormalForm(View text)
+{
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return changesInNormalForm(c); });
+}
+
+bool holdsSoftBreak(View text)
+{
+    return text.find(softLineBreak) != View::npos;
+}
+
+bool holdsSoftBreak(std::string_view bytes)
+{
+    return utf8marks::of(bytes).softBreak;
+}
+
+std::u16string asUnits(View text, std::u16string &&)
+{
+    return std::u16string(text);
+}
+
+std::string asUnits(View text, std::string &&)
+{
+    return Utf8Text::fromUtf16(text);
+}
+
+// The reader itself, over the UTF-16 text of the whole-note API or straight over the file's
+// UTF-8 bytes: the header first, then one line at a time, its stamp read and its continuation
+// lines joined, in the note's normal form. Only a line that is continued, or needs the normal
+// form, is copied; every other is handed over where it lies in the text.
+template <typename Unit> class NoteCursor {
+public:
+    using Text = std::basic_string_view<Unit>;
+    using String = std::basic_string<Unit>;
+
+    // \a mayNeedNormalForm false promises that no line holds a unit the normal form changes.
+    NoteCursor(Text text, bool mayNeedNormalForm)
+        : m_pieces(text), m_mayNeedNormalForm(mayNeedNormalForm)
+    {
+        bool knownKey = false;
+        RecordingTimeline recording;
+        m_next = m_pieces.next();
+        if (m_next && isHeaderRule(wide(*m_next, m_wide)) && isHeaderBlock(m_pieces)) {
+            while ((m_next = m_pieces.next()) && !isHeaderRule(wide(*m_next, m_wide)))
+                knownKey = readSetting(headerLine(wide(*m_next, m_wide)), m_header, recording,
+                                       m_escapes, m_values) ||
+                           knownKey;
+            m_next = m_pieces.next(); // the first piece after the closing line, if any
+        }
+        if (!recording.file.empty())
+            m_header.recording = std::move(recording);
+        m_floor = knownKey ? 2 : 0;
+    }
+
+    // The note's settings and other header lines; no lines.
+    NoteSnapshot &header() { return m_header; }
+    const NoteSnapshot &header() const { return m_header; }
+
+    // The next line of the note, false after the last: \a text stays valid until the next call.
+    // A note without lines gives one empty line.
+    bool next(std::optional<LineStamp> &stamp, Text &text)
+    {
+        if (m_queued < m_queue.size()) {
+            stamp = m_queue[m_queued].stamp;
+            text = m_queue[m_queued++].text;
+            m_softBreak = holdsSoftBreak(text);
+            return true;
+        }
+        while (m_next) {
+            const Text piece = *m_next;
+            m_next = m_pieces.next();
+            if (!readLine(piece, stamp, text))
+                continue;
+            m_began = true;
+            // Every piece after it that begins with two spaces continues it.
+            bool joined = false;
+            while (m_next && leadingSpaces(*m_next) >= 2) {
+                joined = true;
+                const std::size_t lead = leadingSpaces(*m_next);
+                const std::size_t cut = std::min(std::max(m_floor, m_lastIndent), lead);
+                if (text.data() != m_built.data() || text.size() != m_built.size())
+                    m_built.assign(text);
+                appendSoftBreak(m_built);
+                m_built.append(m_next->substr(cut));
+                text = m_built;
+                m_next = m_pieces.next();
+            }
+            if constexpr (std::is_same_v<Unit, char>) {
+                // One pass over the bytes tells both.
+                const utf8marks::Marks marks = utf8marks::of(text);
+                m_softBreak = joined || marks.softBreak;
+                if (marks.lineBreak || marks.changed)
+                    return normalized(stamp, text);
+            } else if (m_mayNeedNormalForm && changesInNormalForm(text)) {
+                return normalized(stamp, text);
+            }
+            return true;
+        }
+        if (m_began)
+            return false;
+        m_began = true;
+        m_softBreak = false;
+        stamp.reset();
+        text = Text();
+        return true;
+    }
+
+    // Whether the text next() gave last holds a soft line break (known for the file's bytes).
+    bool softBreak() const { return m_softBreak; }
+
+    // The text next() gave last into a string of its own, taken from the cursor where it was
+    // built there.
+    void take(Text text, String &into)
+    {
+        if (!m_built.empty() && text.data() == m_built.data()) {
+            into.swap(m_built);
+            m_built.clear();
+        } else {
+            into.assign(text);
+        }
+    }
+
+private:
+    // The line that \a piece begins; false for a blank line before the first, which is skipped.
+    bool readLine(Text piece, std::optional<LineStamp> &stamp, Text &text)
+    {
+        if (m_escapes && !piece.empty() && piece.front() == Unit(noteLine::escape)) {
+            stamp.reset();
+            text = piece.substr(1);
+            m_lastIndent = m_floor;
+            return true;
+        }
+        if (readStampedLine(piece, m_values, m_wide,
+                            [&](const LineStamp &read, Text stampedText, std::size_t indent) {
+                                stamp = read;
+                                text = stampedText;
+                                m_lastIndent = indent;
+                            }))
+            return true;
+        // A task list item with its stamp after the mark: the mark is the start of the text.
+        if (piece.size() > noteLine::taskMarkLength &&
+            piece[noteLine::taskMarkLength] == Unit('[') && beginsWithTaskMark(piece) &&
+            readStampedLine(piece.substr(noteLine::taskMarkLength), m_values, m_wide,
+                            [&](const LineStamp &read, Text stampedText, std::size_t indent) {
+                                m_built.assign(piece.substr(0, noteLine::taskMarkLength));
+                                m_built += stampedText;
+                                stamp = read;
+                                text = m_built;
+                                m_lastIndent = indent + noteLine::taskMarkLength;
+                            }))
+            return true;
+        // Before the first line a piece with two spaces continues nothing; a blank one is
+        // skipped.
+        if (!m_began && trimmed(wide(piece, m_wide)).empty())
+            return false;
+        stamp.reset();
+        text = piece;
+        m_lastIndent = m_floor;
+        return true;
+    }
+
+    // Hands over the first of the lines that NormalText makes of the line read, keeping the
+    // others for the next calls.
+    bool normalized(std::optional<LineStamp> &stamp, Text &text)
+    {
+        std::vector<NoteSnapshot::Line> lines;
+        std::u16string scratch;
+        lines.emplace_back(std::u16string(), std::nullopt);
+        lines.back().text.assign(wide(text, scratch));
+        lines.back().stamp = stamp;
+        m_queue.clear();
+        m_queued = 0;
+        for (NoteSnapshot::Line &line : NormalText::lines(std::move(lines)))
+            m_queue.push_back({asUnits(line.text, String()), std::move(line.stamp)});
+        return next(stamp, text);
+    }
+
+    struct Queued {
+        String text;
+        std::optional<LineStamp> stamp;
+    };
+
+    PieceCursor<Unit> m_pieces;
+    std::optional<Text> m_next;
+    NoteSnapshot m_header = NoteSnapshot::withDefaults();
+    ValueReader m_values;
+    bool m_escapes = false;
+    bool m_mayNeedNormalForm;
+    std::size_t m_floor = 0;
+    std::size_t m_lastIndent = 0;
+    // Whether a line has been read: blank lines before it are skipped, and a note without any
+    // gives one empty line.
+    bool m_began = false;
+    bool m_softBreak = false;
+    String m_built;
+    std::u16string m_wide;
+    std::vector<Queued> m_queue;
+    std::size_t m_queued = 0;
+};
 
 } // namespace
 
@@ -702,118 +1035,50 @@ std::optional<noteLine::StampedLine> noteLine::readStamped(std::u16string_view l
 
 NoteSnapshot MarkdownNote::snapshot(std::u16string_view text)
 {
-    NoteSnapshot note = NoteSnapshot::withDefaults();
     const TextSurvey survey = surveyed(text);
-    ValueReader values;
-    PieceCursor pieces(text);
-    bool knownKey = false;
-    RecordingTimeline recording;
-    bool escapes = false;
-
-    std::optional<View> piece = pieces.next();
-    if (piece && isHeaderRule(*piece) && isHeaderBlock(pieces)) {
-        while ((piece = pieces.next()) && !isHeaderRule(*piece)) {
-            piece = headerLine(*piece);
-            const std::size_t colon = piece->find(u':');
-            const View key = trimmed(piece->substr(0, colon));
-            const View value = colon == View::npos ? View() : trimmed(piece->substr(colon + 1));
-            if (key == u"timer") {
-                if (const auto duration = values.time(value))
-                    note.duration = *duration;
-            } else if (key == u"remaining") {
-                note.heldRemaining = values.time(value);
-            } else if (key == u"detail") {
-                note.format = parsedDetail(value);
-            } else if (key == u"stamps") {
-                const bool clock =
-                    equalsIgnoringCase(value, u"clock") || equalsIgnoringCase(value, u"journal");
-                note.stampMode = clock                                 ? StampMode::clock
-                                 : equalsIgnoringCase(value, u"media") ? StampMode::media
-                                                                       : StampMode::countdown;
-            } else if (key == u"recording") {
-                recording.file = value;
-            } else if (auto segment = key == u"recording-segment" ? RecordingSegment::parse(value)
-                                                                  : std::nullopt) {
-                recording.segments.push_back(*segment);
-            } else if (key == u"media-file") {
-                note.mediaFile =
-                    value.empty() ? std::nullopt : std::optional<std::u16string>(value);
-            } else if (key == noteLine::mediaTrackKey) {
-                // Past the largest index a stamp can hold, a track could never be named.
-                if (note.mediaTracks.size() < maxMediaTracks)
-                    note.mediaTracks.push_back(MediaTrack{std::u16string(value), {}});
-            } else if (key == noteLine::mediaTitleKey) {
-                // The title of the track named last; one before any track names nothing.
-                if (!note.mediaTracks.empty())
-                    note.mediaTracks.back().title = value;
-            } else if (auto followed =
-                           key == noteLine::mediaFollowedKey ? trackNumber(value) : std::nullopt) {
-                note.followedTrack = followed;
-            } else if (key == noteLine::escapesKey) {
-                escapes = value == noteLine::escapesValue;
-            } else {
-                note.extraHeaderLines.emplace_back(*piece);
-                continue;
-            }
-            knownKey = true;
-        }
-        piece = pieces.next(); // the first piece after the closing line, if any
-    }
-    if (!recording.file.empty())
-        note.recording = std::move(recording);
-
-    const std::size_t floor = knownKey ? 2 : 0;
-    std::size_t lastIndent = 0;
+    NoteCursor<char16_t> cursor(text, survey.needsNormalForm);
+    NoteSnapshot note = std::move(cursor.header());
     std::vector<NoteSnapshot::Line> &lines = note.lines;
     lines.reserve(survey.lineFeeds + 1);
-    for (; piece; piece = pieces.next()) {
-        if (escapes && !piece->empty() && piece->front() == noteLine::escape) {
-            const View rest = piece->substr(1);
-            lines.push_back(
-                NoteSnapshot::Line(std::u16string(rest.begin(), rest.end()), std::nullopt));
-            lastIndent = floor;
-            continue;
-        }
-        if (readStampedLine(*piece, values,
-                            [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
-                                lines.emplace_back(std::u16string(stampedText), stamp);
-                                lastIndent = indent;
-                            }))
-            continue;
-        // A task list item with its stamp after the mark: the mark is the start of the text.
-        if (piece->size() > noteLine::taskMarkLength &&
-            (*piece)[noteLine::taskMarkLength] == u'[' && noteLine::beginsWithTaskMark(*piece) &&
-            readStampedLine(piece->substr(noteLine::taskMarkLength), values,
-                            [&](const LineStamp &stamp, View stampedText, std::size_t indent) {
-                                std::u16string text(piece->substr(0, noteLine::taskMarkLength));
-                                text += stampedText;
-                                lines.emplace_back(std::move(text), stamp);
-                                lastIndent = indent + noteLine::taskMarkLength;
-                            }))
-            continue;
-        const std::size_t lead = leadingSpaces(*piece);
-        if (lead >= 2 && !lines.empty()) {
-            const std::size_t cut = std::min(std::max(floor, lastIndent), lead);
-            std::u16string &last = lines.back().text;
-            last += softLineBreak;
-            last.append(piece->substr(cut));
-            continue;
-        }
-        if (lines.empty() && trimmed(*piece).empty())
-            continue;
-        lines.push_back(
-            NoteSnapshot::Line(std::u16string(piece->begin(), piece->end()), std::nullopt));
-        lastIndent = floor;
-    }
-    if (lines.empty())
+    std::optional<LineStamp> stamp;
+    View lineText;
+    while (cursor.next(stamp, lineText)) {
+        // Filled in place: moving a new string into the record trips a false "maybe
+        // uninitialized" warning of GCC 12.
         lines.emplace_back(std::u16string(), std::nullopt);
+        lines.back().stamp = stamp;
+        cursor.take(lineText, lines.back().text);
+    }
     // Continued lines and a long header leave room reserved for lines that never came: past what
     // a growing vector would hold spare, it is given back.
     if (lines.capacity() / 2 > lines.size())
         lines.shrink_to_fit();
-    if (survey.needsNormalForm)
-        lines = NormalText::lines(std::move(lines));
     return note;
+}
+
+struct MarkdownNote::LineReader::State {
+    explicit State(std::string_view bytes) : cursor(bytes, true) {}
+    NoteCursor<char> cursor;
+};
+
+MarkdownNote::LineReader::LineReader(std::string_view utf8) : m_state(std::make_unique<State>(utf8))
+{}
+
+MarkdownNote::LineReader::~LineReader() = default;
+
+const NoteSnapshot &MarkdownNote::LineReader::header() const
+{
+    return m_state->cursor.header();
+}
+
+bool MarkdownNote::LineReader::next(std::optional<LineStamp> &stamp, std::string_view &text)
+{
+    return m_state->cursor.next(stamp, text);
+}
+
+bool MarkdownNote::LineReader::holdsSoftBreak() const
+{
+    return m_state->cursor.softBreak();
 }
 
 } // namespace tavrinol

@@ -63,6 +63,7 @@
 
 #include "DecimalDigits.h"
 #include "NoteLineSyntax.h"
+#include "Utf8Marks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -387,7 +388,7 @@ public:
     // append() of a line that needs nothing but its stamp and its text, written as UTF-8 at
     // \a out (room for PieceWriter::directRoom()); null when the line may need more (see
     // PieceWriter::appendLatin1Line), before anything is written. Only once the text has begun.
-    template <typename Unit>
+    template <typename Unit, bool utf8 = false>
     char *appendDirect(char *out, std::basic_string_view<Unit> text,
                        const std::optional<LineStamp> &stamp, bool &exact)
     {
@@ -416,6 +417,12 @@ public:
                 }
             }
             exact = unchanged;
+        } else if constexpr (utf8) {
+            // The same, on the bytes of those units.
+            const utf8marks::Marks marks = utf8marks::of(text);
+            if (marks.softBreak)
+                return nullptr;
+            exact = !marks.lineBreak && !marks.changed;
         } else {
             // A carriage return inside the line is kept, but reads back as a line's end.
             exact = std::memchr(text.data(), '\r', text.size()) == nullptr;
@@ -434,6 +441,13 @@ public:
             *out++ = ']';
             if (!text.empty())
                 *out++ = ' ';
+        }
+        if constexpr (utf8) {
+            if (!text.empty()) // an empty text may be no memory at all
+                std::memcpy(out, text.data(), text.size());
+            out += text.size();
+            *out++ = '\n';
+            return out;
         }
         using Code = std::conditional_t<sizeof(Unit) == 1, unsigned char, char16_t>;
         const auto *at = reinterpret_cast<const Code *>(text.data());
@@ -632,6 +646,19 @@ char *MarkdownNote::PieceWriter::appendUtf16Line(char *out, std::u16string_view 
     if (!m_state->escapes && !m_state->scanner.started())
         return nullptr;
     char *const end = m_state->body->appendDirect(out, text, stamp, exact);
+    if (end) {
+        m_state->wroteLines = true;
+        m_state->sawLines = true;
+    }
+    return end;
+}
+
+char *MarkdownNote::PieceWriter::appendUtf8Line(char *out, std::string_view utf8,
+                                                const std::optional<LineStamp> &stamp, bool &exact)
+{
+    if (!m_state->escapes && !m_state->scanner.started())
+        return nullptr;
+    char *const end = m_state->body->appendDirect<char, true>(out, utf8, stamp, exact);
     if (end) {
         m_state->wroteLines = true;
         m_state->sawLines = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace tavrinol {
@@ -13,6 +14,17 @@ namespace {
 // finite double prints with hundreds of digits.
 void appendField(std::string &text, double value)
 {
+    // A whole number below 10^15 (every field of a stamp in practice) is its digits, which
+    // printf would give too, at a fraction of its cost: every stamp of an export is formatted.
+    if (value >= 0 && value < 1e15 && value == std::floor(value)) {
+        char digits[16];
+        char *end = digits + sizeof digits;
+        char *at = end;
+        for (auto whole = static_cast<std::uint64_t>(value); whole > 0 || end - at < 2; whole /= 10)
+            *--at = static_cast<char>('0' + whole % 10);
+        text.append(at, static_cast<std::size_t>(end - at));
+        return;
+    }
     char buffer[32];
     const int length = std::snprintf(buffer, sizeof buffer, "%02.0f", value);
     if (length < 0)
@@ -88,13 +100,12 @@ std::u16string StampFormatter::string(const LineStamp &stamp, StampFormat format
     return string(*stamp.remaining, format);
 }
 
-std::u16string StampFormatter::string(double seconds, StampFormat format)
-{
-    if (format.isEmpty())
-        return {};
-    if (!std::isfinite(seconds))
-        return placeholder(format);
+namespace {
 
+// The countdown text of a finite \a seconds in a format that shows a field, in ASCII: short
+// enough to need no memory of its own.
+std::string countdownText(double seconds, StampFormat format)
+{
     std::string text;
     const double magnitude = std::fabs(seconds);
     double rest = std::floor(magnitude);
@@ -118,7 +129,43 @@ std::u16string StampFormatter::string(double seconds, StampFormat format)
         text += static_cast<char>('0' + digit);
     }
     // The sign is tested on the value itself: -0.04 keeps it, negative zero gets none.
-    return widen(seconds < 0 ? "-" + text : text);
+    return seconds < 0 ? "-" + text : text;
+}
+
+void appendNarrow(std::string &out, const std::u16string &text)
+{
+    for (const char16_t c : text)
+        out += static_cast<char>(c);
+}
+
+} // namespace
+
+std::u16string StampFormatter::string(double seconds, StampFormat format)
+{
+    if (format.isEmpty())
+        return {};
+    if (!std::isfinite(seconds))
+        return placeholder(format);
+    return widen(countdownText(seconds, format));
+}
+
+void StampFormatter::append(std::string &out, const LineStamp &stamp, StampFormat format)
+{
+    // The countdown's text (or the media position's) as string() gives it; everything else
+    // from string() itself.
+    double value = 0;
+    bool counted = false;
+    if (stamp.kind == StampMode::media && stamp.mediaPosition) {
+        value = *stamp.mediaPosition;
+        counted = true;
+    } else if (stamp.kind == StampMode::countdown && stamp.remaining) {
+        value = *stamp.remaining;
+        counted = true;
+    }
+    if (counted && !format.isEmpty() && std::isfinite(value))
+        out += countdownText(value, format);
+    else
+        appendNarrow(out, string(stamp, format));
 }
 
 std::u16string StampFormatter::placeholder(StampFormat format)

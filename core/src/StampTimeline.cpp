@@ -43,8 +43,11 @@ void appendCueLines(std::vector<std::u16string> &out, std::u16string_view text)
 
 } // namespace
 
-StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> &lines,
-                                          double duration)
+namespace {
+
+// noteTimeBase() of the stamps that \a stampOf finds in \a items (null for an unstamped one).
+template <typename Items, typename StampOf>
+StampTimeBase timeBaseOf(const Items &items, StampOf stampOf, double duration)
 {
     using Seconds = std::chrono::duration<double>;
     // In doubles: two instants far apart (more than 292 years) would overflow the clock's own
@@ -61,10 +64,11 @@ StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> 
     // (instant, elapsed) of every stamp that carries both, by instant: what ties a time of day to
     // the timer's axis.
     std::vector<std::pair<double, double>> anchors;
-    for (const NoteSnapshot::Line &line : lines) {
-        if (!line.stamp)
+    for (const auto &item : items) {
+        const LineStamp *const found = stampOf(item);
+        if (!found)
             continue;
-        const LineStamp &stamp = *line.stamp;
+        const LineStamp &stamp = *found;
         const std::optional<double> left = timeLeft(stamp);
         if (stamp.kind == StampMode::countdown && left)
             countdownNote = true;
@@ -98,6 +102,22 @@ StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> 
             --nearest;
         return placed(nearest->second + (at - nearest->first));
     };
+}
+
+} // namespace
+
+StampTimeBase StampTimeline::noteTimeBase(const std::vector<NoteSnapshot::Line> &lines,
+                                          double duration)
+{
+    return timeBaseOf(
+        lines, [](const NoteSnapshot::Line &line) { return line.stamp ? &*line.stamp : nullptr; },
+        duration);
+}
+
+StampTimeBase StampTimeline::noteTimeBaseOf(const std::vector<LineStamp> &stamps, double duration)
+{
+    return timeBaseOf(
+        stamps, [](const LineStamp &stamp) { return &stamp; }, duration);
 }
 
 StampTimeBase StampTimeline::recordingTimeBase(const RecordingTimeline &recording)

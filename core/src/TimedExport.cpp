@@ -7,7 +7,7 @@
 #include "tavrinol/SubRipExporter.h"
 #include "tavrinol/WebVttExporter.h"
 
-#include "Utf8Text.h"
+#include "tavrinol/Utf8Text.h"
 
 namespace tavrinol {
 

@@ -211,3 +211,35 @@ TEST(StampFormatter, WidestSampleTiesAndSigns)
     EXPECT_EQ(StampFormatter::widestSample(-1500, StampFormat::exact),
               StampFormatter::widestSample(1500, StampFormat::exact));
 }
+
+// Appended for an export, every kind of stamp gives the text string() gives: countdowns and
+// media positions through their own path (whole fields, signs, tenths, values far past any
+// clock), the rest through string().
+TEST(StampFormatter, AppendGivesTheTextOfString)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const Instant noon{std::chrono::seconds(1'700'000'000)};
+    const LineStamp stamps[] = {
+        LineStamp(3599.96, std::nullopt, StampMode::countdown),
+        LineStamp(-0.04, noon, StampMode::countdown),
+        LineStamp(-0.0, std::nullopt, StampMode::countdown),
+        LineStamp(1e300, std::nullopt, StampMode::countdown),
+        LineStamp(inf, std::nullopt, StampMode::countdown),
+        LineStamp(std::nullopt, std::nullopt, StampMode::countdown),
+        LineStamp(12.5, noon, StampMode::clock),
+        LineStamp(std::nullopt, std::nullopt, StampMode::clock),
+        LineStamp::media(125.25, std::nullopt),
+        LineStamp(std::nullopt, noon, StampMode::media),
+    };
+    const StampFormat formats[] = {
+        StampFormat(true, true, true, true), StampFormat(false, true, false, false),
+        StampFormat(false, false, true, true), StampFormat(false, false, false, false)};
+    for (const LineStamp &stamp : stamps) {
+        for (const StampFormat format : formats) {
+            std::string appended = "before ";
+            StampFormatter::append(appended, stamp, format);
+            const std::u16string text = StampFormatter::string(stamp, format);
+            EXPECT_EQ(appended, "before " + std::string(text.begin(), text.end()));
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -79,6 +80,7 @@ private slots:
     void reportsUnreadableFile_data();
     void reportsUnreadableFile();
     void reportsOutputCutShortByAFileSizeLimit();
+    void reportsNoteCutShortWhileRead();
     void printsUsageForBadArguments_data();
     void printsUsageForBadArguments();
     void refusesRecordingTimeBaseWithoutRecording();
@@ -353,6 +355,20 @@ void CommandLineTest::printsCommandOutput_data()
         << QByteArray("---\ntimer: 00:30:00\ndetail: h:m:s\n---\n\n[00:29:58.100] hi\n"
                       "[00:25:00.000 @ 2024-03-05T10:15:02.250] second\nplain\n"
                       "[@ 2024-03-05T09:15:02.000] call\n");
+    QTest::newRow("normalize: the byte-order mark dropped, noncharacters kept")
+        << QByteArray("\xef\xbb\xbf[00:00:01.000] x \xef\xbf\xbe \xf4\x8f\xbf\xbf \xef\xb7\x90\n")
+        << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\n---\n\n"
+                      "[00:00:01.000] x \xef\xbf\xbe \xf4\x8f\xbf\xbf \xef\xbf\xbd\n");
+    // The escape is known only once a line needs it: the header is written again.
+    QTest::newRow("normalize a note that needs an escape")
+        << QByteArray("---\nescapes: \\\n---\n\nfirst\n\\[00:10:00.000] typed\n")
+        << QStringList{"--normalize"}
+        << QByteArray("---\ntimer: 01:00:00\ndetail: h:m:s\nescapes: \\\n---\n\n"
+                      "first\n\\[00:10:00.000] typed\n");
+    QTest::newRow("export a second byte-order mark, which is text")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf") << QStringList{"--export", "srt"}
+        << QByteArray("1\n00:00:00,000 --> 00:00:05,000\n\xef\xbb\xbf\n");
     QTest::newRow("normalize plain text, line ends and all")
         << QByteArray("Gr\xc3\xbc\xc3\x9f"
                       "e \xe2\x9c\x93  \r\nnext\n")
@@ -406,6 +422,12 @@ void CommandLineTest::reportsUnreadableFile_data()
     QTest::newRow("larger than a note") << "--normalize" << QByteArray();
     // Was "does not exist": the name, decoded, named no file.
     QTest::newRow("a name that is not UTF-8") << "--normalize" << QByteArray("text\n");
+    // The check of a file's bytes without decoding them refuses what the decoder refuses.
+    QTest::newRow("past U+10FFFF") << "--normalize" << QByteArray("a\xf4\x90\x80\x80");
+    QTest::newRow("lead byte F5") << "--export-text" << QByteArray("\xf5\x80\x80\x80");
+    QTest::newRow("lone continuation byte") << "--export=srt" << QByteArray("a\x80z");
+    QTest::newRow("overlong three-byte form") << "--normalize" << QByteArray("\xe0\x80\xaf");
+    QTest::newRow("cut-off four-byte sequence") << "--export=srt" << QByteArray("\xf0\x9f\x98");
     QTest::newRow("export of a missing file") << "--export=csv" << QByteArray();
     QTest::newRow("export of Latin-1") << "--export=vtt" << QByteArray("caf\xe9\n");
 }
@@ -453,25 +475,61 @@ void CommandLineTest::reportsUnreadableFile()
     }
 }
 
-// Standard output is a file that may not grow past 64 KiB: the program lives on and says that
-// the output is cut short, instead of the kernel killing it with SIGXFSZ.
+// Another program cuts the note short while the command reads it (mapped into memory, whose lost
+// pages the system then refuses with SIGBUS): the command says so and fails, instead of being
+// killed. The export writes as it goes into a pipe this test does not read meanwhile, so it
+// cannot get past the first megabytes of the note before the file is cut; the file is cut once
+// the child is seen to have mapped it.
+void CommandLineTest::reportsNoteCutShortWhileRead()
+{
+    const QString note =
+        write(QStringLiteral("cut.md"),
+              QByteArray("[00:00:01.000 @ 2024-03-05T10:15:02.250] a line of a long note\n")
+                  .repeated(600'000));
+    QProcess process;
+    process.start(program(), {QStringLiteral("--export-text"), note});
+    QVERIFY(process.waitForStarted());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(process.processId());
+    bool mapped = false;
+    for (int i = 0; i < 5000 && !mapped && process.state() == QProcess::Running; ++i) {
+        QFile file(maps);
+        mapped = file.open(QIODevice::ReadOnly) && file.readAll().contains("cut.md");
+        if (!mapped)
+            QThread::usleep(200);
+    }
+    QVERIFY2(mapped, "the command never mapped the note");
+    QVERIFY(QFile::resize(note, 4096));
+    QVERIFY(process.waitForFinished(60'000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray error = process.readAllStandardError();
+    QVERIFY2(error.contains("changed while it was read") && error.contains(note.toUtf8()),
+             error.constData());
+}
+
+// The exports write as they go, on a thread of their own, and are held to the same.
 void CommandLineTest::reportsOutputCutShortByAFileSizeLimit()
 {
     const QString note =
-        write(QStringLiteral("long.md"), QByteArray("a line of a long note\n").repeated(5000));
-    QProcess process;
-    process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
-    process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    process.start(program(), {QStringLiteral("--normalize"), note});
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QByteArray told = process.readAllStandardError();
-    QVERIFY2(told.contains("cannot write to standard output"), told.constData());
+        write(QStringLiteral("long.md"),
+              QByteArray("[00:00:01.000] a line of a long note\n").repeated(20000));
+    for (const QStringList &command :
+         {QStringList{QStringLiteral("--normalize")}, QStringList{QStringLiteral("--export-text")},
+          QStringList{QStringLiteral("--export"), QStringLiteral("srt")}}) {
+        QProcess process;
+        process.setStandardOutputFile(folder_.filePath(QStringLiteral("normalized.md")));
+        process.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(program(), command + QStringList{note});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray told = process.readAllStandardError();
+        QVERIFY2(told.contains("cannot write to standard output"), told.constData());
+    }
 }
 
 void CommandLineTest::printsUsageForBadArguments_data()

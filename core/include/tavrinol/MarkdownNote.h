@@ -1,6 +1,7 @@
 // MarkdownNote: the note file, a Markdown text with a settings header and one line per note line.
 #pragma once
 
+#include "tavrinol/ByteSink.h"
 #include "tavrinol/LineStamp.h"
 #include "tavrinol/NoteSnapshot.h"
 
@@ -63,6 +64,10 @@ struct MarkdownNote {
         /// break or a surrogate.
         char *appendUtf16Line(char *out, std::u16string_view text,
                               const std::optional<LineStamp> &stamp, bool &exact);
+        /// appendLatin1Line() for a line whose text is \a utf8 (as LineReader gives it),
+        /// copied as it is; null also for one with a soft break.
+        char *appendUtf8Line(char *out, std::string_view utf8,
+                             const std::optional<LineStamp> &stamp, bool &exact);
         /// For a writer of the lines after others that some other writer writes: instead of
         /// appendHeader(), starts as if lines had been written that began the note's text,
         /// without escapes (a line that needs one makes needsEscapes() true).
@@ -81,6 +86,38 @@ struct MarkdownNote {
     /// settings that do not parse keep their defaults, and lines that are not stamped lines are
     /// kept as text. Version 1 and at least one line. Linear in the length of the text.
     static NoteSnapshot snapshot(std::u16string_view text);
+
+    /// The reader of snapshot() a line at a time, straight over a file's UTF-8 bytes (without
+    /// a byte-order mark; a malformed byte reads as U+FFFD), so that a command that writes the
+    /// note as it reads it never holds the note whole: the header is read at once, then next()
+    /// hands over one line after another, its stamp read, its continuation lines joined with
+    /// soft breaks (U+2028), in UTF-8. header() and the lines joined give what snapshot() gives
+    /// for the same text. The bytes are read in place and must outlive the reader.
+    class LineReader {
+    public:
+        explicit LineReader(std::string_view utf8);
+        ~LineReader();
+        LineReader(const LineReader &) = delete;
+        LineReader &operator=(const LineReader &) = delete;
+
+        /// The note's settings, recording and other header lines, without lines.
+        const NoteSnapshot &header() const;
+        /// The next line: false after the last. \a text, in UTF-8, stays valid until the next
+        /// call; it lies in the bytes read where it could be taken as it stands there.
+        bool next(std::optional<LineStamp> &stamp, std::string_view &text);
+        /// Whether the text next() gave last holds a soft line break: a writer that splits a
+        /// line at them need not look for any in the others.
+        bool holdsSoftBreak() const;
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
+
+    /// The note file that text() gives for the note in the file's bytes \a utf8 (as LineReader
+    /// reads them), in UTF-8, appended to \a out a line at a time: what a window saves, with
+    /// neither the note nor its text ever held whole. \a out may be cleared once on the way.
+    static void normalize(std::string_view utf8, ByteSink &out);
 };
 
 } // namespace tavrinol

@@ -17,6 +17,9 @@ struct StampFormatter {
     /// user's current zone, a countdown stamp as the countdown text of `remaining`; the placeholder
     /// when the value its kind needs is absent.
     static std::u16string string(const LineStamp &stamp, StampFormat format);
+    /// string() of \a stamp appended to \a out (it is ASCII), without a text of its own: for
+    /// an export that shows every stamp of a note.
+    static void append(std::string &out, const LineStamp &stamp, StampFormat format);
     /// The countdown text of \a seconds: "-" for negative values, fields truncated (never rounded
     /// up), the leftmost field unbounded. A value that is not finite gives the placeholder.
     static std::u16string string(double seconds, StampFormat format);

@@ -68,6 +68,8 @@ public:
     /// are not placed.
     static StampTimeBase noteTimeBase(const std::vector<NoteSnapshot::Line> &lines,
                                       double duration);
+    /// noteTimeBase() of a note whose stamps, in order, are \a stamps.
+    static StampTimeBase noteTimeBaseOf(const std::vector<LineStamp> &stamps, double duration);
     /// The time base of \a recording: a stamp with a wall-clock instant sits at the position in
     /// the recording file of what was recorded at that instant. A stamp without an instant, or
     /// one taken outside every segment (before the recording, or during a pause), is not placed,
