@@ -22,6 +22,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string_view>
@@ -255,6 +256,26 @@ QByteArray noteFileBytes(const NoteSnapshot &snapshot)
     return file.finish();
 }
 
+// The output \a write makes from the bytes of the Markdown note at \a path, read once: written
+// to \a outputFd as it is made when one is given (-1: none), else returned whole.
+HeadlessCommands::Output
+writtenFromFile(const QString &path, int outputFd,
+                const std::function<void(std::string_view noteFile, ByteSink &out)> &write)
+{
+    NoteBytes note(path);
+    if (!note.isValid())
+        return failure(note.message());
+    if (outputFd >= 0) {
+        StreamedOutput out(outputFd, [&note] { return note.isText(); });
+        write(note.text(), out);
+        return streamed(note, out.finish());
+    }
+    const auto size = qsizetype(note.text().size());
+    ByteArraySink out(size + size / 8 + 4096);
+    write(note.text(), out);
+    return note.outputIfText({0, out.take(), QByteArray()});
+}
+
 } // namespace
 
 HeadlessCommands::Output
@@ -262,18 +283,9 @@ HeadlessCommands::exportText(const QString &path, std::optional<StampFormat> det
 {
     if (isMarkdown(path)) {
         // Read once from the file's bytes, written straight into the output's.
-        NoteBytes note(path);
-        if (!note.isValid())
-            return failure(note.message());
-        if (outputFd >= 0) {
-            StreamedOutput out(outputFd, [&note] { return note.isText(); });
-            NoteExporter::plainTextOfFile(note.text(), detail, out);
-            return streamed(note, out.finish());
-        }
-        const auto size = qsizetype(note.text().size());
-        ByteArraySink out(size + size / 8 + 4096);
-        NoteExporter::plainTextOfFile(note.text(), detail, out);
-        return note.outputIfText({0, out.take(), QByteArray()});
+        return writtenFromFile(path, outputFd, [detail](std::string_view note, ByteSink &out) {
+            NoteExporter::plainTextOfFile(note, detail, out);
+        });
     }
     const NoteText text = readNoteText(path);
     if (!text.text)
@@ -292,18 +304,9 @@ HeadlessCommands::Output HeadlessCommands::exportTimed(const QString &path,
     if (isMarkdown(path) && format == TimedExport::Format::subRip &&
         base == TimedExport::TimeBase::timer) {
         // Read once from the file's bytes, the cues written straight into the output's.
-        NoteBytes note(path);
-        if (!note.isValid())
-            return failure(note.message());
-        if (outputFd >= 0) {
-            StreamedOutput out(outputFd, [&note] { return note.isText(); });
-            SubRipExporter::fileOfNote(note.text(), offset, out);
-            return streamed(note, out.finish());
-        }
-        const auto size = qsizetype(note.text().size());
-        ByteArraySink out(size + size / 8 + 4096);
-        SubRipExporter::fileOfNote(note.text(), offset, out);
-        return note.outputIfText({0, out.take(), QByteArray()});
+        return writtenFromFile(path, outputFd, [offset](std::string_view note, ByteSink &out) {
+            SubRipExporter::fileOfNote(note, offset, out);
+        });
     }
     const NoteText text = readNoteText(path);
     if (!text.text)

@@ -29,6 +29,23 @@ public:
         virtual bool restart() = 0;
     };
 
+    /// A sink that keeps the parts (views into the Buffers), for a caller that wants them all.
+    class PartsSink final : public Sink {
+    public:
+        std::vector<QByteArrayView> parts;
+
+        bool take(QByteArrayView part) override
+        {
+            parts.push_back(part);
+            return true;
+        }
+        bool restart() override
+        {
+            parts.clear();
+            return true;
+        }
+    };
+
     /// The memory the parts are built in, kept from one build to the next: pages the system
     /// gave once cost no page faults when written again. The parts given to a sink stay valid
     /// while these live and are not built into again.

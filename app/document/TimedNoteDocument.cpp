@@ -177,31 +177,10 @@ QByteArray TimedNoteDocument::fileBytes(bool *readsBack)
     return fileBytes(saveSource(), readsBack);
 }
 
-namespace {
-
-// Joins the parts of a file's bytes.
-class JoiningSink final : public NoteFileBuilder::Sink {
-public:
-    std::vector<QByteArrayView> parts;
-
-    bool take(QByteArrayView part) override
-    {
-        parts.push_back(part);
-        return true;
-    }
-    bool restart() override
-    {
-        parts.clear();
-        return true;
-    }
-};
-
-} // namespace
-
 QByteArray TimedNoteDocument::fileBytes(const SaveSource &source, bool *readsBack)
 {
     NoteFileBuilder::Buffers buffers;
-    JoiningSink sink;
+    NoteFileBuilder::PartsSink sink;
     bool exact = true;
     NoteFileBuilder::build(source, sink, buffers, exact);
     if (readsBack)

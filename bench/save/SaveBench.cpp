@@ -196,19 +196,6 @@ int main(int argc, char *argv[])
     // (all threads): taking the note, building its bytes (NoteFileBuilder, into memory kept
     // from the run before, as the saver does), writing them (AtomicFileStream, part by part,
     // with its flushes) and fingerprinting them for the disk watch.
-    struct Collect final : NoteFileBuilder::Sink {
-        std::vector<QByteArrayView> parts;
-        bool take(QByteArrayView part) override
-        {
-            parts.push_back(part);
-            return true;
-        }
-        bool restart() override
-        {
-            parts.clear();
-            return true;
-        }
-    };
     NoteFileBuilder::Buffers buffers;
     std::vector<double> take, build, buildCpu, write, writeCpu, hash;
     for (int run = 0; run < runs; ++run) {
@@ -216,7 +203,7 @@ int main(int argc, char *argv[])
         part.start();
         const TimedNoteDocument::SaveSource source = window->document().saveSource();
         take.push_back(static_cast<double>(part.nsecsElapsed()) / 1e6);
-        Collect parts;
+        NoteFileBuilder::PartsSink parts;
         bool readsBack = false;
         double cpu = cpuMilliseconds();
         part.restart();
