@@ -264,6 +264,10 @@ void MediaFollowingTest::keysSteerThePlayerFromTheText()
         QTest::qWait(100);
     }
     QTRY_COMPARE(source()->rate(), MediaFollower::slowest);
+    // One more press past the slowest says so rather than nothing.
+    QTest::keyClick(view, Qt::Key_F7, Qt::ShiftModifier);
+    QCOMPARE(window_->noteStatusBar()->noticeText(),
+             QStringLiteral("Already at the slowest speed, 0.5\u00d7."));
     // The keys left the text alone.
     QCOMPARE(view->document()->toRawText(), text);
 }

@@ -154,9 +154,14 @@ void MediaFollower::changeRate(int quarters)
         return;
     // On the quarter grid, so that Slower and Faster retrace each other's steps.
     const double now = std::round(source_->rate() * 4) / 4;
-    const double rate = std::clamp(now + quarters * 0.25, slowest, fastest);
+    const double asked = now + quarters * 0.25;
+    const double rate = std::clamp(asked, slowest, fastest);
     if (rate != source_->rate())
         source_->setRate(rate);
+    else if (asked < slowest)
+        emit notice(tr("Already at the slowest speed, %1\u00d7.").arg(slowest));
+    else if (asked > fastest)
+        emit notice(tr("Already at the fastest speed, %1\u00d7.").arg(fastest));
 }
 
 } // namespace tavrinol
