@@ -3,6 +3,7 @@
 // and keeps an older one.
 #include "NotePrinter.h"
 #include "AppTesting.h"
+#include "FileLimits.h"
 
 #include "tavrinol/StampFormatter.h"
 
@@ -13,9 +14,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace tavrinol;
 using tavrinol::testing::ManualEnvironment;
@@ -47,31 +45,6 @@ QStringList pdfRows(const QString &path)
             rows << row.trimmed().replace(QRegularExpression(QStringLiteral("\\s+")), " ");
     return rows;
 }
-
-// While it lives, no file of the process may grow past \a bytes; a write past that fails with
-// EFBIG instead of ending the process (SIGXFSZ ignored, as the program does).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(bytes), saved_.rlim_max};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("cannot limit the file size");
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 } // namespace
 
@@ -264,7 +237,7 @@ private slots:
         const qint64 size = QFileInfo(path).size();
         tavrinol::testing::writeFile(path, "%PDF older");
         {
-            const FileSizeLimit limit(shortBy < 0 ? 0 : size - shortBy);
+            const testing::FileSizeLimit limit(shortBy < 0 ? 0 : size - shortBy);
             QVERIFY(!window->exportAsPdf(path));
         }
 
