@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace tavrinol {
@@ -88,17 +87,14 @@ void NoteExporter::plainTextOfFile(std::string_view noteFile, std::optional<Stam
     std::vector<Row> rows;
     // Room for lines of 16 bytes on average, given by the system only where it is used.
     rows.reserve(noteFile.size() / 16 + 16);
-    std::vector<std::unique_ptr<std::string>> copies;
+    KeptLines kept(noteFile);
     std::string stamps;
     std::size_t width = 0;
     std::size_t size = 0;
     std::optional<LineStamp> stamp;
     std::string_view text;
     while (reader.next(stamp, text)) {
-        if (!liesIn(text, noteFile)) {
-            copies.push_back(std::make_unique<std::string>(text));
-            text = *copies.back();
-        }
+        text = kept.keep(text);
         Row row{text.data(), static_cast<std::uint32_t>(text.size()), unstamped, 0,
                 reader.holdsSoftBreak()};
         if (stamp && !format.isEmpty()) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numeric>
 
 namespace tavrinol {
@@ -112,14 +111,11 @@ void SubRipExporter::fileOfNote(std::string_view noteFile, double offset, ByteSi
     std::vector<LineStamp> stamps;
     // As generous: a stamped line takes more than 32 bytes.
     stamps.reserve(noteFile.size() / 32 + 16);
-    std::vector<std::unique_ptr<std::string>> copies;
+    KeptLines kept(noteFile);
     std::optional<LineStamp> stamp;
     std::string_view text;
     while (reader.next(stamp, text)) {
-        if (!liesIn(text, noteFile)) {
-            copies.push_back(std::make_unique<std::string>(text));
-            text = *copies.back();
-        }
+        text = kept.keep(text);
         rows.push_back({text.data(),
                         static_cast<std::uint32_t>(text.size()) |
                             (reader.holdsSoftBreak() ? 0x8000'0000u : 0u),

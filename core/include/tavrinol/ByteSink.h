@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrinol {
 
@@ -38,6 +40,27 @@ inline bool liesIn(std::string_view part, std::string_view whole)
     return part.empty() || (notAfter(whole.data(), part.data()) &&
                             notAfter(part.data() + part.size(), whole.data() + whole.size()));
 }
+
+/// The lines a reader hands over, kept for as long as this lives: most lie in the file's bytes
+/// and are kept as they are; one the reader had to change (a normal form, a joined
+/// continuation) lives only until its next line, and is copied here.
+class KeptLines {
+public:
+    explicit KeptLines(std::string_view file) : m_file(file) {}
+
+    /// \a text, or a copy of it that lives as long as this.
+    std::string_view keep(std::string_view text)
+    {
+        if (liesIn(text, m_file))
+            return text;
+        m_copies.push_back(std::make_unique<std::string>(text));
+        return *m_copies.back();
+    }
+
+private:
+    std::string_view m_file;
+    std::vector<std::unique_ptr<std::string>> m_copies;
+};
 
 /// A ByteSink into a string of its own.
 class StringSink final : public ByteSink {
